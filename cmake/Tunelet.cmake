@@ -1,0 +1,24 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# tl_platform_library(NAME DEPS <targets/imported libs>...)
+# A platform folder becomes one shared library, platform_<NAME>, from every .cpp in the folder.
+function(tl_platform_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(platform_${name} SHARED ${sources})
+  target_include_directories(platform_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(platform_${name} PUBLIC ${ARG_DEPS})
+  target_compile_definitions(platform_${name} PRIVATE TL_DEFAULT_DEVICE_ROOT="${TL_DEVICE_ROOT}")
+endfunction()
+
+# tl_test(NAME SOURCES... DEPS...)
+# One GoogleTest binary per area; each test case becomes a CTest test.
+function(tl_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TL_BINARY_DIR="${CMAKE_BINARY_DIR}" TL_DEVICE_ROOT="${TL_DEVICE_ROOT}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TUNELET_DEVICE_ROOT=${TL_DEVICE_ROOT}")
+endfunction()
