@@ -1,0 +1,36 @@
+#pragma once
+// Turns encoded bytes (JPEG or PNG, told apart by their first bytes) into an
+// Image. Untrusted input is expected: bytes that do not decode, a truncated
+// file, or an image larger than Image::kMaxPixels give nothing and one log
+// line; nothing is allocated for a refused image.
+//
+// Stateless; every function may be called from any thread.
+#include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace gfx {
+
+class ImageDecoder {
+public:
+    enum class Format { Unknown, Jpeg, Png };
+
+    static Format sniff(std::span<const uint8_t> bytes);
+
+    // `atLeast` is a size in pixels the caller will show or sample the image
+    // at. A JPEG decodes straight to the smallest DCT scale (1/8, 2/8 … 8/8)
+    // whose result is still at least that large in both directions (full size
+    // when the image itself is smaller). PNGs always decode at full size.
+    // A zero size means full size. The image gets `scale`.
+    static ImageRef decode(std::span<const uint8_t> bytes, Size atLeast = {}, double scale = 1);
+    // Reads the whole file first; a missing or unreadable file gives nothing.
+    static ImageRef decodeFile(const std::filesystem::path& path, Size atLeast = {}, double scale = 1);
+
+private:
+    static ImageRef decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, double scale);
+    static ImageRef decodePng(std::span<const uint8_t> bytes, double scale);
+};
+
+} // namespace gfx

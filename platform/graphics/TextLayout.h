@@ -1,0 +1,45 @@
+#pragma once
+// One line of text in a font, laid out once: measured in points and drawn at
+// a point of a DrawingContext. Newlines do not break the line. Metrics do not
+// depend on the context drawn into (hinting of metrics is off), so a label
+// measured here draws exactly that wide at any scale.
+//
+// Main thread only.
+#include "platform/graphics/Color.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Font.h"
+
+#include <string>
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace gfx {
+
+class TextLayout {
+public:
+    // An absent font uses Font::system(17), the platform's label default.
+    TextLayout(std::string text, FontRef font);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    const std::string& text() const { return text_; }
+    const FontRef& font() const { return font_; }
+    // Width and line height in points (logical extents).
+    Size size() const { return size_; }
+    // Distance from the top of the line to the baseline, in points.
+    double baseline() const { return baseline_; }
+
+    // Draws with the line's top-left corner at `topLeft`, in `color` at the
+    // context's global alpha.
+    void draw(DrawingContext& context, Point topLeft, const Color& color) const;
+
+private:
+    std::string text_;
+    FontRef font_;
+    PangoLayout* layout_;
+    Size size_;
+    double baseline_ = 0;
+};
+
+} // namespace gfx
