@@ -1,0 +1,213 @@
+#include "platform/base/PropertyList.h"
+
+#include "platform/base/SystemLog.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+
+namespace base {
+
+namespace {
+
+struct NodeDeleter {
+    void operator()(void* node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+std::optional<Value> toValue(plist_t node, int depth) {
+    if (!node || depth > PropertyList::kMaxDepth) return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return Value(b != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        // libplist keeps signed integers in the same 64 bits.
+        return Value(static_cast<int64_t>(u));
+    }
+    case PLIST_UID: {
+        uint64_t u = 0;
+        plist_get_uid_val(node, &u);
+        return Value(static_cast<int64_t>(u));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return Value(d);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* s = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &s);
+        else
+            plist_get_key_val(node, &s);
+        Value v(std::string(s ? s : ""));
+        std::free(s);
+        return v;
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        Data data(bytes, bytes + (bytes ? length : 0));
+        std::free(bytes);
+        return Value(std::move(data));
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return Value(Date{sec + usec / 1e6});
+    }
+    case PLIST_ARRAY: {
+        Array array;
+        uint32_t n = plist_array_get_size(node);
+        array.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            auto element = toValue(plist_array_get_item(node, i), depth + 1);
+            if (!element) return std::nullopt;
+            array.push_back(std::move(*element));
+        }
+        return Value(std::move(array));
+    }
+    case PLIST_DICT: {
+        Dictionary dict;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        std::optional<Value> result;
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            if (!item) {
+                std::free(key);
+                result = Value(std::move(dict));
+                break;
+            }
+            auto element = toValue(item, depth + 1);
+            if (!element || !key) {
+                std::free(key);
+                break;
+            }
+            dict.insert_or_assign(key, std::move(*element));
+            std::free(key);
+        }
+        std::free(it);
+        return result;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+Node toNode(const Value& value, int depth) {
+    if (depth > PropertyList::kMaxDepth) return nullptr;
+    switch (value.type()) {
+    case Value::Type::Null:
+        return nullptr;
+    case Value::Type::Bool:
+        return Node(plist_new_bool(*value.asBool()));
+    case Value::Type::Integer:
+        return Node(plist_new_uint(static_cast<uint64_t>(*value.asInteger())));
+    case Value::Type::Double:
+        return Node(plist_new_real(*value.asNumber()));
+    case Value::Type::String:
+        return Node(plist_new_string(value.asString()->c_str()));
+    case Value::Type::Data: {
+        auto& data = *value.asData();
+        return Node(plist_new_data(reinterpret_cast<const char*>(data.data()), data.size()));
+    }
+    case Value::Type::Date: {
+        double s = value.asDate()->seconds;
+        double whole = std::floor(s);
+        if (!(whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max()))
+            return nullptr;
+        auto usec = static_cast<int32_t>(std::lround((s - whole) * 1e6));
+        auto sec = static_cast<int32_t>(whole);
+        if (usec == 1000000) {
+            if (sec == std::numeric_limits<int32_t>::max()) return nullptr;
+            ++sec;
+            usec = 0;
+        }
+        return Node(plist_new_date(sec, usec));
+    }
+    case Value::Type::Array: {
+        Node array(plist_new_array());
+        for (auto& element : *value.asArray()) {
+            Node item = toNode(element, depth + 1);
+            if (!item) return nullptr;
+            plist_array_append_item(array.get(), item.release());
+        }
+        return array;
+    }
+    case Value::Type::Dictionary: {
+        Node dict(plist_new_dict());
+        for (auto& [key, element] : *value.asDictionary()) {
+            Node item = toNode(element, depth + 1);
+            if (!item) return nullptr;
+            plist_dict_set_item(dict.get(), key.c_str(), item.release());
+        }
+        return dict;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<Value> PropertyList::parse(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    Node owner(root);
+    return toValue(root, 0);
+}
+
+std::optional<Value> PropertyList::parse(const Data& bytes) {
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<std::string> PropertyList::toXML(const Value& value) {
+    Node node = toNode(value, 0);
+    if (!node) return std::nullopt;
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node.get(), &xml, &length);
+    if (!xml) return std::nullopt;
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+std::optional<Data> PropertyList::toBinary(const Value& value) {
+    Node node = toNode(value, 0);
+    if (!node) return std::nullopt;
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node.get(), &bin, &length);
+    if (!bin) return std::nullopt;
+    Data data(bin, bin + length);
+    plist_to_bin_free(bin);
+    return data;
+}
+
+std::optional<Value> PropertyList::readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto value = parse(bytes);
+    if (!value) log("PropertyList: " + path.string() + " is not a property list; ignored");
+    return value;
+}
+
+} // namespace base

@@ -1,0 +1,36 @@
+#pragma once
+// base::Value to and from property lists (XML or binary), through libplist.
+//
+// Mapping: bool, integer, real, string, data, date, array and dictionary map
+// one to one; a keyed-archive UID reads as an integer. Property lists have no
+// null, so a value that is or contains a null does not encode (answers
+// nothing). Dates carry microseconds and must lie within 32-bit seconds of the
+// reference date (1933..2069). Parsing never throws: bytes that are not a
+// property list answer nothing.
+#include "platform/base/Value.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+class PropertyList {
+public:
+    // Either format, told apart by the binary header.
+    static std::optional<Value> parse(std::string_view bytes);
+    static std::optional<Value> parse(const Data& bytes);
+
+    static std::optional<std::string> toXML(const Value& value);
+    static std::optional<Data> toBinary(const Value& value);
+
+    // A host file read whole and parsed. A missing file answers nothing
+    // quietly; one that exists but does not parse also logs one line.
+    static std::optional<Value> readFile(const std::filesystem::path& path);
+
+    // Nesting deeper than this does not parse, so hostile files cannot exhaust the stack.
+    static constexpr int kMaxDepth = 512;
+};
+
+} // namespace base

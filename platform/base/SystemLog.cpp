@@ -1,0 +1,73 @@
+#include "platform/base/SystemLog.h"
+
+#include "platform/base/DeviceRoot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace base {
+
+SystemLog& SystemLog::shared() {
+    static SystemLog* log = new SystemLog(); // outlives every static that might log while exiting
+    return *log;
+}
+
+void SystemLog::write(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    if (lines_.size() >= kMaxKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 10);
+    lines_.push_back(line);
+    if (mirrorsToStderr_) std::fprintf(stderr, "%s\n", line.c_str());
+    appendToFile(line);
+}
+
+void SystemLog::appendToFile(const std::string& line) {
+    auto path = DeviceRoot::path() / "var/log/system.log";
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) {
+        // The log cannot log about itself; say it once on stderr.
+        static bool warned = false;
+        if (!warned) std::fprintf(stderr, "system log: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        warned = true;
+        return;
+    }
+    // One write per line, so lines from several processes never interleave.
+    std::string text = line + "\n";
+    [[maybe_unused]] auto n = ::write(fd, text.data(), text.size());
+    close(fd);
+}
+
+std::vector<std::string> SystemLog::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+bool SystemLog::contains(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    for (auto& line : lines_)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void SystemLog::clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+void SystemLog::setMirrorsToStderr(bool mirrors) {
+    std::lock_guard lock(mutex_);
+    mirrorsToStderr_ = mirrors;
+}
+
+void log(const std::string& line) { SystemLog::shared().write(line); }
+
+} // namespace base
