@@ -1,0 +1,41 @@
+#pragma once
+// Process-wide record of what on screen needs drawing again. Every model
+// change of a view in a window, every layout, added or removed view and
+// running animation marks its rectangle (screen coordinates, points) dirty;
+// the renderer draws when needsDisplay() is true, may clip to damage(), and
+// calls didDisplay() after a frame. A still screen stays clean.
+// Main thread only.
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+
+namespace ui {
+
+class DisplayTracker {
+public:
+    static DisplayTracker& shared();
+
+    void markDirty(const gfx::Rect& screenRect);
+    // Something changed whose extent is unknown (a new window, a rotation).
+    void markAllDirty();
+
+    // Dirty since the last frame, or an animation runs (its frames must keep coming).
+    bool needsDisplay() const;
+    bool isAllDirty() const { return allDirty_; }
+    // Dirty rectangles since the last frame (empty when all is dirty).
+    const std::vector<gfx::Rect>& damage() const { return damage_; }
+    // Any block, transition or layer animation still running in the process.
+    bool hasRunningAnimations() const;
+    // Bumped at every mark: lets a caller see whether anything changed.
+    uint64_t generation() const { return generation_; }
+    void didDisplay();
+
+private:
+    DisplayTracker() = default;
+    std::vector<gfx::Rect> damage_;
+    bool allDirty_ = true;
+    uint64_t generation_ = 0;
+};
+
+} // namespace ui

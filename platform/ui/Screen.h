@@ -1,0 +1,37 @@
+#pragma once
+// The device's screen: size in points and pixels per point, from a device
+// profile. Main thread only.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/Geometry.h"
+
+namespace ui {
+
+enum class DeviceProfile { Phone, PhonePlus, PhoneX, Tablet };
+
+class Screen {
+public:
+    static Screen& main();
+
+    // Phone 375 × 667 @2 (default), phone-plus 414 × 736 @3, phone-x
+    // 375 × 812 @3, tablet 768 × 1024 @2. Changing the profile changes what
+    // later windows and layouts see; existing windows keep their frames.
+    DeviceProfile profile() const { return profile_; }
+    void setProfile(DeviceProfile profile) { profile_ = profile; }
+    // "phone", "phone-plus", "phone-x", "tablet"; other names answer nothing.
+    static std::optional<DeviceProfile> profileNamed(std::string_view name);
+    static std::string nameOfProfile(DeviceProfile profile);
+
+    // Portrait, origin (0, 0), points.
+    gfx::Rect bounds() const;
+    double scale() const;
+    bool isTablet() const { return profile_ == DeviceProfile::Tablet; }
+
+private:
+    Screen() = default;
+    DeviceProfile profile_ = DeviceProfile::Phone;
+};
+
+} // namespace ui
