@@ -101,6 +101,8 @@ public:
 
     // The underlying context, for code that draws with Cairo directly (text).
     cairo_t* cairo() const { return cr_; }
+    // Makes `c`, at the global alpha, Cairo's source for such drawing.
+    void setCairoSource(const Color& c);
     // False while a degenerate transform is in effect.
     bool canDraw() const { return !state_.back().degenerate; }
 
@@ -114,7 +116,6 @@ private:
     void save();
     void restore();
     void applyMatrix(const AffineTransform& t);
-    void setSource(const Color& c);
 
     cairo_t* cr_;
     std::vector<State> state_{State{}};

@@ -1,0 +1,296 @@
+#include "platform/graphics/ImageDecoder.h"
+
+#include "platform/base/SystemLog.h"
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+#include <string>
+
+namespace gfx {
+
+namespace {
+
+// Neither format needs more than this for an image within Image::kMaxPixels;
+// anything larger is refused before it is read.
+constexpr uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
+// A progressive JPEG may repeat scans almost without end; real files use a
+// dozen or so.
+constexpr int kMaxJpegScans = 500;
+
+void refuse(const char* format, const std::string& why) {
+    base::log(std::string("ImageDecoder: refused ") + format + " image: " + why);
+}
+
+bool tooLarge(uint64_t width, uint64_t height) { return width * height > Image::kMaxPixels; }
+
+// Rounds c × a / 255 to nearest, exactly, for bytes c and a.
+uint8_t premultiply(uint8_t c, uint8_t a) {
+    unsigned t = unsigned(c) * a + 128;
+    return uint8_t((t + (t >> 8)) >> 8);
+}
+
+// ---- JPEG ----
+//
+// libjpeg reports fatal errors through error_exit, which must not return. It
+// jumps back to the setjmp in runJpeg; everything that must survive the jump
+// lives in JpegJob, outside the frame that calls setjmp, and no C++ object
+// with a destructor lives in the frames the jump skips.
+
+struct JpegJob {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errorManager{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    char message[JMSG_LENGTH_MAX] = {};
+    bool created = false;
+    bool truncated = false;
+    std::vector<uint8_t> pixels;
+    std::vector<JSAMPROW> rows;
+    std::string refusal;
+
+    ~JpegJob() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+    static JpegJob& of(j_common_ptr c) { return *static_cast<JpegJob*>(c->client_data); }
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr c) {
+    JpegJob& job = JpegJob::of(c);
+    c->err->format_message(c, job.message);
+    std::longjmp(job.jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr c, int level) {
+    // Warnings only matter when the data ran out: the source then feeds a
+    // fake end marker and libjpeg would hand back a half-grey picture.
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) JpegJob::of(c).truncated = true;
+}
+
+void jpegProgress(j_common_ptr c) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    if (d->input_scan_number > kMaxJpegScans) {
+        std::snprintf(JpegJob::of(c).message, JMSG_LENGTH_MAX, "more than %d scans", kMaxJpegScans);
+        std::longjmp(JpegJob::of(c).jump, 1);
+    }
+}
+
+// Smallest numerator n (of n/8) whose output still covers `atLeast`.
+void chooseDctScale(jpeg_decompress_struct& cinfo, Size atLeast) {
+    double wantW = std::isfinite(atLeast.width) ? std::ceil(atLeast.width) : 0;
+    double wantH = std::isfinite(atLeast.height) ? std::ceil(atLeast.height) : 0;
+    cinfo.scale_denom = 8;
+    for (unsigned n = 1; n <= 8; ++n) {
+        cinfo.scale_num = n;
+        jpeg_calc_output_dimensions(&cinfo);
+        if (n == 8 || (cinfo.output_width >= wantW && cinfo.output_height >= wantH)) return;
+    }
+}
+
+// Adobe writes CMYK inverted (0 is full ink); plain CMYK files do not.
+void cmykToRgba(std::vector<uint8_t>& px, bool inverted) {
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        unsigned c = px[i], m = px[i + 1], y = px[i + 2], k = px[i + 3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        px[i] = uint8_t((c * k + 127) / 255);
+        px[i + 1] = uint8_t((m * k + 127) / 255);
+        px[i + 2] = uint8_t((y * k + 127) / 255);
+        px[i + 3] = 255;
+    }
+}
+
+bool runJpeg(JpegJob& job, std::span<const uint8_t> bytes, Size atLeast) {
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    cinfo.err = jpeg_std_error(&job.errorManager);
+    job.errorManager.error_exit = jpegErrorExit;
+    job.errorManager.emit_message = jpegEmitMessage;
+    cinfo.client_data = &job;
+    if (setjmp(job.jump)) {
+        if (job.refusal.empty()) job.refusal = job.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    job.created = true;
+    job.progress.progress_monitor = jpegProgress;
+    cinfo.progress = &job.progress;
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (job.truncated) {
+        job.refusal = "truncated header";
+        return false;
+    }
+    if (tooLarge(cinfo.image_width, cinfo.image_height)) {
+        job.refusal = std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) +
+                      " pixels is more than the 64-megapixel limit";
+        return false;
+    }
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    chooseDctScale(cinfo, atLeast);
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != 4) {
+        job.refusal = "unexpected component count";
+        return false;
+    }
+    size_t rowBytes = size_t(cinfo.output_width) * 4;
+    job.pixels.resize(rowBytes * cinfo.output_height);
+    job.rows.resize(cinfo.output_height);
+    for (size_t y = 0; y < job.rows.size(); ++y) job.rows[y] = job.pixels.data() + y * rowBytes;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JDIMENSION got = jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
+                                             cinfo.output_height - cinfo.output_scanline);
+        if (got == 0) break;
+    }
+    if (job.truncated || cinfo.output_scanline < cinfo.output_height) {
+        job.refusal = "truncated data";
+        return false;
+    }
+    if (cmyk) cmykToRgba(job.pixels, cinfo.saw_Adobe_marker);
+    // Done with the pixels; a broken trailer after them is not worth refusing.
+    jpeg_abort_decompress(&cinfo);
+    return true;
+}
+
+// ---- PNG ----
+//
+// Same discipline as for JPEG: libpng's errors longjmp back into runPng and
+// all state sits in PngJob.
+
+struct PngJob {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::span<const uint8_t> bytes;
+    size_t offset = 0;
+    char message[256] = {};
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    std::string refusal;
+    uint32_t width = 0, height = 0;
+
+    ~PngJob() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+[[noreturn]] void pngError(png_structp png, png_const_charp msg) {
+    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "%s", msg);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngRead(png_structp png, png_bytep out, size_t length) {
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    if (job->bytes.size() - job->offset < length) png_error(png, "truncated data");
+    std::memcpy(out, job->bytes.data() + job->offset, length);
+    job->offset += length;
+}
+
+bool runPng(PngJob& job) {
+    if (setjmp(png_jmpbuf(job.png))) {
+        if (job.refusal.empty()) job.refusal = job.message;
+        return false;
+    }
+    png_set_read_fn(job.png, &job, pngRead);
+    png_read_info(job.png, job.info);
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(job.png, job.info, &job.width, &job.height, &bitDepth, &colorType, &interlace, nullptr,
+                 nullptr);
+    if (tooLarge(job.width, job.height)) {
+        job.refusal = std::to_string(job.width) + " x " + std::to_string(job.height) +
+                      " pixels is more than the 64-megapixel limit";
+        return false;
+    }
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(job.png);
+    if (png_get_valid(job.png, job.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(job.png);
+    if (bitDepth == 16) png_set_scale_16(job.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.png);
+    png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(job.png);
+    png_read_update_info(job.png, job.info);
+    size_t rowBytes = size_t(job.width) * 4;
+    if (png_get_rowbytes(job.png, job.info) != rowBytes) {
+        job.refusal = "unexpected row layout";
+        return false;
+    }
+    job.pixels.resize(rowBytes * job.height);
+    job.rows.resize(job.height);
+    for (size_t y = 0; y < job.height; ++y) job.rows[y] = job.pixels.data() + y * rowBytes;
+    png_read_image(job.png, job.rows.data());
+    return true;
+}
+
+} // namespace
+
+ImageDecoder::Format ImageDecoder::sniff(std::span<const uint8_t> b) {
+    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0) return Format::Png;
+    if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
+    return Format::Unknown;
+}
+
+ImageRef ImageDecoder::decode(std::span<const uint8_t> bytes, Size atLeast, double scale) {
+    switch (sniff(bytes)) {
+    case Format::Jpeg: return decodeJpeg(bytes, atLeast, scale);
+    case Format::Png: return decodePng(bytes, scale);
+    case Format::Unknown: break;
+    }
+    base::log("ImageDecoder: refused image: neither JPEG nor PNG (" + std::to_string(bytes.size()) + " bytes)");
+    return nullptr;
+}
+
+ImageRef ImageDecoder::decodeFile(const std::filesystem::path& path, Size atLeast, double scale) {
+    std::error_code ec;
+    auto length = std::filesystem::file_size(path, ec);
+    if (ec || length > kMaxFileBytes) {
+        base::log("ImageDecoder: cannot read " + path.string() + (ec ? ": " + ec.message() : ": file too large"));
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(length);
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length))) {
+        base::log("ImageDecoder: cannot read " + path.string());
+        return nullptr;
+    }
+    return decode(bytes, atLeast, scale);
+}
+
+ImageRef ImageDecoder::decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, double scale) {
+    JpegJob job;
+    if (!runJpeg(job, bytes, atLeast)) {
+        refuse("JPEG", job.refusal);
+        return nullptr;
+    }
+    int w = int(job.cinfo.output_width), h = int(job.cinfo.output_height);
+    return Image::create(w, h, std::move(job.pixels), scale);
+}
+
+ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, double scale) {
+    PngJob job;
+    job.bytes = bytes;
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
+    if (job.png) job.info = png_create_info_struct(job.png);
+    if (!job.info) {
+        refuse("PNG", "out of memory");
+        return nullptr;
+    }
+    if (!runPng(job)) {
+        refuse("PNG", job.refusal);
+        return nullptr;
+    }
+    for (size_t i = 0; i < job.pixels.size(); i += 4) {
+        uint8_t a = job.pixels[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) job.pixels[i + c] = premultiply(job.pixels[i + c], a);
+    }
+    return Image::create(int(job.width), int(job.height), std::move(job.pixels), scale);
+}
+
+} // namespace gfx

@@ -1,0 +1,45 @@
+#include "platform/graphics/TextLayout.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+namespace gfx {
+
+TextLayout::TextLayout(std::string text, FontRef font) : text_(std::move(text)), font_(std::move(font)) {
+    if (!font_) font_ = Font::system(17);
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    // Unhinted metrics: widths scale linearly, so what is measured here is
+    // what any scaled context draws.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    layout_ = pango_layout_new(context);
+    g_object_unref(context);
+
+    pango_layout_set_single_paragraph_mode(layout_, TRUE);
+    pango_layout_set_font_description(layout_, font_->description());
+    pango_layout_set_text(layout_, text_.data(), int(text_.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    size_ = {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+    baseline_ = double(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
+}
+
+TextLayout::~TextLayout() { g_object_unref(layout_); }
+
+void TextLayout::draw(DrawingContext& context, Point topLeft, const Color& color) const {
+    if (!context.canDraw() || text_.empty()) return;
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    context.setCairoSource(color);
+    cairo_move_to(cr, topLeft.x, topLeft.y);
+    pango_cairo_update_context(cr, pango_layout_get_context(layout_));
+    pango_layout_context_changed(layout_);
+    pango_cairo_show_layout(cr, layout_);
+    cairo_restore(cr);
+}
+
+} // namespace gfx
