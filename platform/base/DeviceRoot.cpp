@@ -80,7 +80,8 @@ std::optional<fs::path> DeviceRoot::resolve(std::string_view phonePath) {
                 fs::path target = fs::read_symlink(next, ec);
                 if (ec) return refuse(phonePath, "unreadable symbolic link");
                 if (target.is_absolute()) current = "/";
-                std::vector<fs::path> parts(target.relative_path().begin(), target.relative_path().end());
+                fs::path relative = target.relative_path();
+                std::vector<fs::path> parts(relative.begin(), relative.end());
                 pending.insert(pending.begin(), parts.begin(), parts.end());
             } else {
                 current = std::move(next);

@@ -67,7 +67,8 @@ std::optional<Value> toValue(plist_t node, int depth) {
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        return Value(Date{sec + usec / 1e6});
+        // libplist answers seconds truncated toward zero and a positive fraction.
+        return Value(Date{sec < 0 ? sec - usec / 1e6 : sec + usec / 1e6});
     }
     case PLIST_ARRAY: {
         Array array;

@@ -1,0 +1,79 @@
+#include "platform/base/DeviceRoot.h"
+
+#include "DeviceRootFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace base;
+namespace fs = std::filesystem;
+
+using BaseDeviceRoot = DeviceRootFixture;
+
+TEST_F(BaseDeviceRoot, MapsPhonePathsUnderTheRoot) {
+    fs::create_directories(root / "var/mobile/Library");
+    fs::create_symlink("mobile", root / "var/inside"); // a link that stays inside is fine
+
+    struct Case {
+        const char* phone;
+        const char* host;
+    } cases[] = {
+        {"/", ""},
+        {"/var/mobile/Library/Preferences/com.vantor.tunelet12.plist",
+         "var/mobile/Library/Preferences/com.vantor.tunelet12.plist"},
+        {"/Library/Application Support/Tunelet/", "Library/Application Support/Tunelet"},
+        {"//var/./mobile//Library", "var/mobile/Library"},
+        {"/var/inside/Library/x", "var/mobile/Library/x"},
+    };
+    for (auto& c : cases) {
+        auto resolved = DeviceRoot::resolve(c.phone);
+        ASSERT_TRUE(resolved) << c.phone;
+        EXPECT_EQ(*resolved, *c.host ? root / c.host : root) << c.phone;
+    }
+    EXPECT_TRUE(SystemLog::shared().lines().empty());
+}
+
+TEST_F(BaseDeviceRoot, RefusesPathsThatLeaveTheRoot) {
+    auto outside = root.parent_path() / (root.filename().string() + "-outside");
+    fs::create_directories(outside);
+    fs::create_directories(root / "var/mobile");
+    fs::create_symlink(outside, root / "var/mobile/absolute");                   // absolute link out
+    fs::create_symlink("../../..", root / "var/mobile/relative");               // relative link out
+    fs::create_symlink(outside / "not-yet", root / "var/mobile/dangling");      // to something not there yet
+    fs::create_symlink("loop", root / "var/mobile/loop");                        // never ends
+
+    const char* cases[] = {
+        "/../etc/passwd",
+        "/var/mobile/../../x",
+        "/var/..",
+        "var/mobile/relative-path",
+        "",
+        "/var/mobile/absolute",
+        "/var/mobile/absolute/file",
+        "/var/mobile/relative/etc",
+        "/var/mobile/dangling",
+        "/var/mobile/loop/x",
+    };
+    for (auto* phone : cases) {
+        SystemLog::shared().clear();
+        EXPECT_FALSE(DeviceRoot::resolve(phone)) << phone;
+        EXPECT_EQ(SystemLog::shared().lines().size(), 1u) << phone;
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(BaseDeviceRoot, SetterWinsOverEnvironmentWhichWinsOverTheBuildDefault) {
+    const char* saved = std::getenv("TUNELET_DEVICE_ROOT");
+    std::string savedValue = saved ? saved : "";
+
+    EXPECT_EQ(DeviceRoot::path(), root);
+    setenv("TUNELET_DEVICE_ROOT", "/from/env", 1);
+    EXPECT_EQ(DeviceRoot::path(), root);
+    DeviceRoot::setPath({});
+    EXPECT_EQ(DeviceRoot::path(), "/from/env");
+    unsetenv("TUNELET_DEVICE_ROOT");
+    EXPECT_EQ(DeviceRoot::path(), TL_DEVICE_ROOT);
+
+    if (saved) setenv("TUNELET_DEVICE_ROOT", savedValue.c_str(), 1);
+}
