@@ -1,0 +1,200 @@
+#include "MediaRemoteFixture.h"
+
+#include "platform/base/DeviceRoot.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+using DemoPlayerTime = MediaRemoteFixture;
+
+TEST_F(DemoPlayerTime, ElapsedAndTimeStampAgreeWithTheClockAndAPausedStampStopsMoving) {
+    base::RunLoop::main().runFor(10);
+    player->play();
+    const double startedAt = clock->absoluteTime();
+    base::RunLoop::main().runFor(30);
+
+    auto info = fetchInfo();
+    EXPECT_DOUBLE_EQ(field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber().value(), 0);
+    EXPECT_DOUBLE_EQ(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds, startedAt);
+    EXPECT_DOUBLE_EQ(recordedPosition(info), 30);
+    EXPECT_DOUBLE_EQ(player->elapsed(), 30);
+
+    player->pause();
+    const double pausedAt = clock->absoluteTime();
+    base::RunLoop::main().runFor(100);
+    info = fetchInfo();
+    EXPECT_DOUBLE_EQ(field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber().value(), 30);
+    EXPECT_DOUBLE_EQ(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds, pausedAt);
+    EXPECT_DOUBLE_EQ(player->elapsed(), 30);
+    // Nothing ends while paused, however long the pause.
+    base::RunLoop::main().runFor(1000);
+    EXPECT_EQ(title(fetchInfo()), "Neon Harbour");
+
+    player->play();
+    base::RunLoop::main().runFor(4);
+    EXPECT_DOUBLE_EQ(recordedPosition(fetchInfo()), 34);
+}
+
+TEST_F(DemoPlayerTime, SeekMovesThePositionWithinTheTrackAndPostsTheChange) {
+    player->play();
+    const struct {
+        double to, expected;
+    } seeks[] = {{90, 90}, {-5, 0}, {213.5, 213.5}};
+    for (auto [to, expected] : seeks) {
+        player->seek(to);
+        EXPECT_DOUBLE_EQ(recordedPosition(fetchInfo()), expected) << "seek to " << to;
+    }
+    EXPECT_EQ(infoPosts, 4);
+    // Half a second remained; the end timer follows the seek.
+    base::RunLoop::main().runFor(1);
+    EXPECT_EQ(title(fetchInfo()), "Harlem Shake");
+    EXPECT_DOUBLE_EQ(player->elapsed(), 0.5);
+
+    player->seek(NAN);
+    EXPECT_DOUBLE_EQ(player->elapsed(), 0.5);
+    EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: ignoring a seek"));
+}
+
+class DemoPlayerEnd : public MediaRemoteFixture {
+protected:
+    std::vector<DemoTrack> playlist() const override {
+        return {{"One", "A", std::nullopt, 10.0, 0.0}, {"Two", "B", std::nullopt, 20.0, 0.0}};
+    }
+};
+
+TEST_F(DemoPlayerEnd, TheEndOfATrackPlaysTheNextAndTheLastWrapsToTheFirst) {
+    player->play();
+    base::RunLoop::main().runUntil(12);
+    EXPECT_EQ(title(fetchInfo()), "Two");
+    EXPECT_DOUBLE_EQ(recordedPosition(fetchInfo()), 2);
+
+    base::RunLoop::main().runUntil(35);
+    EXPECT_EQ(title(fetchInfo()), "One");
+    EXPECT_DOUBLE_EQ(player->elapsed(), 5);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(infoPosts, 3);
+    EXPECT_EQ(playingPosts, 1); // advancing is no stop and start
+}
+
+TEST_F(DemoPlayerEnd, ATrackWithoutDurationPlaysOn) {
+    player->play();
+    player->removeField(DemoTrack::Field::Duration);
+    base::RunLoop::main().runFor(500);
+    EXPECT_EQ(title(fetchInfo()), "One");
+    EXPECT_DOUBLE_EQ(player->elapsed(), 500);
+}
+
+using DemoPlayerRecord = MediaRemoteFixture;
+
+TEST_F(DemoPlayerRecord, MissingFieldsAreAbsentAndEmptyOnesStayEmpty) {
+    std::set<std::string> all = {kMRMediaRemoteNowPlayingInfoTitle,       kMRMediaRemoteNowPlayingInfoArtist,
+                                 kMRMediaRemoteNowPlayingInfoArtworkData, kMRMediaRemoteNowPlayingInfoDuration,
+                                 kMRMediaRemoteNowPlayingInfoElapsedTime, kMRMediaRemoteNowPlayingInfoTimestamp};
+    const struct {
+        const char* name;
+        DemoTrack track;
+        std::set<std::string> absent;
+    } cases[] = {
+        {"only a title", {"Solo", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+         {kMRMediaRemoteNowPlayingInfoArtist, kMRMediaRemoteNowPlayingInfoArtworkData,
+          kMRMediaRemoteNowPlayingInfoDuration, kMRMediaRemoteNowPlayingInfoElapsedTime}},
+        {"an empty title and artist", {"", "", "/Library/Tunelet/DemoTracks/shake.jpg", 60.0, 12.0}, {}},
+        {"an artwork file that is not there",
+         {"Lost", "Nobody", "/Library/Tunelet/DemoTracks/missing.jpg", 60.0, 0.0},
+         {kMRMediaRemoteNowPlayingInfoArtworkData}},
+        {"nothing", {}, {kMRMediaRemoteNowPlayingInfoTitle, kMRMediaRemoteNowPlayingInfoArtist,
+                         kMRMediaRemoteNowPlayingInfoArtworkData, kMRMediaRemoteNowPlayingInfoDuration,
+                         kMRMediaRemoteNowPlayingInfoElapsedTime}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->load(c.track);
+        const auto info = fetchInfo();
+        std::set<std::string> present;
+        for (auto& [key, value] : info) present.insert(key);
+        std::set<std::string> expected;
+        std::set_difference(all.begin(), all.end(), c.absent.begin(), c.absent.end(),
+                            std::inserter(expected, expected.end()));
+        EXPECT_EQ(present, expected);
+    }
+    player->load({"", "", std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(title(fetchInfo()), "");
+    EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: cannot read artwork /Library/Tunelet/DemoTracks/missing.jpg"));
+}
+
+TEST_F(DemoPlayerRecord, ALoadedTrackIsPausedAtItsElapsedTimeAndJoinsThePlaylistAfterTheCurrentOne) {
+    player->play();
+    player->next(); // "Harlem Shake"
+    player->load({"Guest", "Visitor", std::nullopt, 300.0, 42.0});
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(playingPosts, 2);
+    auto info = fetchInfo();
+    EXPECT_EQ(title(info), "Guest");
+    EXPECT_EQ(*field(info, kMRMediaRemoteNowPlayingInfoDuration), base::Value(300.0));
+    EXPECT_DOUBLE_EQ(recordedPosition(info), 42);
+
+    player->previous();
+    EXPECT_EQ(title(fetchInfo()), "Harlem Shake");
+    player->next();
+    player->next();
+    EXPECT_EQ(title(fetchInfo()), "");
+}
+
+TEST_F(DemoPlayerRecord, RemovingAFieldTakesItOutOfTheRecordAndPostsTheChange) {
+    player->play();
+    const struct {
+        DemoTrack::Field field;
+        const char* key;
+    } removals[] = {
+        {DemoTrack::Field::Title, kMRMediaRemoteNowPlayingInfoTitle},
+        {DemoTrack::Field::Artist, kMRMediaRemoteNowPlayingInfoArtist},
+        {DemoTrack::Field::Artwork, kMRMediaRemoteNowPlayingInfoArtworkData},
+        {DemoTrack::Field::Duration, kMRMediaRemoteNowPlayingInfoDuration},
+        {DemoTrack::Field::Elapsed, kMRMediaRemoteNowPlayingInfoElapsedTime},
+    };
+    for (const auto& removal : removals) {
+        const int postsBefore = infoPosts;
+        ASSERT_NE(field(fetchInfo(), removal.key), nullptr) << removal.key;
+        player->removeField(removal.field);
+        EXPECT_EQ(field(fetchInfo(), removal.key), nullptr) << removal.key;
+        EXPECT_EQ(infoPosts, postsBefore + 1);
+    }
+    EXPECT_EQ(fetchInfo().size(), 1u); // only the time stamp is left
+}
+
+TEST_F(DemoPlayerRecord, TimesThatAreNotFiniteOrAreNegativeAreDroppedWithALogLine) {
+    player->load({"Odd", "Input", std::nullopt, -3.0, double(NAN)});
+    const auto info = fetchInfo();
+    EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoDuration), nullptr);
+    EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoElapsedTime), nullptr);
+    EXPECT_DOUBLE_EQ(player->elapsed(), 0);
+    EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: ignoring duration"));
+    EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: ignoring elapsed time"));
+}
+
+TEST_F(DemoPlayerRecord, ArtworkIsTheFileBytesAsTheAppHasThem) {
+    player->play();
+    const auto path = base::DeviceRoot::resolve("/Library/Tunelet/DemoTracks/midnight.jpg");
+    ASSERT_TRUE(path);
+    std::ifstream file(*path, std::ios::binary);
+    const base::Data bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(*field(fetchInfo(), kMRMediaRemoteNowPlayingInfoArtworkData), base::Value(bytes));
+    ASSERT_NE(player->artworkData(), nullptr);
+    EXPECT_EQ(*player->artworkData(), bytes);
+}
+
+TEST(DemoPlayerPlaylist, HoldsTheTracksTheDisplayHasToCopeWith) {
+    const auto tracks = DemoPlayer::builtInPlaylist();
+    ASSERT_GE(tracks.size(), 8u);
+    auto any = [&](auto predicate) { return std::any_of(tracks.begin(), tracks.end(), predicate); };
+    EXPECT_TRUE(any([](const DemoTrack& t) { return !t.artworkPath; }));
+    EXPECT_TRUE(any([](const DemoTrack& t) { return !t.artist; }));
+    EXPECT_TRUE(any([](const DemoTrack& t) { return t.title && t.title->empty(); }));
+    EXPECT_TRUE(any([](const DemoTrack& t) { return t.title == "Harlem Shake"; }));
+    EXPECT_TRUE(any([](const DemoTrack& t) { return t.duration && *t.duration > 3600; }));
+    // Well over 157 points at any text size the player uses.
+    EXPECT_TRUE(any([](const DemoTrack& t) { return t.title && t.title->size() > 40; }));
+}
