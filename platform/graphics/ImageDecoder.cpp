@@ -85,6 +85,10 @@ void chooseDctScale(jpeg_decompress_struct& cinfo, Size atLeast) {
     double wantW = std::isfinite(atLeast.width) ? std::ceil(atLeast.width) : 0;
     double wantH = std::isfinite(atLeast.height) ? std::ceil(atLeast.height) : 0;
     cinfo.scale_denom = 8;
+    if (!(wantW > 0) && !(wantH > 0)) {
+        cinfo.scale_num = 8;
+        return jpeg_calc_output_dimensions(&cinfo);
+    }
     for (unsigned n = 1; n <= 8; ++n) {
         cinfo.scale_num = n;
         jpeg_calc_output_dimensions(&cinfo);

@@ -24,8 +24,9 @@ std::string_view trim(std::string_view s) {
 // One whole field: an optional sign and a decimal or exponent number.
 std::optional<double> number(std::string_view field) {
     field = trim(field);
+    size_t raw = field.size();
     if (!field.empty() && field.front() == '+') field.remove_prefix(1);
-    if (field.empty() || field.front() == '+') return std::nullopt;
+    if (field.empty() || field.front() == '+' || (field.size() < raw && field.front() == '-')) return std::nullopt;
     double v = 0;
     auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
     if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v)) return std::nullopt;
