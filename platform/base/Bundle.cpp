@@ -11,10 +11,12 @@ namespace fs = std::filesystem;
 std::shared_ptr<Bundle> Bundle::withPath(const std::string& phonePath) {
     auto resolved = DeviceRoot::resolve(phonePath);
     std::error_code ec;
-    if (!resolved || !fs::is_directory(*resolved, ec)) return nullptr;
+    if (!resolved || !fs::is_directory(*resolved, ec))
+        return nullptr;
 
     std::string path = phonePath;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
 
     Dictionary info;
     if (auto plist = PropertyList::readFile(*resolved / "Info.plist")) {
@@ -27,17 +29,20 @@ std::shared_ptr<Bundle> Bundle::withPath(const std::string& phonePath) {
 }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& ext) const {
-    if (name.empty()) return std::nullopt;
+    if (name.empty())
+        return std::nullopt;
     std::string phonePath = bundlePath_ + "/" + name + (ext.empty() ? "" : "." + ext);
     auto resolved = DeviceRoot::resolve(phonePath);
     std::error_code ec;
-    if (!resolved || !fs::is_regular_file(*resolved, ec)) return std::nullopt;
+    if (!resolved || !fs::is_regular_file(*resolved, ec))
+        return std::nullopt;
     return phonePath;
 }
 
 std::optional<Value> Bundle::objectForInfoDictionaryKey(const std::string& key) const {
     auto it = info_.find(key);
-    if (it == info_.end()) return std::nullopt;
+    if (it == info_.end())
+        return std::nullopt;
     return it->second;
 }
 

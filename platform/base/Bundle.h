@@ -14,7 +14,7 @@
 namespace base {
 
 class Bundle {
-public:
+  public:
     // Nothing when the folder does not exist (or the path leaves the device root).
     static std::shared_ptr<Bundle> withPath(const std::string& phonePath);
 
@@ -29,9 +29,10 @@ public:
     const Dictionary& infoDictionary() const { return info_; }
     std::optional<Value> objectForInfoDictionaryKey(const std::string& key) const;
 
-private:
+  private:
     Bundle(std::string bundlePath, std::filesystem::path resolvedPath, Dictionary info)
-        : bundlePath_(std::move(bundlePath)), resolvedPath_(std::move(resolvedPath)), info_(std::move(info)) {}
+        : bundlePath_(std::move(bundlePath)), resolvedPath_(std::move(resolvedPath)), info_(std::move(info)) {
+    }
 
     std::string bundlePath_;
     std::filesystem::path resolvedPath_;

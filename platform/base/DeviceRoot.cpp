@@ -35,9 +35,11 @@ bool isInside(const fs::path& path, const fs::path& root) {
 fs::path DeviceRoot::path() {
     {
         std::lock_guard lock(rootMutex);
-        if (!overridePath().empty()) return overridePath();
+        if (!overridePath().empty())
+            return overridePath();
     }
-    if (const char* env = std::getenv("TUNELET_DEVICE_ROOT"); env && *env) return env;
+    if (const char* env = std::getenv("TUNELET_DEVICE_ROOT"); env && *env)
+        return env;
     return TL_DEFAULT_DEVICE_ROOT;
 }
 
@@ -47,17 +49,22 @@ void DeviceRoot::setPath(const fs::path& root) {
 }
 
 std::optional<fs::path> DeviceRoot::resolve(std::string_view phonePath) {
-    if (phonePath.empty() || phonePath.front() != '/') return refuse(phonePath, "not an absolute path");
-    if (phonePath.find('\0') != std::string_view::npos) return refuse(phonePath, "contains NUL");
+    if (phonePath.empty() || phonePath.front() != '/')
+        return refuse(phonePath, "not an absolute path");
+    if (phonePath.find('\0') != std::string_view::npos)
+        return refuse(phonePath, "contains NUL");
 
     std::error_code ec;
     fs::path root = fs::weakly_canonical(path(), ec);
-    if (ec) return refuse(phonePath, "device root unreadable");
-    if (!root.has_filename()) root = root.parent_path(); // "/root/" -> "/root"
+    if (ec)
+        return refuse(phonePath, "device root unreadable");
+    if (!root.has_filename())
+        root = root.parent_path(); // "/root/" -> "/root"
 
     std::deque<fs::path> pending;
     for (auto& part : fs::path(phonePath).relative_path()) {
-        if (part == "..") return refuse(phonePath, "names a parent folder");
+        if (part == "..")
+            return refuse(phonePath, "names a parent folder");
         pending.push_back(part);
     }
 
@@ -69,17 +76,21 @@ std::optional<fs::path> DeviceRoot::resolve(std::string_view phonePath) {
     while (!pending.empty()) {
         fs::path part = std::move(pending.front());
         pending.pop_front();
-        if (part.empty() || part == ".") continue;
+        if (part.empty() || part == ".")
+            continue;
         if (part == "..") {
             current = current.parent_path();
         } else {
             fs::path next = current / part;
             auto status = fs::symlink_status(next, ec);
             if (fs::is_symlink(status)) {
-                if (++links > kMaxLinks) return refuse(phonePath, "too many symbolic links");
+                if (++links > kMaxLinks)
+                    return refuse(phonePath, "too many symbolic links");
                 fs::path target = fs::read_symlink(next, ec);
-                if (ec) return refuse(phonePath, "unreadable symbolic link");
-                if (target.is_absolute()) current = "/";
+                if (ec)
+                    return refuse(phonePath, "unreadable symbolic link");
+                if (target.is_absolute())
+                    current = "/";
                 fs::path relative = target.relative_path();
                 std::vector<fs::path> parts(relative.begin(), relative.end());
                 pending.insert(pending.begin(), parts.begin(), parts.end());
@@ -87,7 +98,8 @@ std::optional<fs::path> DeviceRoot::resolve(std::string_view phonePath) {
                 current = std::move(next);
             }
         }
-        if (!isInside(current, root)) return refuse(phonePath, "leads outside the device root");
+        if (!isInside(current, root))
+            return refuse(phonePath, "leads outside the device root");
     }
     return current;
 }

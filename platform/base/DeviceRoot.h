@@ -12,7 +12,7 @@
 namespace base {
 
 class DeviceRoot {
-public:
+  public:
     static std::filesystem::path path();
     // An empty path returns to the environment / build default.
     static void setPath(const std::filesystem::path& root);

@@ -38,10 +38,12 @@ void NotificationCenter::post(const Notification& notification) {
     {
         std::lock_guard lock(mutex_);
         for (auto& [token, observer] : observers_)
-            if (observer.name == notification.name) targets.emplace_back(token, observer.handler);
+            if (observer.name == notification.name)
+                targets.emplace_back(token, observer.handler);
     }
     for (auto& [token, handler] : targets)
-        if (isRegistered(token)) (*handler)(notification);
+        if (isRegistered(token))
+            (*handler)(notification);
 }
 
 } // namespace base

@@ -26,7 +26,7 @@ struct Notification {
 };
 
 class NotificationCenter {
-public:
+  public:
     using Token = uint64_t;
     using Handler = std::function<void(const Notification&)>;
 
@@ -42,7 +42,7 @@ public:
     void post(const std::string& name, const Value* userInfo = nullptr, const void* object = nullptr);
     void post(const Notification& notification);
 
-private:
+  private:
     struct Observer {
         std::string name;
         std::shared_ptr<Handler> handler;

@@ -22,7 +22,8 @@ struct NodeDeleter {
 using Node = std::unique_ptr<void, NodeDeleter>;
 
 std::optional<Value> toValue(plist_t node, int depth) {
-    if (!node || depth > PropertyList::kMaxDepth) return std::nullopt;
+    if (!node || depth > PropertyList::kMaxDepth)
+        return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -76,7 +77,8 @@ std::optional<Value> toValue(plist_t node, int depth) {
         array.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
             auto element = toValue(plist_array_get_item(node, i), depth + 1);
-            if (!element) return std::nullopt;
+            if (!element)
+                return std::nullopt;
             array.push_back(std::move(*element));
         }
         return Value(std::move(array));
@@ -112,7 +114,8 @@ std::optional<Value> toValue(plist_t node, int depth) {
 }
 
 Node toNode(const Value& value, int depth) {
-    if (depth > PropertyList::kMaxDepth) return nullptr;
+    if (depth > PropertyList::kMaxDepth)
+        return nullptr;
     switch (value.type()) {
     case Value::Type::Null:
         return nullptr;
@@ -136,7 +139,8 @@ Node toNode(const Value& value, int depth) {
         auto usec = static_cast<int32_t>(std::lround((s - whole) * 1e6));
         auto sec = static_cast<int32_t>(whole);
         if (usec == 1000000) {
-            if (sec == std::numeric_limits<int32_t>::max()) return nullptr;
+            if (sec == std::numeric_limits<int32_t>::max())
+                return nullptr;
             ++sec;
             usec = 0;
         }
@@ -146,7 +150,8 @@ Node toNode(const Value& value, int depth) {
         Node array(plist_new_array());
         for (auto& element : *value.asArray()) {
             Node item = toNode(element, depth + 1);
-            if (!item) return nullptr;
+            if (!item)
+                return nullptr;
             plist_array_append_item(array.get(), item.release());
         }
         return array;
@@ -155,7 +160,8 @@ Node toNode(const Value& value, int depth) {
         Node dict(plist_new_dict());
         for (auto& [key, element] : *value.asDictionary()) {
             Node item = toNode(element, depth + 1);
-            if (!item) return nullptr;
+            if (!item)
+                return nullptr;
             plist_dict_set_item(dict.get(), key.c_str(), item.release());
         }
         return dict;
@@ -167,7 +173,8 @@ Node toNode(const Value& value, int depth) {
 } // namespace
 
 std::optional<Value> PropertyList::parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     Node owner(root);
@@ -180,11 +187,13 @@ std::optional<Value> PropertyList::parse(const Data& bytes) {
 
 std::optional<std::string> PropertyList::toXML(const Value& value) {
     Node node = toNode(value, 0);
-    if (!node) return std::nullopt;
+    if (!node)
+        return std::nullopt;
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(node.get(), &xml, &length);
-    if (!xml) return std::nullopt;
+    if (!xml)
+        return std::nullopt;
     std::string text(xml, length);
     plist_to_xml_free(xml);
     return text;
@@ -192,11 +201,13 @@ std::optional<std::string> PropertyList::toXML(const Value& value) {
 
 std::optional<Data> PropertyList::toBinary(const Value& value) {
     Node node = toNode(value, 0);
-    if (!node) return std::nullopt;
+    if (!node)
+        return std::nullopt;
     char* bin = nullptr;
     uint32_t length = 0;
     plist_to_bin(node.get(), &bin, &length);
-    if (!bin) return std::nullopt;
+    if (!bin)
+        return std::nullopt;
     Data data(bin, bin + length);
     plist_to_bin_free(bin);
     return data;
@@ -204,10 +215,12 @@ std::optional<Data> PropertyList::toBinary(const Value& value) {
 
 std::optional<Value> PropertyList::readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto value = parse(bytes);
-    if (!value) log("PropertyList: " + path.string() + " is not a property list; ignored");
+    if (!value)
+        log("PropertyList: " + path.string() + " is not a property list; ignored");
     return value;
 }
 

@@ -18,7 +18,7 @@
 namespace base {
 
 class PropertyList {
-public:
+  public:
     // Either format, told apart by the binary header.
     static std::optional<Value> parse(std::string_view bytes);
     static std::optional<Value> parse(const Data& bytes);

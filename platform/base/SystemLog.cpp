@@ -19,9 +19,11 @@ SystemLog& SystemLog::shared() {
 
 void SystemLog::write(const std::string& line) {
     std::lock_guard lock(mutex_);
-    if (lines_.size() >= kMaxKeptLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 10);
+    if (lines_.size() >= kMaxKeptLines)
+        lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 10);
     lines_.push_back(line);
-    if (mirrorsToStderr_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (mirrorsToStderr_)
+        std::fprintf(stderr, "%s\n", line.c_str());
     appendToFile(line);
 }
 
@@ -36,7 +38,8 @@ void SystemLog::appendToFile(const std::string& line) {
     if (fd < 0) {
         // The log cannot log about itself; say it once on stderr.
         static bool warned = false;
-        if (!warned) std::fprintf(stderr, "system log: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        if (!warned)
+            std::fprintf(stderr, "system log: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         warned = true;
         return;
     }
@@ -54,7 +57,8 @@ std::vector<std::string> SystemLog::lines() const {
 bool SystemLog::contains(const std::string& text) const {
     std::lock_guard lock(mutex_);
     for (auto& line : lines_)
-        if (line.find(text) != std::string::npos) return true;
+        if (line.find(text) != std::string::npos)
+            return true;
     return false;
 }
 
@@ -68,6 +72,8 @@ void SystemLog::setMirrorsToStderr(bool mirrors) {
     mirrorsToStderr_ = mirrors;
 }
 
-void log(const std::string& line) { SystemLog::shared().write(line); }
+void log(const std::string& line) {
+    SystemLog::shared().write(line);
+}
 
 } // namespace base

@@ -14,7 +14,7 @@
 namespace base {
 
 class SystemLog {
-public:
+  public:
     static SystemLog& shared();
 
     // Lines kept in memory at most; the oldest are dropped beyond it so a long
@@ -32,7 +32,7 @@ public:
     // Tests silence stderr; the file and the memory still get every line.
     void setMirrorsToStderr(bool mirrors);
 
-private:
+  private:
     SystemLog() = default;
     void appendToFile(const std::string& line);
 

@@ -25,30 +25,36 @@ namespace {
 // ---- Text conversions, as the platform's string scanners do them ---------
 
 size_t skipSpace(const std::string& s, size_t i = 0) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' ||
-                            s[i] == '\v'))
+    while (i < s.size() &&
+           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v'))
         ++i;
     return i;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Leading decimal integer after optional white space and sign; trailing text
 // ignored; no digits gives 0; overflow saturates.
 int64_t integerValue(const std::string& s) {
     size_t i = skipSpace(s);
     bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
     uint64_t magnitude = 0;
     const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
                                     : uint64_t(std::numeric_limits<int64_t>::max());
     bool overflow = false;
     for (; i < s.size() && isDigit(s[i]); ++i) {
         unsigned digit = s[i] - '0';
-        if (magnitude > (limit - digit) / 10) overflow = true;
-        if (!overflow) magnitude = magnitude * 10 + digit;
+        if (magnitude > (limit - digit) / 10)
+            overflow = true;
+        if (!overflow)
+            magnitude = magnitude * 10 + digit;
     }
-    if (overflow) return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    if (overflow)
+        return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     return negative ? int64_t(0 - magnitude) : int64_t(magnitude);
 }
 
@@ -56,17 +62,23 @@ int64_t integerValue(const std::string& s) {
 // no number gives 0, overflow gives +-HUGE_VAL. Hex, "inf" and "nan" are not numbers here.
 double doubleValue(const std::string& s) {
     size_t start = skipSpace(s), i = start;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
     size_t digits = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i) ++digits;
+    for (; i < s.size() && isDigit(s[i]); ++i)
+        ++digits;
     if (i < s.size() && s[i] == '.')
-        for (++i; i < s.size() && isDigit(s[i]); ++i) ++digits;
-    if (digits == 0) return 0;
+        for (++i; i < s.size() && isDigit(s[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         size_t e = i + 1;
-        if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
+            ++e;
         if (e < s.size() && isDigit(s[e])) {
-            for (i = e; i < s.size() && isDigit(s[i]); ++i) {}
+            for (i = e; i < s.size() && isDigit(s[i]); ++i) {
+            }
         }
     }
     static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
@@ -76,33 +88,42 @@ double doubleValue(const std::string& s) {
 
 bool equalsIgnoringCase(const std::string& s, const char* word) {
     size_t n = std::strlen(word);
-    if (s.size() != n) return false;
+    if (s.size() != n)
+        return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != word[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[i])) != word[i])
+            return false;
     return true;
 }
 
 std::string trimmed(const std::string& s) {
     size_t begin = skipSpace(s), end = s.size();
-    while (end > begin && skipSpace(s, end - 1) == end) --end;
+    while (end > begin && skipSpace(s, end - 1) == end)
+        --end;
     return s.substr(begin, end - begin);
 }
 
 int64_t saturatingInteger(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
-    if (d < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (d < -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(d); // toward zero, as a number's integer value
 }
 
 bool containsNull(const Value& value) {
-    if (value.isNull()) return true;
+    if (value.isNull())
+        return true;
     if (auto array = value.asArray())
         for (auto& element : *array)
-            if (containsNull(element)) return true;
+            if (containsNull(element))
+                return true;
     if (auto dict = value.asDictionary())
         for (auto& [key, element] : *dict)
-            if (containsNull(element)) return true;
+            if (containsNull(element))
+                return true;
     return false;
 }
 
@@ -126,13 +147,15 @@ FileContent readDomainFile(const fs::path& path) {
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             close(fd);
             content.state = FileState::Unreadable;
             return content;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         content.bytes.append(buffer, size_t(n));
     }
     close(fd);
@@ -159,12 +182,15 @@ bool writeAtomically(const fs::path& path, std::string_view bytes, std::string& 
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
         done += size_t(n);
     }
     bool ok = done == bytes.size() && fsync(fd) == 0;
-    if (!ok) error = std::string("cannot write: ") + std::strerror(errno);
+    if (!ok)
+        error = std::string("cannot write: ") + std::strerror(errno);
     if (close(fd) != 0 && ok) {
         ok = false;
         error = std::string("cannot write: ") + std::strerror(errno);
@@ -188,9 +214,10 @@ bool writeAtomically(const fs::path& path, std::string_view bytes, std::string& 
 // flock on a side file (the domain file itself is replaced by rename, so a
 // lock on it would not be seen by the next writer). Released when destroyed.
 class FileLock {
-public:
+  public:
     explicit FileLock(const fs::path& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (fd_ < 0) return;
+        if (fd_ < 0)
+            return;
         while (flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 close(fd_);
@@ -200,13 +227,14 @@ public:
         }
     }
     ~FileLock() {
-        if (fd_ >= 0) close(fd_);
+        if (fd_ >= 0)
+            close(fd_);
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool held() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -221,7 +249,9 @@ std::shared_ptr<UserDefaults> UserDefaults::initWithSuiteName(const std::string&
     return std::shared_ptr<UserDefaults>(new UserDefaults(domain));
 }
 
-UserDefaults::UserDefaults(std::string domain) : domain_(std::move(domain)) { reload(); }
+UserDefaults::UserDefaults(std::string domain) : domain_(std::move(domain)) {
+    reload();
+}
 
 std::optional<fs::path> UserDefaults::filePath() const {
     return DeviceRoot::resolve("/var/mobile/Library/Preferences/" + domain_ + ".plist");
@@ -229,7 +259,8 @@ std::optional<fs::path> UserDefaults::filePath() const {
 
 void UserDefaults::reload() {
     auto path = filePath();
-    if (!path) return;
+    if (!path)
+        return;
     auto content = readDomainFile(*path);
     if (content.state == FileState::Parsed) {
         values_ = std::move(content.values);
@@ -251,39 +282,53 @@ void UserDefaults::reload() {
 
 std::optional<Value> UserDefaults::objectForKey(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    if (it == values_.end())
+        return std::nullopt;
     return it->second;
 }
 
 int64_t UserDefaults::integerForKey(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return 0;
+    if (it == values_.end())
+        return 0;
     const Value& v = it->second;
-    if (auto i = v.asInteger()) return *i;
-    if (v.isDouble()) return saturatingInteger(*v.asNumber());
-    if (auto b = v.asBool()) return *b ? 1 : 0;
-    if (auto s = v.asString()) return integerValue(*s);
+    if (auto i = v.asInteger())
+        return *i;
+    if (v.isDouble())
+        return saturatingInteger(*v.asNumber());
+    if (auto b = v.asBool())
+        return *b ? 1 : 0;
+    if (auto s = v.asString())
+        return integerValue(*s);
     return 0;
 }
 
 double UserDefaults::doubleForKey(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return 0;
+    if (it == values_.end())
+        return 0;
     const Value& v = it->second;
     // Booleans are deliberately not numbers here, unlike integerForKey.
-    if (auto d = v.asNumber()) return *d;
-    if (auto s = v.asString()) return doubleValue(*s);
+    if (auto d = v.asNumber())
+        return *d;
+    if (auto s = v.asString())
+        return doubleValue(*s);
     return 0;
 }
 
-float UserDefaults::floatForKey(const std::string& key) const { return static_cast<float>(doubleForKey(key)); }
+float UserDefaults::floatForKey(const std::string& key) const {
+    return static_cast<float>(doubleForKey(key));
+}
 
 bool UserDefaults::boolForKey(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return false;
+    if (it == values_.end())
+        return false;
     const Value& v = it->second;
-    if (auto b = v.asBool()) return *b;
-    if (auto i = v.asInteger()) return *i != 0;
+    if (auto b = v.asBool())
+        return *b;
+    if (auto i = v.asInteger())
+        return *i != 0;
     if (v.isDouble()) {
         double d = *v.asNumber();
         return d != 0 && !std::isnan(d);
@@ -296,7 +341,8 @@ bool UserDefaults::boolForKey(const std::string& key) const {
 }
 
 void UserDefaults::setObject(const std::string& key, const Value& value) {
-    if (value.isNull()) return removeObjectForKey(key);
+    if (value.isNull())
+        return removeObjectForKey(key);
     if (containsNull(value)) {
         log("UserDefaults: value for " + key + " in " + domain_ + " is not a property list; not stored");
         return;
@@ -305,10 +351,18 @@ void UserDefaults::setObject(const std::string& key, const Value& value) {
     pending_.insert_or_assign(key, value);
 }
 
-void UserDefaults::setFloat(const std::string& key, float value) { setObject(key, Value(double(value))); }
-void UserDefaults::setDouble(const std::string& key, double value) { setObject(key, Value(value)); }
-void UserDefaults::setBool(const std::string& key, bool value) { setObject(key, Value(value)); }
-void UserDefaults::setInteger(const std::string& key, int64_t value) { setObject(key, Value(value)); }
+void UserDefaults::setFloat(const std::string& key, float value) {
+    setObject(key, Value(double(value)));
+}
+void UserDefaults::setDouble(const std::string& key, double value) {
+    setObject(key, Value(value));
+}
+void UserDefaults::setBool(const std::string& key, bool value) {
+    setObject(key, Value(value));
+}
+void UserDefaults::setInteger(const std::string& key, int64_t value) {
+    setObject(key, Value(value));
+}
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
     values_.erase(key);
@@ -325,16 +379,20 @@ bool UserDefaults::synchronize() {
         log("UserDefaults: cannot save domain " + domain_ + ": " + why);
         return false;
     };
-    if (!path) return fail("its file lies outside the device root");
+    if (!path)
+        return fail("its file lies outside the device root");
 
     std::error_code ec;
     fs::create_directories(path->parent_path(), ec);
-    if (ec) return fail(path->parent_path().string() + ": " + ec.message());
+    if (ec)
+        return fail(path->parent_path().string() + ": " + ec.message());
     FileLock lock(path->string() + ".lock");
-    if (!lock.held()) return fail(path->string() + ".lock: " + std::strerror(errno));
+    if (!lock.held())
+        return fail(path->string() + ".lock: " + std::strerror(errno));
 
     auto content = readDomainFile(*path);
-    if (content.state == FileState::Unreadable) return fail(path->string() + ": " + std::strerror(errno));
+    if (content.state == FileState::Unreadable)
+        return fail(path->string() + ": " + std::strerror(errno));
     if (content.state == FileState::Corrupt) {
         std::string error;
         if (!writeAtomically(path->string() + ".corrupt", content.bytes, error))
@@ -350,9 +408,11 @@ bool UserDefaults::synchronize() {
             merged.erase(key);
     }
     auto xml = PropertyList::toXML(Value(merged));
-    if (!xml) return fail("its values do not form a property list");
+    if (!xml)
+        return fail("its values do not form a property list");
     std::string error;
-    if (!writeAtomically(*path, *xml, error)) return fail(error);
+    if (!writeAtomically(*path, *xml, error))
+        return fail(error);
 
     values_ = std::move(merged);
     pending_.clear();

@@ -32,7 +32,7 @@
 namespace base {
 
 class UserDefaults {
-public:
+  public:
     // Nothing (and one log line) for a domain that cannot name a file: empty,
     // containing '/' or NUL, or "." / "..".
     static std::shared_ptr<UserDefaults> initWithSuiteName(const std::string& domain);
@@ -64,7 +64,7 @@ public:
     // The host path of the domain file, or nothing when it cannot be resolved.
     std::optional<std::filesystem::path> filePath() const;
 
-private:
+  private:
     explicit UserDefaults(std::string domain);
     void reload();
 

@@ -22,7 +22,8 @@ TEST_F(BaseBundle, MissingFolderGivesNoBundle) {
 
 TEST_F(BaseBundle, FindsResourcesAndReadsInfoPlist) {
     writeFile(std::string(kPrefs) + "/Info.plist",
-              *PropertyList::toXML(Dictionary{{"CFBundleExecutable", "Tunelet12Prefs"}, {"NSPrincipalClass", "X"}}));
+              *PropertyList::toXML(
+                  Dictionary{{"CFBundleExecutable", "Tunelet12Prefs"}, {"NSPrincipalClass", "X"}}));
     writeFile(std::string(kPrefs) + "/icon@2x.png", "png");
     writeFile(std::string(kPrefs) + "/Root.plist", "plist");
 

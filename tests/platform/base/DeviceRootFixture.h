@@ -14,7 +14,9 @@
 
 namespace base {
 // Readable values in test failures.
-inline void PrintTo(const Value& value, std::ostream* os) { *os << value.description(); }
+inline void PrintTo(const Value& value, std::ostream* os) {
+    *os << value.description();
+}
 } // namespace base
 
 struct DeviceRootFixture : ::testing::Test {
@@ -48,7 +50,8 @@ struct DeviceRootFixture : ::testing::Test {
     }
     static size_t logLinesContaining(const std::string& text) {
         size_t n = 0;
-        for (auto& line : base::SystemLog::shared().lines()) n += line.find(text) != std::string::npos;
+        for (auto& line : base::SystemLog::shared().lines())
+            n += line.find(text) != std::string::npos;
         return n;
     }
 };

@@ -38,10 +38,10 @@ TEST_F(BaseDeviceRoot, RefusesPathsThatLeaveTheRoot) {
     auto outside = root.parent_path() / (root.filename().string() + "-outside");
     fs::create_directories(outside);
     fs::create_directories(root / "var/mobile");
-    fs::create_symlink(outside, root / "var/mobile/absolute");                   // absolute link out
-    fs::create_symlink("../../..", root / "var/mobile/relative");               // relative link out
-    fs::create_symlink(outside / "not-yet", root / "var/mobile/dangling");      // to something not there yet
-    fs::create_symlink("loop", root / "var/mobile/loop");                        // never ends
+    fs::create_symlink(outside, root / "var/mobile/absolute");             // absolute link out
+    fs::create_symlink("../../..", root / "var/mobile/relative");          // relative link out
+    fs::create_symlink(outside / "not-yet", root / "var/mobile/dangling"); // to something not there yet
+    fs::create_symlink("loop", root / "var/mobile/loop");                  // never ends
 
     const char* cases[] = {
         "/../etc/passwd",
@@ -75,5 +75,6 @@ TEST_F(BaseDeviceRoot, SetterWinsOverEnvironmentWhichWinsOverTheBuildDefault) {
     unsetenv("TUNELET_DEVICE_ROOT");
     EXPECT_EQ(DeviceRoot::path(), TL_DEVICE_ROOT);
 
-    if (saved) setenv("TUNELET_DEVICE_ROOT", savedValue.c_str(), 1);
+    if (saved)
+        setenv("TUNELET_DEVICE_ROOT", savedValue.c_str(), 1);
 }

@@ -14,7 +14,8 @@ TEST(BaseNotificationCenter, DeliversByNameInOrderWithUserInfoAndSender) {
         heard += "a:" + n.userInfo.find("title")->description() + (n.object == &sender ? "+" : "-") + " ";
     });
     center.addObserver("other", [&](const Notification&) { heard += "other "; });
-    center.addObserver("song", [&](const Notification& n) { heard += n.userInfo.isNull() ? "b:null " : "b "; });
+    center.addObserver("song",
+                       [&](const Notification& n) { heard += n.userInfo.isNull() ? "b:null " : "b "; });
 
     Value info = Dictionary{{"title", "Harlem Shake"}};
     center.post("song", &info, &sender);
@@ -36,7 +37,8 @@ TEST(BaseNotificationCenter, ObserversChangedDuringDeliveryAreHandledSafely) {
     });
     center.addObserver("n", [&](const Notification&) {
         heard += "2";
-        if (heard.size() < 3) center.addObserver("n", [&](const Notification&) { heard += "4"; });
+        if (heard.size() < 3)
+            center.addObserver("n", [&](const Notification&) { heard += "4"; });
     });
     later = center.addObserver("n", [&](const Notification&) { heard += "3"; });
 
@@ -51,7 +53,8 @@ TEST(BaseNotificationCenter, ObserversChangedDuringDeliveryAreHandledSafely) {
 TEST(BaseNotificationCenter, DefaultCenterIsOnePerProcess) {
     EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
     int calls = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver("com.vantor.tunelet12/test", [&](auto&) { ++calls; });
+    auto token =
+        NotificationCenter::defaultCenter().addObserver("com.vantor.tunelet12/test", [&](auto&) { ++calls; });
     NotificationCenter::defaultCenter().post("com.vantor.tunelet12/test");
     NotificationCenter::defaultCenter().removeObserver(token);
     NotificationCenter::defaultCenter().post("com.vantor.tunelet12/test");

@@ -70,8 +70,10 @@ TEST(BasePropertyList, BytesThatAreNotAPropertyListAnswerNothing) {
     std::string xml = *PropertyList::toXML(sample());
     Data binary = *PropertyList::toBinary(sample());
     std::string deep;
-    for (int i = 0; i < PropertyList::kMaxDepth + 10; ++i) deep += "<array>";
-    for (int i = 0; i < PropertyList::kMaxDepth + 10; ++i) deep += "</array>";
+    for (int i = 0; i < PropertyList::kMaxDepth + 10; ++i)
+        deep += "<array>";
+    for (int i = 0; i < PropertyList::kMaxDepth + 10; ++i)
+        deep += "</array>";
 
     const std::string cases[] = {
         "",
@@ -84,7 +86,8 @@ TEST(BasePropertyList, BytesThatAreNotAPropertyListAnswerNothing) {
         "<plist><dict><key>a</key></plist>",
         "<?xml version=\"1.0\"?><plist version=\"1.0\">" + deep + "</plist>",
     };
-    for (auto& bytes : cases) EXPECT_FALSE(PropertyList::parse(bytes)) << bytes.substr(0, 40);
+    for (auto& bytes : cases)
+        EXPECT_FALSE(PropertyList::parse(bytes)) << bytes.substr(0, 40);
 }
 
 using BasePropertyListFile = DeviceRootFixture;

@@ -15,7 +15,8 @@ using BaseSystemLog = DeviceRootFixture;
 TEST_F(BaseSystemLog, KeepsLinesUnadornedInMemoryAndAppendsThemToTheDeviceLog) {
     log("1234");
     log("specifier:grabberSize value:30");
-    EXPECT_EQ(SystemLog::shared().lines(), (std::vector<std::string>{"1234", "specifier:grabberSize value:30"}));
+    EXPECT_EQ(SystemLog::shared().lines(),
+              (std::vector<std::string>{"1234", "specifier:grabberSize value:30"}));
     EXPECT_TRUE(SystemLog::shared().contains("value:30"));
     EXPECT_EQ(readFile(root / "var/log/system.log"), "1234\nspecifier:grabberSize value:30\n");
 
@@ -31,13 +32,16 @@ TEST_F(BaseSystemLog, LinesFromManyThreadsArriveWholeAndNoneIsLost) {
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([t] {
-            for (int i = 0; i < perThread; ++i) log("thread " + std::to_string(t) + " line " + std::to_string(i));
+            for (int i = 0; i < perThread; ++i)
+                log("thread " + std::to_string(t) + " line " + std::to_string(i));
         });
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
 
     EXPECT_EQ(SystemLog::shared().lines().size(), size_t(threads * perThread));
     std::istringstream file(readFile(root / "var/log/system.log"));
     size_t count = 0;
-    for (std::string line; std::getline(file, line); ++count) ASSERT_EQ(line.rfind("thread ", 0), 0u) << line;
+    for (std::string line; std::getline(file, line); ++count)
+        ASSERT_EQ(line.rfind("thread ", 0), 0u) << line;
     EXPECT_EQ(count, size_t(threads * perThread));
 }

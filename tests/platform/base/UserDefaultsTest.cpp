@@ -21,7 +21,9 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
 
-bool sameDouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool sameDouble(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 } // namespace
 
 struct BaseUserDefaults : DeviceRootFixture {
@@ -44,44 +46,25 @@ TEST_F(BaseUserDefaults, TypedReadsConvertAsThePlatformDoes) {
         bool flag;
         double real;
     } rows[] = {
-        {std::nullopt, 0, false, 0},
-        {Value(42), 42, true, 42},
-        {Value(0), 0, false, 0},
-        {Value(-7), -7, true, -7},
-        {Value(2.9), 2, true, 2.9},
-        {Value(-2.9), -2, true, -2.9},
-        {Value(0.4), 0, true, 0.4},
-        {Value(0.0), 0, false, 0},
-        {Value(1e300), kMax, true, 1e300},
-        {Value(kNaN), 0, false, kNaN},
-        {Value(true), 1, true, 0},
-        {Value(false), 0, false, 0},
-        {Value("42"), 42, true, 42},
-        {Value("  -17xyz"), -17, true, -17},
-        {Value("+5"), 5, true, 5},
-        {Value("1.5"), 1, true, 1.5},
-        {Value("0.5"), 0, false, 0.5},
-        {Value("-.5"), 0, false, -0.5},
-        {Value("1e3"), 1, true, 1000},
-        {Value("2e"), 2, true, 2},
-        {Value("1e400"), 1, true, kInf},
-        {Value("99999999999999999999"), kMax, true, 1e20},
-        {Value("-01"), -1, true, -1},
-        {Value("0"), 0, false, 0},
-        {Value("YES"), 0, true, 0},
-        {Value(" yes "), 0, true, 0},
-        {Value("True"), 0, true, 0},
-        {Value("NO"), 0, false, 0},
-        {Value("false"), 0, false, 0},
-        {Value("y"), 0, false, 0},
-        {Value(""), 0, false, 0},
-        {Value("abc"), 0, false, 0},
-        {Value("0x10"), 0, false, 0},
-        {Value("inf"), 0, false, 0},
-        {Value(Data{1}), 0, false, 0},
-        {Value(Date{100}), 0, false, 0},
-        {Value(Array{1}), 0, false, 0},
-        {Value(Dictionary{{"a", 1}}), 0, false, 0},
+        {std::nullopt, 0, false, 0},       {Value(42), 42, true, 42},
+        {Value(0), 0, false, 0},           {Value(-7), -7, true, -7},
+        {Value(2.9), 2, true, 2.9},        {Value(-2.9), -2, true, -2.9},
+        {Value(0.4), 0, true, 0.4},        {Value(0.0), 0, false, 0},
+        {Value(1e300), kMax, true, 1e300}, {Value(kNaN), 0, false, kNaN},
+        {Value(true), 1, true, 0},         {Value(false), 0, false, 0},
+        {Value("42"), 42, true, 42},       {Value("  -17xyz"), -17, true, -17},
+        {Value("+5"), 5, true, 5},         {Value("1.5"), 1, true, 1.5},
+        {Value("0.5"), 0, false, 0.5},     {Value("-.5"), 0, false, -0.5},
+        {Value("1e3"), 1, true, 1000},     {Value("2e"), 2, true, 2},
+        {Value("1e400"), 1, true, kInf},   {Value("99999999999999999999"), kMax, true, 1e20},
+        {Value("-01"), -1, true, -1},      {Value("0"), 0, false, 0},
+        {Value("YES"), 0, true, 0},        {Value(" yes "), 0, true, 0},
+        {Value("True"), 0, true, 0},       {Value("NO"), 0, false, 0},
+        {Value("false"), 0, false, 0},     {Value("y"), 0, false, 0},
+        {Value(""), 0, false, 0},          {Value("abc"), 0, false, 0},
+        {Value("0x10"), 0, false, 0},      {Value("inf"), 0, false, 0},
+        {Value(Data{1}), 0, false, 0},     {Value(Date{100}), 0, false, 0},
+        {Value(Array{1}), 0, false, 0},    {Value(Dictionary{{"a", 1}}), 0, false, 0},
     };
     auto store = UserDefaults::initWithSuiteName(kDomain);
     ASSERT_TRUE(store);
@@ -152,7 +135,8 @@ TEST_F(BaseUserDefaults, TwoProcessesWritingDifferentKeysAtOnceLoseNothing) {
         auto store = UserDefaults::initWithSuiteName(kDomain);
         for (int i = 0; i < kKeys; ++i) {
             store->setInteger(prefix + std::to_string(i), i);
-            if (!store->synchronize()) _exit(2);
+            if (!store->synchronize())
+                _exit(2);
         }
         _exit(0);
     };
@@ -161,16 +145,20 @@ TEST_F(BaseUserDefaults, TwoProcessesWritingDifferentKeysAtOnceLoseNothing) {
     for (int c = 0; c < 2; ++c) {
         children[c] = fork();
         ASSERT_GE(children[c], 0);
-        if (children[c] == 0) writer(prefixes[c]);
+        if (children[c] == 0)
+            writer(prefixes[c]);
     }
     // While they write, every look at the file finds a whole property list.
     int unparsable = 0, running = 2;
     while (running > 0) {
-        if (fs::exists(file()) && !PropertyList::parse(readFile(file()))) ++unparsable;
+        if (fs::exists(file()) && !PropertyList::parse(readFile(file())))
+            ++unparsable;
         running = 0;
-        for (pid_t child : children) running += waitpid(child, nullptr, WNOHANG) == 0;
+        for (pid_t child : children)
+            running += waitpid(child, nullptr, WNOHANG) == 0;
     }
-    for (pid_t child : children) waitpid(child, nullptr, 0);
+    for (pid_t child : children)
+        waitpid(child, nullptr, 0);
     EXPECT_EQ(unparsable, 0);
 
     Dictionary content = fileContent();
