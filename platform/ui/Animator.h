@@ -37,7 +37,7 @@ public:
         unsigned options;
         double start;
         std::shared_ptr<AnimationGroup> group;
-        bool recording; // false inside performWithoutAnimation
+        bool recording; // false inside performWithoutAnimation and transition blocks
     };
 
     static Animator& shared();
@@ -49,18 +49,14 @@ public:
 
     // Views with running records, transitions or layer animations (weakly held).
     void viewStartedAnimating(const std::shared_ptr<View>& view);
+    // Drops what has ended (marking the screen dirty so the end state is
+    // drawn) and answers whether anything still runs.
     bool hasRunningAnimations();
-    // Marks the screen rectangles of animating views dirty; drops finished ones.
-    void markAnimatingViewsDirty();
-
-    // Set by TL_ANIMATION_LOG=1: every recorded change is logged.
-    bool logging() const { return logging_; }
 
 private:
-    Animator();
+    Animator() = default;
     std::vector<Block> blocks_;
     std::vector<std::weak_ptr<View>> animating_;
-    bool logging_ = false;
 };
 
 } // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
 // A layer animation of one key path from one value to another. Supported key
-// paths: "position" (gfx::Point), "opacity" (double), "transform.scale" (double,
-// a uniform scale laid over the model transform). It never changes the model:
+// paths: "position" (gfx::Point) and "opacity" (double); others are refused
+// with a log line when added. It never changes the model:
 // when it ends it is removed and the layer shows its model value again.
 //
 // Copied when added to a layer (later edits of the caller's object do not

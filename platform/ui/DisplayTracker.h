@@ -22,7 +22,9 @@ public:
 
     // Dirty since the last frame, or an animation runs (its frames must keep coming).
     bool needsDisplay() const;
-    bool isAllDirty() const { return allDirty_; }
+    // The whole screen must be drawn: nothing drawn yet, an unknown change, or
+    // an animation runs (animated views move between frames).
+    bool isAllDirty() const;
     // Dirty rectangles since the last frame (empty when all is dirty).
     const std::vector<gfx::Rect>& damage() const { return damage_; }
     // Any block, transition or layer animation still running in the process.

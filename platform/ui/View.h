@@ -137,8 +137,10 @@ public:
 
     // ---- Hit testing and coordinates ----
     // Nothing when hidden, interaction off or alpha ≤ 0.01 (0.01 itself is not
-    // hittable), or when pointInside says no; else the front-most subview's
-    // answer, else self. `point` is in this view's bounds coordinates.
+    // hittable), while a block animation without AllowUserInteraction runs on
+    // the view, or when pointInside says no; else the front-most subview's
+    // answer (layer zPosition plays no part), else self. `point` is in this
+    // view's bounds coordinates; model values are tested, not presentation.
     virtual std::shared_ptr<View> hitTest(gfx::Point point, const Event* event);
     // Half-open bounds test: left/top edges inside, right/bottom outside.
     virtual bool pointInside(gfx::Point point, const Event* event);
@@ -150,6 +152,9 @@ public:
     gfx::Rect convertRectFromView(gfx::Rect rect, const View* from) const;
     // Maps this view's bounds coordinates to its root's (model values).
     gfx::AffineTransform transformToRoot() const;
+    // Maps bounds coordinates to the screen (a root window's own center and
+    // transform place it; any other root counts as placed at the origin).
+    gfx::AffineTransform transformToScreen() const;
     // This view's bounds in screen coordinates, or nothing when not in a window.
     std::optional<gfx::Rect> screenRect() const;
 
@@ -173,6 +178,8 @@ public:
     void setNeedsDisplay();
     // Model values with running animations applied at the run loop clock's time.
     PresentationState presentation() const;
+    // Model values only, in the same form.
+    PresentationState modelState() const;
     PresentationState presentationAt(double now) const;
 
     // ---- Animations ----
@@ -227,8 +234,10 @@ private:
     void resizeSubviews(gfx::Size oldSize);
     void applyAutoresizing(gfx::Size oldSuperSize, gfx::Size newSuperSize);
     void record(const char* property, AnimatableValue from, AnimatableValue to);
-    void pruneFinished(double now);
+    // Drops ended records and transition; answers whether it dropped any.
+    bool pruneFinished(double now);
     void markDamage();
+    bool isBlockedByAnimation() const;
     gfx::Rect subtreeRectInRoot() const;
     void moveToWindow(const std::shared_ptr<Window>& oldWindow);
     void dumpInto(std::string& out, int depth) const;

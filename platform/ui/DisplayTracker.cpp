@@ -1,0 +1,47 @@
+#include "platform/ui/DisplayTracker.h"
+
+#include "platform/ui/Animator.h"
+
+namespace ui {
+
+DisplayTracker& DisplayTracker::shared() {
+    static DisplayTracker tracker;
+    return tracker;
+}
+
+void DisplayTracker::markDirty(const gfx::Rect& screenRect) {
+    ++generation_;
+    if (allDirty_ || screenRect.isEmpty()) return;
+    gfx::Rect r = screenRect.standardized();
+    // Merge into an overlapping rectangle so the list stays short.
+    for (auto& d : damage_) {
+        if (d.intersects(r)) {
+            d = d.unionWith(r);
+            return;
+        }
+    }
+    damage_.push_back(r);
+}
+
+void DisplayTracker::markAllDirty() {
+    ++generation_;
+    allDirty_ = true;
+    damage_.clear();
+}
+
+bool DisplayTracker::hasRunningAnimations() const { return Animator::shared().hasRunningAnimations(); }
+
+bool DisplayTracker::needsDisplay() const {
+    // Asked first: ending animations mark the screen dirty for their last frame.
+    bool running = hasRunningAnimations();
+    return running || allDirty_ || !damage_.empty();
+}
+
+bool DisplayTracker::isAllDirty() const { return allDirty_ || hasRunningAnimations(); }
+
+void DisplayTracker::didDisplay() {
+    allDirty_ = false;
+    damage_.clear();
+}
+
+} // namespace ui

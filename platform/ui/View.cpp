@@ -1,0 +1,683 @@
+#include "platform/ui/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/BasicAnimation.h"
+#include "platform/ui/Diagnostics.h"
+#include "platform/ui/DisplayTracker.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+// Hit testing skips views at or below this alpha (0.01 itself is not hittable).
+constexpr double kHitTestAlphaThreshold = 0.01;
+
+bool finite(gfx::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(const gfx::Rect& r) {
+    return finite(r.origin) && std::isfinite(r.size.width) && std::isfinite(r.size.height);
+}
+bool finite(const gfx::AffineTransform& t) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+bool invertible(const gfx::AffineTransform& t) { return t.a * t.d - t.b * t.c != 0; }
+
+// Views waiting for the next layout pass, and whether that pass is queued.
+std::vector<std::weak_ptr<View>>& pendingLayout() {
+    static std::vector<std::weak_ptr<View>> views;
+    return views;
+}
+bool layoutPassQueued = false;
+
+void runLayoutPass() {
+    layoutPassQueued = false;
+    auto views = std::move(pendingLayout());
+    pendingLayout().clear();
+    for (auto& weak : views) {
+        auto view = weak.lock();
+        if (!view) continue;
+        std::shared_ptr<View> top = view;
+        while (auto parent = top->superview()) top = parent;
+        // Only views on screen lay out by themselves; others wait for layoutIfNeeded.
+        if (std::dynamic_pointer_cast<Window>(top)) top->layoutIfNeeded();
+    }
+}
+
+View::SnapshotProvider& snapshotProvider() {
+    static View::SnapshotProvider provider;
+    return provider;
+}
+
+gfx::Rect placeRect(const gfx::AffineTransform& t, const gfx::Rect& r) { return t.apply(r); }
+
+} // namespace
+
+View::View(gfx::Rect frame) {
+    if (!finite(frame)) {
+        logWarning("View: non-finite frame " + gfx::toString(frame) + "; using an empty one");
+        frame = {};
+    }
+    frame = frame.standardized();
+    bounds_ = {0, 0, frame.size.width, frame.size.height};
+    center_ = frame.center();
+}
+
+View::~View() = default;
+
+// ---- Geometry ----
+
+PresentationState View::modelState() const {
+    PresentationState s;
+    s.bounds = bounds_;
+    s.center = center_;
+    s.anchorPoint = layer_.anchorPoint_;
+    s.transform = transform_;
+    s.alpha = alpha_;
+    s.backgroundColor = backgroundColor_;
+    s.cornerRadius = layer_.cornerRadius_;
+    return s;
+}
+
+gfx::Rect View::frame() const { return modelState().frame(); }
+
+void View::setFrame(gfx::Rect frame) {
+    if (!finite(frame)) {
+        logWarning("View: ignoring non-finite frame " + gfx::toString(frame));
+        return;
+    }
+    frame = frame.standardized();
+    gfx::Size size = frame.size;
+    if (!transform_.isIdentity()) {
+        if (!invertible(transform_)) {
+            logWarning("View: frame set under a non-invertible transform; keeping the bounds size");
+            size = bounds_.size;
+        } else {
+            size = transform_.inverted().apply(gfx::Rect{0, 0, frame.size.width, frame.size.height}).size;
+        }
+    }
+    gfx::Point a = layer_.anchorPoint_;
+    gfx::Rect placed = transform_.apply(gfx::Rect{-a.x * size.width, -a.y * size.height, size.width, size.height});
+    gfx::Point center{frame.minX() - placed.minX(), frame.minY() - placed.minY()};
+    setBoundsSize(size);
+    setCenter(center);
+}
+
+void View::setBounds(gfx::Rect bounds) {
+    if (!finite(bounds)) {
+        logWarning("View: ignoring non-finite bounds " + gfx::toString(bounds));
+        return;
+    }
+    if (bounds == bounds_) return;
+    gfx::Size oldSize = bounds_.size;
+    markDamage();
+    record("bounds", bounds_, bounds);
+    bounds_ = bounds;
+    markDamage();
+    if (!(oldSize == bounds_.size)) resizeSubviews(oldSize);
+}
+
+void View::setBoundsSize(gfx::Size size) { setBounds({bounds_.origin, size}); }
+
+void View::setCenter(gfx::Point center) {
+    if (!finite(center)) {
+        logWarning("View: ignoring non-finite center " + gfx::toString(center));
+        return;
+    }
+    if (center == center_) return;
+    markDamage();
+    record("center", center_, center);
+    center_ = center;
+    markDamage();
+}
+
+void View::setTransform(gfx::AffineTransform transform) {
+    if (!finite(transform)) {
+        logWarning("View: ignoring non-finite transform");
+        return;
+    }
+    if (transform == transform_) return;
+    markDamage();
+    record("transform", transform_, transform);
+    transform_ = transform;
+    markDamage();
+}
+
+// ---- Appearance ----
+
+void View::setAlpha(double alpha) {
+    if (std::isnan(alpha)) {
+        logWarning("View: ignoring NaN alpha");
+        return;
+    }
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == alpha_) return;
+    record("alpha", alpha_, alpha);
+    alpha_ = alpha;
+    markDamage();
+}
+
+void View::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    markDamage();
+}
+
+void View::setClipsToBounds(bool clips) {
+    if (clips == clipsToBounds_) return;
+    clipsToBounds_ = clips;
+    markDamage();
+}
+
+void View::setBackgroundColor(std::optional<gfx::Color> color) {
+    if (color == backgroundColor_) return;
+    record("backgroundColor", backgroundColor_, color);
+    backgroundColor_ = color;
+    markDamage();
+}
+
+std::shared_ptr<View> View::viewWithTag(int64_t tag) {
+    if (tag_ == tag) return shared_from_this();
+    for (const auto& sub : subviews_)
+        if (auto found = sub->viewWithTag(tag)) return found;
+    return nullptr;
+}
+
+// ---- Hierarchy ----
+
+View* View::root() {
+    View* v = this;
+    while (auto parent = v->superview_.lock()) v = parent.get();
+    return v;
+}
+
+const View* View::rootView() const { return const_cast<View*>(this)->root(); }
+
+std::shared_ptr<Window> View::window() {
+    for (View* v = this; v;) {
+        if (auto* w = dynamic_cast<Window*>(v)) return std::static_pointer_cast<Window>(w->shared_from_this());
+        auto parent = v->superview_.lock();
+        v = parent.get();
+    }
+    return nullptr;
+}
+
+bool View::isDescendantOfView(const View* view) const {
+    if (!view) return false;
+    for (const View* v = this; v;) {
+        if (v == view) return true;
+        auto parent = v->superview_.lock();
+        v = parent.get();
+    }
+    return false;
+}
+
+void View::addSubview(std::shared_ptr<View> view) { insertSubviewAtIndex(std::move(view), subviews_.size()); }
+
+void View::insertSubviewAtIndex(std::shared_ptr<View> view, size_t index) {
+    if (!view) return;
+    if (isDescendantOfView(view.get())) {
+        logWarning("View: refusing to add a view to itself or to one of its descendants");
+        return;
+    }
+    auto oldWindow = view->window();
+    if (view->superview_.lock().get() == this) {
+        // Re-adding to the same parent only moves it.
+        auto it = std::find(subviews_.begin(), subviews_.end(), view);
+        size_t from = static_cast<size_t>(it - subviews_.begin());
+        subviews_.erase(it);
+        if (from < index) --index;
+        subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
+        view->markDamage();
+        return;
+    }
+    if (auto old = view->superview_.lock()) {
+        view->markDamage();
+        std::erase(old->subviews_, view);
+    }
+    subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
+    view->superview_ = weak_from_this();
+    view->markDamage();
+    view->setNeedsLayout();
+    setNeedsLayout();
+    view->didMoveToSuperview();
+    view->moveToWindow(oldWindow);
+}
+
+void View::removeFromSuperview() {
+    auto parent = superview_.lock();
+    if (!parent) return;
+    auto self = shared_from_this(); // the parent's reference may be the last one
+    auto oldWindow = window();
+    markDamage();
+    std::erase(parent->subviews_, self);
+    superview_.reset();
+    parent->setNeedsLayout();
+    didMoveToSuperview();
+    moveToWindow(oldWindow);
+}
+
+void View::moveToWindow(const std::shared_ptr<Window>& oldWindow) {
+    if (window() == oldWindow) return;
+    // Hooks may change the tree: walk a copy.
+    std::vector<std::shared_ptr<View>> stack{shared_from_this()};
+    while (!stack.empty()) {
+        auto v = stack.back();
+        stack.pop_back();
+        v->didMoveToWindow();
+        for (const auto& sub : v->subviews_) stack.push_back(sub);
+    }
+}
+
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    std::rotate(it, it + 1, subviews_.end());
+    view->markDamage();
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    std::rotate(subviews_.begin(), it, it + 1);
+    view->markDamage();
+}
+
+// ---- Layout ----
+
+void View::resizeSubviews(gfx::Size oldSize) {
+    setNeedsLayout();
+    if (!autoresizesSubviews_) return;
+    auto subviews = subviews_;
+    for (const auto& sub : subviews) sub->applyAutoresizing(oldSize, bounds_.size);
+}
+
+namespace {
+// Shares `delta` between the flexible parts of one axis in proportion to their
+// sizes (equally when they are all zero); answers the new (lead, size).
+std::pair<double, double> resizeAxis(double lead, double size, double trail, double delta, bool flexLead,
+                                     bool flexSize, bool flexTrail) {
+    double parts[3] = {lead, size, trail};
+    bool flex[3] = {flexLead, flexSize, flexTrail};
+    double total = 0;
+    int count = 0;
+    for (int i = 0; i < 3; ++i)
+        if (flex[i]) total += parts[i], ++count;
+    if (count == 0) return {lead, size};
+    double share[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        if (flex[i]) share[i] = total != 0 ? delta * parts[i] / total : delta / count;
+    return {lead + share[0], size + share[1]};
+}
+} // namespace
+
+void View::applyAutoresizing(gfx::Size oldSuper, gfx::Size newSuper) {
+    unsigned m = autoresizingMask_;
+    if (m == Autoresizing::None) return;
+    gfx::Rect f = frame();
+    auto [x, w] = resizeAxis(f.minX(), f.width(), oldSuper.width - f.maxX(), newSuper.width - oldSuper.width,
+                             m & Autoresizing::FlexibleLeftMargin, m & Autoresizing::FlexibleWidth,
+                             m & Autoresizing::FlexibleRightMargin);
+    auto [y, h] = resizeAxis(f.minY(), f.height(), oldSuper.height - f.maxY(), newSuper.height - oldSuper.height,
+                             m & Autoresizing::FlexibleTopMargin, m & Autoresizing::FlexibleHeight,
+                             m & Autoresizing::FlexibleBottomMargin);
+    setFrame({x, y, std::max(0.0, w), std::max(0.0, h)});
+}
+
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+    auto self = weak_from_this();
+    if (self.expired()) return;
+    pendingLayout().push_back(self);
+    if (!layoutPassQueued) {
+        layoutPassQueued = true;
+        base::RunLoop::main().post(runLayoutPass);
+    }
+}
+
+void View::layoutIfNeeded() {
+    auto self = shared_from_this(); // a controller hook may drop the last reference
+    if (needsLayout_ && !inLayout_) {
+        needsLayout_ = false;
+        inLayout_ = true;
+        if (controller_) controller_->viewWillLayoutSubviews();
+        layoutSubviews();
+        if (controller_) controller_->viewDidLayoutSubviews();
+        inLayout_ = false;
+    }
+    auto subviews = subviews_;
+    for (const auto& sub : subviews)
+        if (sub->superview_.lock().get() == this) sub->layoutIfNeeded();
+}
+
+void View::sizeToFit() {
+    gfx::Size s = sizeThatFits(bounds_.size);
+    gfx::Rect f = frame();
+    setFrame({f.origin, s});
+}
+
+// ---- Hit testing and coordinates ----
+
+std::shared_ptr<View> View::hitTest(gfx::Point point, const Event* event) {
+    if (hidden_ || !userInteractionEnabled_ || alpha_ <= kHitTestAlphaThreshold) return nullptr;
+    if (isBlockedByAnimation()) return nullptr;
+    if (!pointInside(point, event)) return nullptr;
+    auto subviews = subviews_;
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        gfx::AffineTransform toSub = (*it)->modelState().toSuperview();
+        if (!invertible(toSub)) continue;
+        if (auto hit = (*it)->hitTest(toSub.inverted().apply(point), event)) return hit;
+    }
+    return shared_from_this();
+}
+
+bool View::isBlockedByAnimation() const {
+    double now = base::RunLoop::main().now();
+    for (const auto& r : records_)
+        if (r.isRunningAt(now) && !(r.options & AnimationOption::AllowUserInteraction)) return true;
+    return false;
+}
+
+bool View::pointInside(gfx::Point point, const Event*) { return bounds_.contains(point); }
+
+gfx::AffineTransform View::transformToRoot() const {
+    gfx::AffineTransform t;
+    for (const View* v = this;;) {
+        auto parent = v->superview_.lock();
+        if (!parent) break;
+        t = t.concat(v->modelState().toSuperview());
+        v = parent.get();
+    }
+    return t;
+}
+
+namespace {
+// Root coordinates to screen: a window is placed by its own center and transform.
+gfx::AffineTransform rootPlacement(const View& root) {
+    if (auto* w = dynamic_cast<const Window*>(&root)) return w->modelState().toSuperview();
+    return {};
+}
+} // namespace
+
+gfx::AffineTransform View::transformToScreen() const {
+    return transformToRoot().concat(rootPlacement(*rootView()));
+}
+
+gfx::Point View::convertPointToView(gfx::Point point, const View* to) const {
+    if (!to) return transformToRoot().apply(point);
+    if (rootView() == to->rootView())
+        return to->transformToRoot().inverted().apply(transformToRoot().apply(point));
+    return to->transformToScreen().inverted().apply(transformToScreen().apply(point));
+}
+
+gfx::Point View::convertPointFromView(gfx::Point point, const View* from) const {
+    if (!from) return transformToRoot().inverted().apply(point);
+    return from->convertPointToView(point, this);
+}
+
+gfx::Rect View::convertRectToView(gfx::Rect rect, const View* to) const {
+    gfx::AffineTransform t;
+    if (!to)
+        t = transformToRoot();
+    else if (rootView() == to->rootView())
+        t = transformToRoot().concat(to->transformToRoot().inverted());
+    else
+        t = transformToScreen().concat(to->transformToScreen().inverted());
+    return placeRect(t, rect);
+}
+
+gfx::Rect View::convertRectFromView(gfx::Rect rect, const View* from) const {
+    if (!from) return placeRect(transformToRoot().inverted(), rect);
+    return from->convertRectToView(rect, this);
+}
+
+std::optional<gfx::Rect> View::screenRect() const {
+    if (!dynamic_cast<const Window*>(rootView())) return std::nullopt;
+    return transformToScreen().apply(bounds_);
+}
+
+// ---- Gestures and touches ----
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    if (!recognizer) return;
+    if (auto old = recognizer->view()) {
+        if (old.get() == this) return;
+        old->removeGestureRecognizer(recognizer);
+    }
+    recognizers_.push_back(recognizer);
+    recognizer->setView(weak_from_this());
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
+    if (it == recognizers_.end()) return;
+    auto keep = *it;
+    recognizers_.erase(it);
+    keep->setView({});
+}
+
+void View::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
+    if (auto parent = superview()) parent->touchesBegan(touches, event);
+}
+void View::touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
+    if (auto parent = superview()) parent->touchesMoved(touches, event);
+}
+void View::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
+    if (auto parent = superview()) parent->touchesEnded(touches, event);
+}
+void View::touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
+    if (auto parent = superview()) parent->touchesCancelled(touches, event);
+}
+
+// ---- Drawing and damage ----
+
+void View::drawContent(gfx::DrawingContext&, const PresentationState&) const {}
+
+void View::setNeedsDisplay() {
+    if (auto r = screenRect()) DisplayTracker::shared().markDirty(*r);
+}
+
+gfx::Rect View::subtreeRectInRoot() const {
+    gfx::AffineTransform toRoot = transformToRoot();
+    gfx::Rect r = toRoot.apply(bounds_);
+    // Subviews may reach outside their parent unless it clips.
+    if (!clipsToBounds_)
+        for (const auto& sub : subviews_) r = r.unionWith(sub->subtreeRectInRoot());
+    return r;
+}
+
+void View::markDamage() {
+    const View* top = rootView();
+    auto* window = dynamic_cast<const Window*>(top);
+    if (!window) return;
+    if (top == this) {
+        DisplayTracker::shared().markAllDirty();
+        return;
+    }
+    DisplayTracker::shared().markDirty(rootPlacement(*top).apply(subtreeRectInRoot()));
+}
+
+// ---- Presentation ----
+
+PresentationState View::presentation() const { return presentationAt(base::RunLoop::main().now()); }
+
+PresentationState View::presentationAt(double now) const {
+    PresentationState s = modelState();
+    for (const auto& r : records_) {
+        if (!r.isRunningAt(now)) continue;
+        double p = r.progressAt(now);
+        if (r.property == "center")
+            s.center = std::get<gfx::Point>(addRemainder(s.center, r.from, r.to, p));
+        else if (r.property == "bounds")
+            s.bounds = std::get<gfx::Rect>(addRemainder(s.bounds, r.from, r.to, p));
+        else if (r.property == "transform")
+            s.transform = std::get<gfx::AffineTransform>(addRemainder(s.transform, r.from, r.to, p));
+        else if (r.property == "alpha")
+            s.alpha = std::get<double>(addRemainder(s.alpha, r.from, r.to, p));
+        else if (r.property == "backgroundColor")
+            s.backgroundColor = std::get<std::optional<gfx::Color>>(addRemainder(s.backgroundColor, r.from, r.to, p));
+        else if (r.property == "cornerRadius")
+            s.cornerRadius = std::get<double>(addRemainder(s.cornerRadius, r.from, r.to, p));
+    }
+    for (const auto& [key, entry] : layer_.animations_) {
+        const auto& anim = *entry.animation;
+        if (!anim.isRunningAt(now)) continue;
+        AnimatableValue v = anim.valueAt(now);
+        if (anim.keyPath() == "position")
+            s.center = std::get<gfx::Point>(v);
+        else if (anim.keyPath() == "opacity")
+            s.alpha = std::get<double>(v);
+    }
+    s.alpha = std::clamp(s.alpha, 0.0, 1.0);
+    if (s.backgroundColor) s.backgroundColor = s.backgroundColor->clamped();
+    if (s.cornerRadius < 0) s.cornerRadius = 0;
+    if (transition_ && now < transition_->start + transition_->duration) {
+        s.transitionSnapshot = transition_->snapshot;
+        s.transitionProgress = applyCurve(transition_->curve, (now - transition_->start) / transition_->duration);
+    }
+    return s;
+}
+
+// ---- Animations ----
+
+void View::record(const char* property, AnimatableValue from, AnimatableValue to) {
+    const Animator::Block* block = Animator::shared().current();
+    if (!block || !block->recording) return;
+    auto self = weak_from_this().lock();
+    if (!self) return; // still being made: its first values are not changes
+    AnimationRecord r;
+    r.property = property;
+    r.from = std::move(from);
+    r.to = std::move(to);
+    r.start = block->start;
+    r.delay = block->delay;
+    r.duration = block->duration;
+    r.curve = block->curve;
+    r.options = block->options;
+    r.group = block->group;
+    if (animationLoggingEnabled())
+        std::fprintf(stderr, "animation: %s %s %s -> %s start %g delay %g duration %g curve %d\n",
+                     description().c_str(), property, toString(r.from).c_str(), toString(r.to).c_str(), r.start,
+                     r.delay, r.duration, static_cast<int>(r.curve));
+    block->group->addChangeEnding(r.endTime());
+    history_.push_back(r);
+    records_.push_back(std::move(r));
+    Animator::shared().viewStartedAnimating(self);
+}
+
+bool View::pruneFinished(double now) {
+    size_t before = records_.size();
+    std::erase_if(records_, [now](const AnimationRecord& r) { return !r.isRunningAt(now); });
+    bool pruned = records_.size() != before;
+    if (transition_ && now >= transition_->start + transition_->duration) {
+        transition_.reset();
+        pruned = true;
+    }
+    return pruned;
+}
+
+bool View::hasRunningAnimations() const {
+    double now = base::RunLoop::main().now();
+    for (const auto& r : records_)
+        if (r.isRunningAt(now)) return true;
+    if (transition_ && now < transition_->start + transition_->duration) return true;
+    return layer_.hasRunningAnimations();
+}
+
+void View::animate(double duration, double delay, unsigned options, std::function<void()> animations,
+                   std::function<void(bool)> completion) {
+    auto& animator = Animator::shared();
+    const Animator::Block* outer = animator.current();
+    if (std::isnan(duration)) duration = 0;
+    if (std::isnan(delay) || delay < 0) delay = 0;
+    Animator::Block block{duration, delay, curveFromOptions(options), options, base::RunLoop::main().now(),
+                          std::make_shared<AnimationGroup>(std::move(completion)), duration > 0};
+    if (outer && outer->recording) {
+        if (!(options & AnimationOption::OverrideInheritedDuration)) block.duration = outer->duration;
+        if (!(options & AnimationOption::OverrideInheritedCurve)) block.curve = outer->curve;
+        block.recording = block.duration > 0;
+    } else if (outer && !outer->recording) {
+        block.recording = false; // inside performWithoutAnimation or a transition's changes
+    }
+    auto group = block.group;
+    animator.push(std::move(block));
+    if (animations) animations();
+    animator.pop();
+    group->commit();
+}
+
+void View::animate(double duration, std::function<void()> animations, std::function<void(bool)> completion) {
+    animate(duration, 0, 0, std::move(animations), std::move(completion));
+}
+
+void View::performWithoutAnimation(const std::function<void()>& changes) {
+    auto& animator = Animator::shared();
+    animator.push({0, 0, AnimationCurve::EaseInOut, 0, base::RunLoop::main().now(), nullptr, false});
+    if (changes) changes();
+    animator.pop();
+}
+
+void View::setSnapshotProvider(SnapshotProvider provider) { snapshotProvider() = std::move(provider); }
+
+void View::transition(std::shared_ptr<View> view, double duration, unsigned options,
+                      std::function<void()> animations, std::function<void(bool)> completion) {
+    auto group = std::make_shared<AnimationGroup>(std::move(completion));
+    double now = base::RunLoop::main().now();
+    bool animated = view && duration > 0 && !std::isinf(duration);
+    TransitionRecord record;
+    if (animated) {
+        record = {now, duration, curveFromOptions(options), options, nullptr, group};
+        if (snapshotProvider()) record.snapshot = snapshotProvider()(*view);
+    }
+    performWithoutAnimation(animations);
+    if (animated) {
+        if (view->transition_ && view->transition_->group) view->transition_->group->interrupt();
+        view->transition_ = std::move(record);
+        group->addChangeEnding(now + duration);
+        Animator::shared().viewStartedAnimating(view);
+        view->markDamage();
+    }
+    group->commit();
+}
+
+// ---- Description ----
+
+std::string View::description() const {
+    char buf[256];
+    gfx::Rect f = frame();
+    std::snprintf(buf, sizeof buf, "<%s %p frame=%s alpha=%g%s%s>", className().c_str(), static_cast<const void*>(this),
+                  gfx::toString(f).c_str(), alpha_, hidden_ ? " hidden" : "",
+                  userInteractionEnabled_ ? "" : " no-interaction");
+    return buf;
+}
+
+void View::dumpInto(std::string& out, int depth) const {
+    std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    out += indent + description() + "\n";
+    double now = base::RunLoop::main().now();
+    for (const auto& r : records_) {
+        if (!r.isRunningAt(now)) continue;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, " start %g delay %g duration %g curve %d", r.start, r.delay, r.duration,
+                      static_cast<int>(r.curve));
+        out += indent + "  ~ " + r.property + " " + toString(r.from) + " -> " + toString(r.to) + buf + "\n";
+    }
+    for (const auto& key : layer_.animationKeys()) out += indent + "  ~ layer animation \"" + key + "\"\n";
+    if (transition_ && now < transition_->start + transition_->duration) out += indent + "  ~ transition\n";
+    for (const auto& sub : subviews_) sub->dumpInto(out, depth + 1);
+}
+
+std::string View::dumpTree() const {
+    std::string out;
+    dumpInto(out, 0);
+    return out;
+}
+
+} // namespace ui

@@ -1,0 +1,89 @@
+#include "platform/ui/Window.h"
+
+#include <numbers>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/DisplayTracker.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+Window::Window(gfx::Rect frame) : View(frame.isEmpty() ? Screen::main().bounds() : frame) {
+    // Windows start hidden, as on the platform.
+    View::setHidden(true);
+}
+
+Window::~Window() { DisplayTracker::shared().markAllDirty(); }
+
+void Window::setWindowLevel(double level) {
+    if (level == level_) return;
+    level_ = level;
+    DisplayTracker::shared().markAllDirty();
+}
+
+void Window::setHidden(bool hidden) {
+    bool changed = hidden != isHidden();
+    View::setHidden(hidden);
+    if (!changed) return;
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    if (hidden) {
+        Application::shared().windowHidden(*this);
+    } else {
+        static uint64_t showCounter = 0;
+        showOrder_ = ++showCounter;
+        Application::shared().windowShown(self);
+    }
+    DisplayTracker::shared().markAllDirty();
+}
+
+void Window::makeKeyAndVisible() {
+    setHidden(false);
+    Application::shared().makeKey(std::static_pointer_cast<Window>(shared_from_this()));
+}
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == rootViewController_) return;
+    if (rootViewController_ && rootViewController_->isViewLoaded()) {
+        auto old = rootViewController_->view();
+        if (old->superview().get() == this) old->removeFromSuperview();
+    }
+    rootViewController_ = std::move(controller);
+    if (!rootViewController_) return;
+    auto view = rootViewController_->view();
+    view->setFrame(bounds());
+    view->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    addSubview(view);
+}
+
+void Window::rotateToOrientation(InterfaceOrientation orientation, double duration) {
+    double angle;
+    bool landscape = false;
+    switch (orientation) {
+    case InterfaceOrientation::Portrait: angle = 0; break;
+    case InterfaceOrientation::PortraitUpsideDown: angle = std::numbers::pi; break;
+    case InterfaceOrientation::LandscapeRight:
+        angle = std::numbers::pi / 2;
+        landscape = true;
+        break;
+    case InterfaceOrientation::LandscapeLeft:
+        angle = -std::numbers::pi / 2;
+        landscape = true;
+        break;
+    default: return;
+    }
+    orientation_ = orientation;
+    gfx::Rect screen = Screen::main().bounds();
+    gfx::Size size = landscape ? gfx::Size{screen.size.height, screen.size.width} : screen.size;
+    View::animate(duration, 0, 0, [this, size, angle, screen] {
+        setBounds({0, 0, size.width, size.height});
+        setTransform(angle == 0 ? gfx::AffineTransform::identity() : gfx::AffineTransform::makeRotation(angle));
+        setCenter(screen.center());
+        layoutIfNeeded();
+    });
+    DisplayTracker::shared().markAllDirty();
+}
+
+} // namespace ui
