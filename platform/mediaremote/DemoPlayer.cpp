@@ -13,11 +13,14 @@ namespace {
 
 constexpr char kDemoTracks[] = "/Library/Tunelet/DemoTracks/";
 
-std::string artworkAt(const char* file) { return std::string(kDemoTracks) + file; }
+std::string artworkAt(const char* file) {
+    return std::string(kDemoTracks) + file;
+}
 
 // A time from outside (a scenario, a test) must be a finite, non-negative number.
 std::optional<double> checkedTime(const std::optional<double>& seconds, const char* what) {
-    if (!seconds || (std::isfinite(*seconds) && *seconds >= 0)) return seconds;
+    if (!seconds || (std::isfinite(*seconds) && *seconds >= 0))
+        return seconds;
     base::log(std::string("DemoPlayer: ignoring ") + what + " " + std::to_string(*seconds) +
               " (not a finite, non-negative number of seconds)");
     return std::nullopt;
@@ -41,38 +44,56 @@ std::vector<DemoTrack> DemoPlayer::builtInPlaylist() {
 
 DemoPlayer::DemoPlayer(std::vector<DemoTrack> playlist) : queue_(std::move(playlist)) {}
 
-DemoPlayer::~DemoPlayer() { cancelEnd(); }
+DemoPlayer::~DemoPlayer() {
+    cancelEnd();
+}
 
-double DemoPlayer::now() { return base::RunLoop::main().clock().absoluteTime(); }
+double DemoPlayer::now() {
+    return base::RunLoop::main().clock().absoluteTime();
+}
 
 std::optional<std::string> DemoPlayer::nowPlayingApplication() const {
-    if (!loaded_) return std::nullopt;
+    if (!loaded_)
+        return std::nullopt;
     return kBundleIdentifier;
 }
 
 base::Dictionary DemoPlayer::nowPlayingInfo() const {
     base::Dictionary info;
     const DemoTrack* track = currentTrack();
-    if (!track) return info;
-    if (track->title) info[kMRMediaRemoteNowPlayingInfoTitle] = *track->title;
-    if (track->artist) info[kMRMediaRemoteNowPlayingInfoArtist] = *track->artist;
-    if (artwork_) info[kMRMediaRemoteNowPlayingInfoArtworkData] = *artwork_;
-    if (track->duration) info[kMRMediaRemoteNowPlayingInfoDuration] = *track->duration;
-    if (track->elapsed) info[kMRMediaRemoteNowPlayingInfoElapsedTime] = anchorElapsed_;
+    if (!track)
+        return info;
+    if (track->title)
+        info[kMRMediaRemoteNowPlayingInfoTitle] = *track->title;
+    if (track->artist)
+        info[kMRMediaRemoteNowPlayingInfoArtist] = *track->artist;
+    if (artwork_)
+        info[kMRMediaRemoteNowPlayingInfoArtworkData] = *artwork_;
+    if (track->duration)
+        info[kMRMediaRemoteNowPlayingInfoDuration] = *track->duration;
+    if (track->elapsed)
+        info[kMRMediaRemoteNowPlayingInfoElapsedTime] = anchorElapsed_;
     info[kMRMediaRemoteNowPlayingInfoTimestamp] = base::Date{anchorTime_};
     return info;
 }
 
 void DemoPlayer::handleCommand(MRMediaRemoteCommand command) {
     switch (command) {
-    case kMRTogglePlayPause: togglePlayPause(); break;
-    case kMRNextTrack: next(); break;
-    case kMRPreviousTrack: previous(); break;
+    case kMRTogglePlayPause:
+        togglePlayPause();
+        break;
+    case kMRNextTrack:
+        next();
+        break;
+    case kMRPreviousTrack:
+        previous();
+        break;
     }
 }
 
 double DemoPlayer::elapsed() const {
-    if (!loaded_) return 0;
+    if (!loaded_)
+        return 0;
     return anchorElapsed_ + (playing_ ? now() - anchorTime_ : 0);
 }
 
@@ -82,14 +103,18 @@ void DemoPlayer::setAnchor(double position) {
 }
 
 void DemoPlayer::play() {
-    if (queue_.empty()) return;
+    if (queue_.empty())
+        return;
     if (!running_) {
         running_ = true;
         // The handler may call back in (it launches the app); copy it so it survives being replaced.
-        if (auto handler = launchHandler_) handler();
+        if (auto handler = launchHandler_)
+            handler();
     }
-    if (!loaded_) changeTrack(index_, 0);
-    if (playing_) return;
+    if (!loaded_)
+        changeTrack(index_, 0);
+    if (playing_)
+        return;
     setAnchor(elapsed());
     playing_ = true;
     scheduleEnd();
@@ -97,7 +122,8 @@ void DemoPlayer::play() {
 }
 
 void DemoPlayer::pause() {
-    if (!playing_) return;
+    if (!playing_)
+        return;
     setAnchor(elapsed());
     playing_ = false;
     cancelEnd();
@@ -111,12 +137,17 @@ void DemoPlayer::togglePlayPause() {
         play();
 }
 
-void DemoPlayer::next() { step(+1); }
+void DemoPlayer::next() {
+    step(+1);
+}
 
-void DemoPlayer::previous() { step(-1); }
+void DemoPlayer::previous() {
+    step(-1);
+}
 
 void DemoPlayer::step(int direction) {
-    if (!loaded_) return;
+    if (!loaded_)
+        return;
     const size_t count = queue_.size();
     changeTrack((index_ + size_t(int(count) + direction)) % count, 0);
 }
@@ -131,14 +162,16 @@ void DemoPlayer::changeTrack(size_t index, double position) {
 }
 
 void DemoPlayer::stop() {
-    if (!loaded_) return;
+    if (!loaded_)
+        return;
     const bool wasPlaying = playing_;
     loaded_ = false;
     playing_ = false;
     artwork_.reset();
     cancelEnd();
     infoDidChange();
-    if (wasPlaying) playingDidChange();
+    if (wasPlaying)
+        playingDidChange();
 }
 
 void DemoPlayer::load(DemoTrack track) {
@@ -150,11 +183,13 @@ void DemoPlayer::load(DemoTrack track) {
     const bool wasPlaying = playing_;
     playing_ = false;
     changeTrack(at, start);
-    if (wasPlaying) playingDidChange();
+    if (wasPlaying)
+        playingDidChange();
 }
 
 void DemoPlayer::seek(double seconds) {
-    if (!loaded_) return;
+    if (!loaded_)
+        return;
     if (!std::isfinite(seconds)) {
         base::log("DemoPlayer: ignoring a seek to a time that is not a number");
         return;
@@ -166,11 +201,16 @@ void DemoPlayer::seek(double seconds) {
 }
 
 void DemoPlayer::removeField(DemoTrack::Field field) {
-    if (!loaded_) return;
+    if (!loaded_)
+        return;
     DemoTrack& track = queue_[index_];
     switch (field) {
-    case DemoTrack::Field::Title: track.title.reset(); break;
-    case DemoTrack::Field::Artist: track.artist.reset(); break;
+    case DemoTrack::Field::Title:
+        track.title.reset();
+        break;
+    case DemoTrack::Field::Artist:
+        track.artist.reset();
+        break;
     case DemoTrack::Field::Artwork:
         track.artworkPath.reset();
         artwork_.reset();
@@ -179,7 +219,9 @@ void DemoPlayer::removeField(DemoTrack::Field field) {
         track.duration.reset();
         scheduleEnd();
         break;
-    case DemoTrack::Field::Elapsed: track.elapsed.reset(); break;
+    case DemoTrack::Field::Elapsed:
+        track.elapsed.reset();
+        break;
     }
     infoDidChange();
 }
@@ -187,7 +229,8 @@ void DemoPlayer::removeField(DemoTrack::Field field) {
 void DemoPlayer::scheduleEnd() {
     cancelEnd();
     const auto& duration = queue_[index_].duration;
-    if (!playing_ || !duration) return;
+    if (!playing_ || !duration)
+        return;
     const double remaining = std::max(0.0, *duration - elapsed());
     endTimer_ = base::Timer::scheduled(remaining, false, [weak = weak_from_this()](base::Timer&) {
         if (auto self = weak.lock()) {
@@ -198,16 +241,19 @@ void DemoPlayer::scheduleEnd() {
 }
 
 void DemoPlayer::cancelEnd() {
-    if (endTimer_) endTimer_->invalidate();
+    if (endTimer_)
+        endTimer_->invalidate();
     endTimer_.reset();
 }
 
 void DemoPlayer::readArtwork() {
     artwork_.reset();
     const auto& phonePath = queue_[index_].artworkPath;
-    if (!phonePath) return;
+    if (!phonePath)
+        return;
     const auto path = base::DeviceRoot::resolve(*phonePath);
-    if (!path) return; // resolve has logged why
+    if (!path)
+        return; // resolve has logged why
     std::ifstream file(*path, std::ios::binary | std::ios::ate);
     const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
     if (size < 0 || size_t(size) > kMaxArtworkBytes) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 class DemoPlayer final : public MediaSource, public std::enable_shared_from_this<DemoPlayer> {
-public:
+  public:
     static constexpr char kBundleIdentifier[] = "com.apple.Music";
     // Artwork files larger than this are not read.
     static constexpr size_t kMaxArtworkBytes = 32 * 1024 * 1024;
@@ -68,7 +68,7 @@ public:
     // Seconds into the current track, now.
     double elapsed() const;
 
-private:
+  private:
     static double now();
     void changeTrack(size_t index, double position);
     void step(int direction);

@@ -6,10 +6,13 @@
 
 namespace {
 
-void postInfoChanged() { base::NotificationCenter::defaultCenter().post(kMRMediaRemoteNowPlayingInfoDidChangeNotification); }
+void postInfoChanged() {
+    base::NotificationCenter::defaultCenter().post(kMRMediaRemoteNowPlayingInfoDidChangeNotification);
+}
 
 void postPlayingChanged() {
-    base::NotificationCenter::defaultCenter().post(kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification);
+    base::NotificationCenter::defaultCenter().post(
+        kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification);
 }
 
 } // namespace
@@ -24,11 +27,13 @@ MediaRemoteService::MediaRemoteService() : demoPlayer_(std::make_shared<DemoPlay
 }
 
 void MediaRemoteService::connect() {
-    if (source_) source_->setChangeHandlers(postInfoChanged, postPlayingChanged);
+    if (source_)
+        source_->setChangeHandlers(postInfoChanged, postPlayingChanged);
 }
 
 void MediaRemoteService::setSource(std::shared_ptr<MediaSource> source) {
-    if (source_) source_->setChangeHandlers({}, {});
+    if (source_)
+        source_->setChangeHandlers({}, {});
     source_ = std::move(source);
     connect();
     postInfoChanged();
@@ -43,14 +48,17 @@ base::Dictionary MediaRemoteService::nowPlayingInfo() const {
     return source_ ? source_->nowPlayingInfo() : base::Dictionary{};
 }
 
-bool MediaRemoteService::isPlaying() const { return source_ && source_->isPlaying(); }
+bool MediaRemoteService::isPlaying() const {
+    return source_ && source_->isPlaying();
+}
 
 void MediaRemoteService::sendCommand(int command) {
     switch (command) {
     case kMRTogglePlayPause:
     case kMRNextTrack:
     case kMRPreviousTrack:
-        if (source_) source_->handleCommand(MRMediaRemoteCommand(command));
+        if (source_)
+            source_->handleCommand(MRMediaRemoteCommand(command));
         return;
     default:
         base::log("MediaRemote: command " + std::to_string(command) + " is not supported, ignored");

@@ -12,7 +12,7 @@
 class DemoPlayer;
 
 class MediaRemoteService {
-public:
+  public:
     static MediaRemoteService& shared();
 
     // Replaces the source (nullptr: none, an empty record, not playing,
@@ -33,7 +33,7 @@ public:
     // 2, 4 and 5 reach the source; other numbers are logged and ignored.
     void sendCommand(int command);
 
-private:
+  private:
     MediaRemoteService();
     void connect();
 

@@ -6,9 +6,11 @@ void MediaSource::setChangeHandlers(std::function<void()> infoChanged, std::func
 }
 
 void MediaSource::infoDidChange() const {
-    if (infoChanged_) infoChanged_();
+    if (infoChanged_)
+        infoChanged_();
 }
 
 void MediaSource::playingDidChange() const {
-    if (playingChanged_) playingChanged_();
+    if (playingChanged_)
+        playingChanged_();
 }

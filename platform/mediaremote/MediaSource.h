@@ -11,7 +11,7 @@
 #include <string>
 
 class MediaSource {
-public:
+  public:
     virtual ~MediaSource() = default;
 
     // The bundle id of the app whose song is loaded, playing or paused;
@@ -26,11 +26,11 @@ public:
     // Called synchronously when the change has taken effect.
     void setChangeHandlers(std::function<void()> infoChanged, std::function<void()> playingChanged);
 
-protected:
+  protected:
     void infoDidChange() const;
     void playingDidChange() const;
 
-private:
+  private:
     std::function<void()> infoChanged_;
     std::function<void()> playingChanged_;
 };

@@ -6,12 +6,12 @@
 #include <string>
 
 class ImageWriter {
-public:
+  public:
     // PNG keeps the surface's alpha.
     static bool writePng(cairo_surface_t* surface, const std::string& path);
     // JPEG drops alpha; quality 0..100.
     static bool writeJpeg(cairo_surface_t* surface, const std::string& path, int quality);
 
-private:
+  private:
     static bool commit(const std::string& temporary, const std::string& path);
 };

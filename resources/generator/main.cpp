@@ -16,14 +16,16 @@ bool ensureFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        std::fprintf(stderr, "artwork-generator: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
+        std::fprintf(stderr, "artwork-generator: cannot create %s: %s\n", folder.c_str(),
+                     error.message().c_str());
         return false;
     }
     return true;
 }
 
 // name.png, name@2x.png, name@3x.png for a square design of `points` points.
-template <typename Paint> bool writeScaled(const fs::path& folder, const std::string& name, int points, Paint paint) {
+template <typename Paint>
+bool writeScaled(const fs::path& folder, const std::string& name, int points, Paint paint) {
     bool ok = true;
     for (int scale = 1; scale <= 3; ++scale) {
         const std::string suffix = scale == 1 ? "" : "@" + std::to_string(scale) + "x";
@@ -43,11 +45,14 @@ int main(int argc, char** argv) {
     const fs::path artworks = root / "Library/Application Support/Tunelet";
     const fs::path bundle = root / "Library/PreferenceBundles/Tunelet12Prefs.bundle";
     const fs::path demo = root / "Library/Tunelet/DemoTracks";
-    if (!ensureFolder(artworks) || !ensureFolder(bundle) || !ensureFolder(demo)) return 1;
+    if (!ensureFolder(artworks) || !ensureFolder(bundle) || !ensureFolder(demo))
+        return 1;
 
     bool ok = true;
-    ok &= writeScaled(artworks, "defaultArtworkDark", 170, [](int px) { return ArtworkPainter::defaultArtwork(true, px); });
-    ok &= writeScaled(artworks, "defaultArtworkLight", 170, [](int px) { return ArtworkPainter::defaultArtwork(false, px); });
+    ok &= writeScaled(artworks, "defaultArtworkDark", 170,
+                      [](int px) { return ArtworkPainter::defaultArtwork(true, px); });
+    ok &= writeScaled(artworks, "defaultArtworkLight", 170,
+                      [](int px) { return ArtworkPainter::defaultArtwork(false, px); });
     ok &= writeScaled(bundle, "icon", 29, ArtworkPainter::icon);
 
     ok &= ImageWriter::writeJpeg(ArtworkPainter::nearBlack(600).get(), demo / "midnight.jpg", 90);

@@ -2,6 +2,7 @@
 
 #include "platform/base/DeviceRoot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -39,9 +40,7 @@ TEST_F(DemoPlayerTime, ElapsedAndTimeStampAgreeWithTheClockAndAPausedStampStopsM
 
 TEST_F(DemoPlayerTime, SeekMovesThePositionWithinTheTrackAndPostsTheChange) {
     player->play();
-    const struct {
-        double to, expected;
-    } seeks[] = {{90, 90}, {-5, 0}, {213.5, 213.5}};
+    const struct { double to, expected; } seeks[] = {{90, 90}, {-5, 0}, {213.5, 213.5}};
     for (auto [to, expected] : seeks) {
         player->seek(to);
         EXPECT_DOUBLE_EQ(recordedPosition(fetchInfo()), expected) << "seek to " << to;
@@ -58,7 +57,7 @@ TEST_F(DemoPlayerTime, SeekMovesThePositionWithinTheTrackAndPostsTheChange) {
 }
 
 class DemoPlayerEnd : public MediaRemoteFixture {
-protected:
+  protected:
     std::vector<DemoTrack> playlist() const override {
         return {{"One", "A", std::nullopt, 10.0, 0.0}, {"Two", "B", std::nullopt, 20.0, 0.0}};
     }
@@ -89,31 +88,36 @@ TEST_F(DemoPlayerEnd, ATrackWithoutDurationPlaysOn) {
 using DemoPlayerRecord = MediaRemoteFixture;
 
 TEST_F(DemoPlayerRecord, MissingFieldsAreAbsentAndEmptyOnesStayEmpty) {
-    std::set<std::string> all = {kMRMediaRemoteNowPlayingInfoTitle,       kMRMediaRemoteNowPlayingInfoArtist,
-                                 kMRMediaRemoteNowPlayingInfoArtworkData, kMRMediaRemoteNowPlayingInfoDuration,
-                                 kMRMediaRemoteNowPlayingInfoElapsedTime, kMRMediaRemoteNowPlayingInfoTimestamp};
+    std::set<std::string> all = {
+        kMRMediaRemoteNowPlayingInfoTitle,       kMRMediaRemoteNowPlayingInfoArtist,
+        kMRMediaRemoteNowPlayingInfoArtworkData, kMRMediaRemoteNowPlayingInfoDuration,
+        kMRMediaRemoteNowPlayingInfoElapsedTime, kMRMediaRemoteNowPlayingInfoTimestamp};
     const struct {
         const char* name;
         DemoTrack track;
         std::set<std::string> absent;
     } cases[] = {
-        {"only a title", {"Solo", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"only a title",
+         {"Solo", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
          {kMRMediaRemoteNowPlayingInfoArtist, kMRMediaRemoteNowPlayingInfoArtworkData,
           kMRMediaRemoteNowPlayingInfoDuration, kMRMediaRemoteNowPlayingInfoElapsedTime}},
         {"an empty title and artist", {"", "", "/Library/Tunelet/DemoTracks/shake.jpg", 60.0, 12.0}, {}},
         {"an artwork file that is not there",
          {"Lost", "Nobody", "/Library/Tunelet/DemoTracks/missing.jpg", 60.0, 0.0},
          {kMRMediaRemoteNowPlayingInfoArtworkData}},
-        {"nothing", {}, {kMRMediaRemoteNowPlayingInfoTitle, kMRMediaRemoteNowPlayingInfoArtist,
-                         kMRMediaRemoteNowPlayingInfoArtworkData, kMRMediaRemoteNowPlayingInfoDuration,
-                         kMRMediaRemoteNowPlayingInfoElapsedTime}},
+        {"nothing",
+         {},
+         {kMRMediaRemoteNowPlayingInfoTitle, kMRMediaRemoteNowPlayingInfoArtist,
+          kMRMediaRemoteNowPlayingInfoArtworkData, kMRMediaRemoteNowPlayingInfoDuration,
+          kMRMediaRemoteNowPlayingInfoElapsedTime}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         player->load(c.track);
         const auto info = fetchInfo();
         std::set<std::string> present;
-        for (auto& [key, value] : info) present.insert(key);
+        for (auto& [key, value] : info)
+            present.insert(key);
         std::set<std::string> expected;
         std::set_difference(all.begin(), all.end(), c.absent.begin(), c.absent.end(),
                             std::inserter(expected, expected.end()));
@@ -121,7 +125,8 @@ TEST_F(DemoPlayerRecord, MissingFieldsAreAbsentAndEmptyOnesStayEmpty) {
     }
     player->load({"", "", std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(title(fetchInfo()), "");
-    EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: cannot read artwork /Library/Tunelet/DemoTracks/missing.jpg"));
+    EXPECT_TRUE(base::SystemLog::shared().contains(
+        "DemoPlayer: cannot read artwork /Library/Tunelet/DemoTracks/missing.jpg"));
 }
 
 TEST_F(DemoPlayerRecord, ALoadedTrackIsPausedAtItsElapsedTimeAndJoinsThePlaylistAfterTheCurrentOne) {

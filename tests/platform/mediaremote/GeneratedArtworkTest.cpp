@@ -21,7 +21,8 @@ gfx::ImageRef decodePhonePath(const std::string& phonePath) {
 
 TEST(GeneratedArtwork, EveryPlaylistArtworkDecodes) {
     for (const auto& track : DemoPlayer::builtInPlaylist()) {
-        if (!track.artworkPath) continue;
+        if (!track.artworkPath)
+            continue;
         EXPECT_NE(decodePhonePath(*track.artworkPath), nullptr) << *track.artworkPath;
     }
 }
@@ -37,11 +38,13 @@ TEST(GeneratedArtwork, DemoArtworksHaveTheirSizesEncodingsAndPalettes) {
     } artworks[] = {
         {"midnight.jpg", 600, gfx::ImageDecoder::Format::Jpeg,
          [&](const gfx::Image& image) {
-             for (int channel = 0; channel < 3; ++channel) EXPECT_LT(corner(image)[channel], 30);
+             for (int channel = 0; channel < 3; ++channel)
+                 EXPECT_LT(corner(image)[channel], 30);
          }},
         {"paper.jpg", 3000, gfx::ImageDecoder::Format::Jpeg,
          [&](const gfx::Image& image) {
-             for (int channel = 0; channel < 3; ++channel) EXPECT_GT(corner(image)[channel], 230);
+             for (int channel = 0; channel < 3; ++channel)
+                 EXPECT_GT(corner(image)[channel], 230);
          }},
         {"shake.jpg", 600, gfx::ImageDecoder::Format::Jpeg,
          [&](const gfx::Image& image) {
@@ -71,10 +74,12 @@ TEST(GeneratedArtwork, DemoArtworksHaveTheirSizesEncodingsAndPalettes) {
     };
     for (const auto& artwork : artworks) {
         SCOPED_TRACE(artwork.file);
-        const auto path = base::DeviceRoot::resolve(std::string("/Library/Tunelet/DemoTracks/") + artwork.file);
+        const auto path =
+            base::DeviceRoot::resolve(std::string("/Library/Tunelet/DemoTracks/") + artwork.file);
         ASSERT_TRUE(path);
         std::ifstream file(*path, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>()};
         EXPECT_EQ(gfx::ImageDecoder::sniff(bytes), artwork.format);
         const auto image = gfx::ImageDecoder::decode(bytes);
         ASSERT_NE(image, nullptr);

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 class MediaRemoteFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         base::SystemLog::shared().setMirrorsToStderr(false);
         base::SystemLog::shared().clear();
@@ -20,13 +20,15 @@ protected:
         player = std::make_shared<DemoPlayer>(playlist());
         MediaRemoteService::shared().setSource(player);
         auto& center = base::NotificationCenter::defaultCenter();
-        tokens = {center.addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification, [this](auto&) { ++infoPosts; }),
+        tokens = {center.addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification,
+                                     [this](auto&) { ++infoPosts; }),
                   center.addObserver(kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification,
                                      [this](auto&) { ++playingPosts; })};
     }
 
     void TearDown() override {
-        for (auto token : tokens) base::NotificationCenter::defaultCenter().removeObserver(token);
+        for (auto token : tokens)
+            base::NotificationCenter::defaultCenter().removeObserver(token);
         MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
         player.reset();
         base::RunLoop::main().runUntilIdle();
@@ -37,7 +39,8 @@ protected:
     // The record the service answers now, through the platform call.
     base::Dictionary fetchInfo() {
         std::optional<base::Dictionary> answer;
-        MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [&](const base::Dictionary& info) { answer = info; });
+        MRMediaRemoteGetNowPlayingInfo(base::Queue::main(),
+                                       [&](const base::Dictionary& info) { answer = info; });
         base::RunLoop::main().runUntilIdle();
         return answer.value_or(base::Dictionary{{"no answer", true}});
     }
