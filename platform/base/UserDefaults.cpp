@@ -253,6 +253,11 @@ UserDefaults::UserDefaults(std::string domain) : domain_(std::move(domain)) {
     reload();
 }
 
+UserDefaults::~UserDefaults() {
+    if (!pending_.empty())
+        synchronize();
+}
+
 std::optional<fs::path> UserDefaults::filePath() const {
     return DeviceRoot::resolve("/var/mobile/Library/Preferences/" + domain_ + ".plist");
 }

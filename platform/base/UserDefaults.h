@@ -8,7 +8,9 @@
 // two processes writing different keys lose nothing. The merge runs under an
 // advisory lock (flock on "<domain>.plist.lock"), goes to a temporary file that
 // is fsynced and renamed over the old one: readers see the old file or the new
-// one, never a torn one.
+// one, never a torn one. Changes still pending when the store is destroyed
+// are synchronized then, so dropping a store never drops its writes (on the
+// phone a write reaches the defaults daemon at once).
 //
 // A file that does not parse reads as an empty domain (one log line) and is
 // left alone until this store writes; then it is replaced whole and the broken
@@ -36,6 +38,10 @@ class UserDefaults {
     // Nothing (and one log line) for a domain that cannot name a file: empty,
     // containing '/' or NUL, or "." / "..".
     static std::shared_ptr<UserDefaults> initWithSuiteName(const std::string& domain);
+
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     const std::string& suiteName() const { return domain_; }
 

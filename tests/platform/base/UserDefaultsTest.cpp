@@ -108,6 +108,14 @@ TEST_F(BaseUserDefaults, WritesPersistAndANewStoreReadsThemWhole) {
     EXPECT_FALSE(fresh->objectForKey("gone"));
 }
 
+TEST_F(BaseUserDefaults, ReleasingAStoreKeepsItsPendingWrites) {
+    auto store = UserDefaults::initWithSuiteName(kDomain);
+    store->setObject("tuneletCenterRef", "{0.3, 0.6}");
+    store.reset();
+    EXPECT_EQ(UserDefaults::initWithSuiteName(kDomain)->objectForKey("tuneletCenterRef"),
+              Value("{0.3, 0.6}"));
+}
+
 TEST_F(BaseUserDefaults, SynchronizeMergesOnlyChangedKeysIntoTheCurrentFile) {
     auto a = UserDefaults::initWithSuiteName(kDomain);
     auto b = UserDefaults::initWithSuiteName(kDomain);
