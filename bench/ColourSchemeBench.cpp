@@ -1,0 +1,114 @@
+// Artwork bytes to colour scheme (decoded no larger than the sample needs, then sampled),
+// beside a plain full-size decode of the same bytes; the ratio of the two is printed at the end.
+#include "media/QVMediaViewController.h"
+#include "platform/graphics/ImageDecoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <jpeglib.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A photo-like JPEG: smooth gradients and waves.
+std::vector<uint8_t> makeArtwork(int side) {
+    std::vector<uint8_t> rgb(size_t(side) * side * 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * side + x) * 3];
+            p[0] = uint8_t(x * 255 / side);
+            p[1] = uint8_t(y * 255 / side);
+            p[2] = uint8_t(128 + 100 * std::sin(x / 37.0) * std::cos(y / 23.0));
+        }
+
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = side;
+    info.image_height = side;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = &rgb[size_t(info.next_scanline) * side * 3];
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> bytes(out, out + outSize);
+    jpeg_destroy_compress(&info);
+    free(out);
+    return bytes;
+}
+
+const std::vector<uint8_t>& artwork(int side) {
+    static std::map<int, std::vector<uint8_t>> cache;
+    auto it = cache.find(side);
+    if (it == cache.end())
+        it = cache.emplace(side, makeArtwork(side)).first;
+    return it->second;
+}
+
+void FullDecode(benchmark::State& state) {
+    const auto& bytes = artwork(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gfx::ImageDecoder::decode(bytes));
+}
+
+void BytesToColourScheme(benchmark::State& state) {
+    const auto& bytes = artwork(int(state.range(0)));
+    for (auto _ : state) {
+        gfx::ImageRef sample = gfx::ImageDecoder::decode(bytes, {32, 32});
+        benchmark::DoNotOptimize(QVMediaViewController::mainColoursInImage(sample.get()));
+    }
+}
+
+BENCHMARK(FullDecode)->Arg(600)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesToColourScheme)->Arg(600)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration so the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const {
+        for (int side : {600, 1500, 3000}) {
+            std::string arg = "/" + std::to_string(side);
+            auto scheme = times_.find("BytesToColourScheme" + arg);
+            auto decode = times_.find("FullDecode" + arg);
+            if (scheme != times_.end() && decode != times_.end() && decode->second > 0)
+                std::printf("%d px: colour scheme from bytes takes %.3f of a full-size decode\n", side,
+                            scheme->second / decode->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
