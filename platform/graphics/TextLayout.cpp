@@ -15,6 +15,7 @@ TextLayout::TextLayout(std::string text, FontRef font) : text_(std::move(text)),
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
     layout_ = pango_layout_new(context);
     g_object_unref(context);
 
