@@ -1,0 +1,92 @@
+#pragma once
+// Shows the renderer's frames in an SDL2 window of the screen's point size
+// times a zoom, and hands mouse and key input to the caller's handlers in
+// screen points. A frame is drawn and shown only when the screen changed or
+// an animation runs.
+//
+// attach() hooks it to the main run loop: input is polled every
+// kPollInterval seconds and a frame is presented each time the loop is about
+// to wait. Main thread only; the renderer must outlive the presenter.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Geometry.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace base {
+class Timer;
+}
+
+namespace render {
+
+class Renderer;
+
+class SdlPresenter {
+public:
+    static constexpr double kPollInterval = 1.0 / 60;
+
+    // A mouse button pressed, dragged or released, as one finger.
+    struct PointerEvent {
+        enum class Phase { Down, Moved, Up };
+        Phase phase = Phase::Down;
+        gfx::Point location; // screen points
+    };
+    struct KeyEvent {
+        int32_t keycode = 0; // SDL_Keycode
+        uint16_t modifiers = 0; // SDL_Keymod bits
+        bool pressed = true;
+        bool repeat = false;
+    };
+    struct Handlers {
+        std::function<void(const PointerEvent&)> pointer;
+        std::function<void(const KeyEvent&)> key;
+        // The window's close button.
+        std::function<void()> quit;
+    };
+
+    SdlPresenter(Renderer& renderer, double zoom = 1, std::string title = "Tunelet12");
+    ~SdlPresenter();
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+    // Opens the window; false (logged) when SDL cannot show one.
+    bool open();
+    bool isOpen() const { return window_ != nullptr; }
+    void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+    double zoom() const { return zoom_; }
+
+    // Hands every queued SDL event to the handlers.
+    void pumpEvents();
+    // Renders and shows a frame if one is due; false when nothing was due.
+    bool presentIfNeeded();
+    uint64_t framesPresented() const { return presented_; }
+
+    void attach();
+    void detach();
+
+private:
+    void handle(const SDL_Event& event);
+    bool ensureTexture();
+
+    Renderer& renderer_;
+    double zoom_;
+    std::string title_;
+    Handlers handlers_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    bool buttonDown_ = false;
+    bool videoStarted_ = false;
+    uint64_t presented_ = 0;
+    std::shared_ptr<base::Timer> pollTimer_;
+    uint64_t observer_ = 0;
+};
+
+} // namespace render
