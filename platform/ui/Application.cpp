@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Screen.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -52,5 +53,7 @@ gfx::Rect Application::statusBarFrame() const {
 UserInterfaceIdiom Application::userInterfaceIdiom() const {
     return Screen::main().isTablet() ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone;
 }
+
+void Application::sendTouches(const RawTouchEvent& event) { TouchDispatcher::shared().dispatch(event); }
 
 } // namespace ui

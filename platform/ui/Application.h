@@ -9,6 +9,8 @@
 
 namespace ui {
 
+struct RawTouchEvent;
+
 enum class UserInterfaceIdiom : int { Phone = 0, Pad = 1 };
 
 class Application {
@@ -23,6 +25,9 @@ public:
     // phone-x profile), full screen width.
     gfx::Rect statusBarFrame() const;
     UserInterfaceIdiom userInterfaceIdiom() const;
+    // Raw touches from the window, a scenario or a test; handed to the
+    // process's TouchDispatcher.
+    void sendTouches(const RawTouchEvent& event);
 
 private:
     friend class Window;

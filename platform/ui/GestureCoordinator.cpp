@@ -1,0 +1,367 @@
+#include "platform/ui/GestureCoordinator.h"
+
+#include "platform/ui/Event.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ui {
+
+namespace {
+
+using State = GestureRecognizerState;
+
+std::function<void(const std::string&)>& traceSink() {
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+
+bool traceToStderr() {
+    static const bool enabled = [] {
+        const char* v = std::getenv("TL_GESTURE_LOG");
+        return v && *v && std::string(v) != "0";
+    }();
+    return enabled;
+}
+
+bool isTerminal(State s) { return s == State::Ended || s == State::Cancelled || s == State::Failed; }
+bool isRecognizing(State s) { return s == State::Began || s == State::Changed; }
+bool hasSucceeded(State s) { return s == State::Began || s == State::Changed || s == State::Ended; }
+
+} // namespace
+
+// Keeps the coordinator from settling in the middle of a decision; the
+// outermost call settles once everything it set off is done.
+class GestureCoordinatorBusy {
+public:
+    explicit GestureCoordinatorBusy(int& depth, std::function<void()> atEnd) : depth_(depth), atEnd_(std::move(atEnd)) {
+        ++depth_;
+    }
+    ~GestureCoordinatorBusy() {
+        if (--depth_ == 0) atEnd_();
+    }
+
+private:
+    int& depth_;
+    std::function<void()> atEnd_;
+};
+
+GestureCoordinator::GestureCoordinator() = default;
+
+GestureCoordinator::~GestureCoordinator() {
+    for (auto& r : active_) r->coordinator_ = nullptr;
+}
+
+void GestureCoordinator::setTraceSink(std::function<void(const std::string&)> sink) { traceSink() = std::move(sink); }
+
+void GestureCoordinator::trace(const std::string& line) {
+    if (traceSink()) traceSink()(line);
+    if (traceToStderr()) std::fprintf(stderr, "gesture: %s\n", line.c_str());
+}
+
+std::vector<std::shared_ptr<GestureRecognizer>> GestureCoordinator::activeRecognizers() const {
+    std::vector<std::shared_ptr<GestureRecognizer>> out;
+    for (auto* r : deliveryOrder())
+        for (auto& a : active_)
+            if (a.get() == r) out.push_back(a);
+    return out;
+}
+
+bool GestureCoordinator::waitsFor(const GestureRecognizer& waiter, const GestureRecognizer& other) const {
+    auto it = waits_.find(&waiter);
+    return it != waits_.end() && std::find(it->second.begin(), it->second.end(), &other) != it->second.end();
+}
+
+void GestureCoordinator::touchBegan(const std::shared_ptr<Touch>& touch,
+                                    const std::vector<std::shared_ptr<GestureRecognizer>>& candidates) {
+    GestureCoordinatorBusy busy(depth_, [this] { settle(); });
+    for (auto& r : candidates) {
+        if (!r || !r->isEnabled()) continue;
+        if (r->coordinator_ && r->coordinator_ != this) continue;
+        // Decided recognisers (done, or waiting on others) take no new touches.
+        if (r->coordinator_ == this && (isTerminal(r->state_) || r->isAwaitingFailure())) continue;
+        if (std::find(r->touches_.begin(), r->touches_.end(), touch) != r->touches_.end()) continue;
+        if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch)) {
+            trace(r->name() + " does not receive touch " + std::to_string(touch->identity()) + " (delegate)");
+            continue;
+        }
+        if (!r->coordinator_) join(r);
+        r->touches_.push_back(touch);
+        touch->addGestureRecognizer(r);
+    }
+}
+
+void GestureCoordinator::join(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    recognizer->coordinator_ = this;
+    active_.push_back(recognizer);
+    trace(recognizer->name() + " joins");
+    // Dynamic requirements are asked once per attempt, here, against
+    // everything already taking part.
+    for (auto& other : std::vector(active_)) {
+        if (other == recognizer) continue;
+        if (asksToWait(*recognizer, *other)) addEdge(*recognizer, *other);
+        if (asksToWait(*other, *recognizer)) addEdge(*other, *recognizer);
+    }
+}
+
+bool GestureCoordinator::asksToWait(GestureRecognizer& waiter, GestureRecognizer& other) const {
+    for (auto& weak : waiter.requiredToFail_)
+        if (weak.lock().get() == &other) return true;
+    if (auto d = waiter.delegate(); d && d->gestureRecognizerShouldRequireFailureOfGestureRecognizer(waiter, other))
+        return true;
+    if (auto d = other.delegate(); d && d->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(other, waiter))
+        return true;
+    return waiter.shouldRequireFailureOfGestureRecognizer(other) || other.shouldBeRequiredToFailByGestureRecognizer(waiter);
+}
+
+bool GestureCoordinator::reaches(const GestureRecognizer* from, const GestureRecognizer* to) const {
+    std::vector<const GestureRecognizer*> stack{from};
+    std::vector<const GestureRecognizer*> seen;
+    while (!stack.empty()) {
+        auto* r = stack.back();
+        stack.pop_back();
+        if (r == to) return true;
+        if (std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
+        seen.push_back(r);
+        if (auto it = waits_.find(r); it != waits_.end())
+            for (auto* next : it->second) stack.push_back(next);
+    }
+    return false;
+}
+
+void GestureCoordinator::addEdge(GestureRecognizer& waiter, GestureRecognizer& other) {
+    if (waitsFor(waiter, other)) return;
+    if (reaches(&other, &waiter)) {
+        trace("refused: " + waiter.name() + " waits for " + other.name() + " would close a cycle");
+        return;
+    }
+    waits_[&waiter].push_back(&other);
+    trace(waiter.name() + " waits for " + other.name());
+}
+
+std::vector<GestureRecognizer*> GestureCoordinator::deliveryOrder() const {
+    // Whatever a recogniser waits for comes before it; otherwise join order.
+    std::vector<GestureRecognizer*> order;
+    std::vector<GestureRecognizer*> left;
+    for (auto& r : active_) left.push_back(r.get());
+    while (!left.empty()) {
+        auto ready = std::find_if(left.begin(), left.end(), [&](GestureRecognizer* r) {
+            auto it = waits_.find(r);
+            if (it == waits_.end()) return true;
+            return std::all_of(it->second.begin(), it->second.end(), [&](GestureRecognizer* dep) {
+                return std::find(order.begin(), order.end(), dep) != order.end();
+            });
+        });
+        if (ready == left.end()) ready = left.begin(); // cannot happen: cycles are refused
+        order.push_back(*ready);
+        left.erase(ready);
+    }
+    return order;
+}
+
+void GestureCoordinator::deliver(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches,
+                                 const Event& event) {
+    GestureCoordinatorBusy busy(depth_, [this] { settle(); });
+    auto keepAlive = active_;
+    for (auto* r : deliveryOrder()) {
+        // Earlier handlers may have disabled, detached or decided this one.
+        if (r->coordinator_ != this || !r->isEnabled() || isTerminal(r->state_)) continue;
+        std::vector<std::shared_ptr<Touch>> mine;
+        for (auto& t : touches)
+            if (std::find(r->touches_.begin(), r->touches_.end(), t) != r->touches_.end()) mine.push_back(t);
+        if (mine.empty()) continue;
+        switch (phase) {
+        case TouchPhase::Began: r->touchesBegan(mine, event); break;
+        case TouchPhase::Moved: r->touchesMoved(mine, event); break;
+        case TouchPhase::Ended: r->touchesEnded(mine, event); break;
+        case TouchPhase::Cancelled: r->touchesCancelled(mine, event); break;
+        case TouchPhase::Stationary: break;
+        }
+    }
+}
+
+void GestureCoordinator::requestState(GestureRecognizer& r, State state) {
+    GestureCoordinatorBusy busy(depth_, [this] { settle(); });
+    auto keepAlive = r.weak_from_this().lock();
+    if (r.isAwaitingFailure()) {
+        // The subclass sees Possible while it waits; asking again for the held
+        // state changes nothing, giving up fails it.
+        if (state == r.pendingState_) return;
+        if (state == State::Failed) {
+            fail(r, "gave up while waiting");
+        } else {
+            trace("refused: " + r.name() + " Possible -> " + toString(state) + " while waiting for others");
+        }
+        return;
+    }
+    if (!GestureRecognizer::isLegalTransition(r.kind_, r.state_, state)) {
+        trace("refused: " + r.name() + " " + toString(r.state_) + " -> " + toString(state));
+        return;
+    }
+    if (r.state_ == State::Possible && (state == State::Began || state == State::Recognized)) {
+        leavePossible(r, state);
+    } else if (state == State::Failed) {
+        fail(r, "asked");
+    } else if (state == State::Cancelled) {
+        cancel(r, "asked");
+    } else {
+        r.state_ = state;
+        trace(r.name() + " -> " + toString(state));
+        r.sendActions();
+    }
+    decided();
+}
+
+bool GestureCoordinator::hasUndecidedDependencies(const GestureRecognizer& r) const {
+    auto it = waits_.find(&r);
+    if (it == waits_.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [](GestureRecognizer* dep) { return dep->state_ == State::Possible; });
+}
+
+void GestureCoordinator::leavePossible(GestureRecognizer& r, State state) {
+    if (auto it = waits_.find(&r); it != waits_.end()) {
+        for (auto* dep : it->second) {
+            if (hasSucceeded(dep->state_)) {
+                fail(r, dep->name() + " was recognised");
+                return;
+            }
+        }
+    }
+    if (hasUndecidedDependencies(r)) {
+        r.pendingState_ = state;
+        std::string deps;
+        for (auto* dep : waits_[&r])
+            if (dep->state_ == State::Possible) deps += (deps.empty() ? "" : ", ") + dep->name();
+        trace(r.name() + " holds " + toString(state) + " until " + deps + " fail");
+        return;
+    }
+    begin(r, state);
+}
+
+bool GestureCoordinator::mayRunTogether(GestureRecognizer& a, GestureRecognizer& b) const {
+    auto da = a.delegate();
+    auto db = b.delegate();
+    return (da && da->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(a, b)) ||
+           (db && db->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(b, a));
+}
+
+bool GestureCoordinator::prevents(GestureRecognizer& a, GestureRecognizer& b) const {
+    return a.canPreventGestureRecognizer(b) && b.canBePreventedByGestureRecognizer(a);
+}
+
+void GestureCoordinator::begin(GestureRecognizer& r, State state) {
+    r.pendingState_ = State::Possible;
+    if (auto d = r.delegate(); d && !d->gestureRecognizerShouldBegin(r)) {
+        fail(r, "delegate says it should not begin");
+        return;
+    }
+    if (auto v = r.view(); v && !v->gestureRecognizerShouldBegin(r)) {
+        fail(r, "its view says it should not begin");
+        return;
+    }
+    for (auto& other : active_) {
+        if (other.get() != &r && isRecognizing(other->state_) && !mayRunTogether(*other, r) && prevents(*other, r)) {
+            fail(r, other->name() + " is already recognising");
+            return;
+        }
+    }
+    r.state_ = state;
+    trace(r.name() + " -> " + toString(state));
+    for (auto& other : std::vector(active_)) {
+        if (other.get() == &r || other->coordinator_ != this) continue;
+        if (waitsFor(*other, r) && other->state_ == State::Possible) {
+            fail(*other, r.name() + " was recognised");
+        } else if (!isTerminal(other->state_) && !mayRunTogether(r, *other) && prevents(r, *other)) {
+            if (other->state_ == State::Possible)
+                fail(*other, "prevented by " + r.name());
+            else
+                cancel(*other, "prevented by " + r.name());
+        }
+    }
+    if (r.cancelsTouchesInView_ && onWillRecognize) onWillRecognize(r, r.touches_);
+    r.sendActions();
+}
+
+void GestureCoordinator::fail(GestureRecognizer& r, const std::string& why) {
+    if (isTerminal(r.state_)) return;
+    r.pendingState_ = State::Possible;
+    r.state_ = State::Failed;
+    trace(r.name() + " -> Failed (" + why + ")");
+    releaseWaitersOf(r);
+}
+
+void GestureCoordinator::cancel(GestureRecognizer& r, const std::string& why) {
+    if (!isRecognizing(r.state_)) return;
+    r.state_ = State::Cancelled;
+    trace(r.name() + " -> Cancelled (" + why + ")");
+    r.sendActions();
+}
+
+void GestureCoordinator::releaseWaitersOf(GestureRecognizer& failed) {
+    for (auto& waiter : std::vector(active_)) {
+        if (waiter->coordinator_ != this || !waiter->isAwaitingFailure() || !waitsFor(*waiter, failed)) continue;
+        if (!hasUndecidedDependencies(*waiter)) {
+            trace(waiter->name() + " proceeds: what it waited for failed");
+            leavePossible(*waiter, waiter->pendingState_);
+        }
+    }
+}
+
+void GestureCoordinator::recognizerDisabled(GestureRecognizer& r) {
+    GestureCoordinatorBusy busy(depth_, [this] { settle(); });
+    auto keepAlive = r.weak_from_this().lock();
+    if (isRecognizing(r.state_))
+        cancel(r, "disabled");
+    else
+        fail(r, "disabled");
+    decided();
+}
+
+void GestureCoordinator::decided() {
+    if (onDecision) onDecision();
+}
+
+void GestureCoordinator::settle() {
+    if (depth_ > 0) return;
+    GestureCoordinatorBusy busy(depth_, [] {});
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (auto& r : std::vector(active_)) {
+            if (r->coordinator_ != this || r->numberOfTouches() > 0) continue;
+            if (r->state_ == State::Possible && !r->isAwaitingFailure() && !r->awaitsFurtherTouches()) {
+                fail(*r, "undecided when its touches ended");
+                changed = true;
+            } else if (isRecognizing(r->state_)) {
+                cancel(*r, "its touches ended while recognising");
+                changed = true;
+            }
+            if (isTerminal(r->state_)) {
+                leave(*r);
+                changed = true;
+            }
+        }
+    }
+    decided();
+}
+
+void GestureCoordinator::leave(GestureRecognizer& r) {
+    auto keep = r.shared_from_this();
+    r.reset();
+    r.state_ = State::Possible;
+    r.pendingState_ = State::Possible;
+    for (auto& t : r.touches_) t->removeGestureRecognizer(&r);
+    r.touches_.clear();
+    r.ignored_.clear();
+    r.coordinator_ = nullptr;
+    waits_.erase(&r);
+    for (auto& [waiter, deps] : waits_) std::erase(deps, &r);
+    std::erase(active_, keep);
+    trace(r.name() + " reset");
+}
+
+} // namespace ui
