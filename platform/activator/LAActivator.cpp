@@ -17,7 +17,7 @@ const bool classRegistered = [] {
 
 base::Value LAListenerInfo::toValue() const {
     base::Array modeList(modes.begin(), modes.end());
-    return base::Dictionary{{"name", name},   {"title", title}, {"description", description},
+    return base::Dictionary{{"name", name},   {"title", title},    {"description", description},
                             {"group", group}, {"modes", modeList}, {"icon", hasIcon}};
 }
 
@@ -41,17 +41,21 @@ void LAActivator::registerListener(std::shared_ptr<LAListener> listener, const s
 
 std::shared_ptr<LAListener> LAActivator::listenerForName(std::string_view name) const {
     for (auto& [existing, listener] : listeners_)
-        if (existing == name) return listener;
+        if (existing == name)
+            return listener;
     return nullptr;
 }
 
 std::vector<std::string> LAActivator::listenerNames() const {
     std::vector<std::string> names;
-    for (auto& [name, listener] : listeners_) names.push_back(name);
+    for (auto& [name, listener] : listeners_)
+        names.push_back(name);
     return names;
 }
 
-void LAActivator::setModeProvider(std::function<std::string()> provider) { modeProvider_ = std::move(provider); }
+void LAActivator::setModeProvider(std::function<std::string()> provider) {
+    modeProvider_ = std::move(provider);
+}
 
 std::string LAActivator::currentEventMode() const {
     return modeProvider_ ? modeProvider_() : std::string(LAEventModeSpringBoard);
@@ -59,22 +63,27 @@ std::string LAActivator::currentEventMode() const {
 
 bool LAActivator::sendEventToListener(const std::string& eventName, const std::string& listenerName) {
     auto listener = listenerForName(listenerName); // held for the call: the listener may re-register names
-    if (!listener) return false;
+    if (!listener)
+        return false;
     LAEvent event(eventName, currentEventMode());
     listener->activatorReceiveEvent(*this, event, listenerName);
     return event.isHandled();
 }
 
 void LAActivator::setBinding(const std::string& eventName, const std::string& listenerName) {
-    if (listenerName.empty()) bindings_.erase(eventName);
-    else bindings_[eventName] = listenerName;
+    if (listenerName.empty())
+        bindings_.erase(eventName);
+    else
+        bindings_[eventName] = listenerName;
 }
 
 std::optional<std::string> LAActivator::listenerNameForEvent(std::string_view eventName) const {
-    if (auto it = bindings_.find(eventName); it != bindings_.end()) return it->second;
+    if (auto it = bindings_.find(eventName); it != bindings_.end())
+        return it->second;
     for (size_t i = 0; i < kKeyEvents.size(); ++i)
         if (eventName == kKeyEvents[i]) {
-            if (i < listeners_.size()) return listeners_[i].first;
+            if (i < listeners_.size())
+                return listeners_[i].first;
             break;
         }
     return std::nullopt;
@@ -95,7 +104,8 @@ std::vector<LAListenerInfo> LAActivator::listenerInfos() {
         info.description = listener->activatorRequiresLocalizedDescriptionForListenerName(*this, name);
         info.group = listener->activatorRequiresLocalizedGroupForListenerName(*this, name);
         info.modes = listener->activatorRequiresCompatibleEventModesForListenerWithName(*this, name);
-        info.hasIcon = listener->activatorRequiresIconForListenerName(*this, name, kListingIconScale) != nullptr;
+        info.hasIcon =
+            listener->activatorRequiresIconForListenerName(*this, name, kListingIconScale) != nullptr;
         infos.push_back(std::move(info));
     }
     return infos;

@@ -36,7 +36,7 @@ struct LAListenerInfo {
 };
 
 class LAActivator {
-public:
+  public:
     static constexpr std::array<const char*, 4> kKeyEvents = {"F1", "F2", "F3", "F4"};
     // The screen scale icons are asked at for the listing.
     static constexpr double kListingIconScale = 2;
@@ -72,7 +72,7 @@ public:
     // Every registered listener, in registration order.
     std::vector<LAListenerInfo> listenerInfos();
 
-private:
+  private:
     std::vector<std::pair<std::string, std::shared_ptr<LAListener>>> listeners_;
     std::map<std::string, std::string, std::less<>> bindings_;
     std::function<std::string()> modeProvider_;

@@ -10,7 +10,7 @@ inline constexpr const char* LAEventModeApplication = "application";
 inline constexpr const char* LAEventModeLockScreen = "lockscreen";
 
 class LAEvent {
-public:
+  public:
     LAEvent(std::string name, std::string mode) : name_(std::move(name)), mode_(std::move(mode)) {}
 
     const std::string& name() const { return name_; }
@@ -19,7 +19,7 @@ public:
     bool isHandled() const { return handled_; }
     void setHandled(bool handled) { handled_ = handled; }
 
-private:
+  private:
     std::string name_;
     std::string mode_;
     bool handled_ = false;

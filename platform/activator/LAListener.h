@@ -15,7 +15,7 @@ class LAActivator;
 class LAEvent;
 
 class LAListener {
-public:
+  public:
     virtual ~LAListener() = default;
 
     // The bound input happened. Mark the event handled to consume it.
@@ -24,29 +24,29 @@ public:
     virtual std::string activatorRequiresLocalizedTitleForListenerName(LAActivator&, const std::string&) {
         return {};
     }
-    virtual std::string activatorRequiresLocalizedDescriptionForListenerName(LAActivator&, const std::string&) {
+    virtual std::string activatorRequiresLocalizedDescriptionForListenerName(LAActivator&,
+                                                                             const std::string&) {
         return {};
     }
     virtual std::string activatorRequiresLocalizedGroupForListenerName(LAActivator&, const std::string&) {
         return {};
     }
-    virtual std::vector<std::string> activatorRequiresExclusiveAssignmentGroupsForListenerName(LAActivator&,
-                                                                                              const std::string&) {
+    virtual std::vector<std::string>
+    activatorRequiresExclusiveAssignmentGroupsForListenerName(LAActivator&, const std::string&) {
         return {};
     }
     // Of LAEventModeSpringBoard, LAEventModeApplication, LAEventModeLockScreen.
-    virtual std::vector<std::string> activatorRequiresCompatibleEventModesForListenerWithName(LAActivator&,
-                                                                                             const std::string&) {
+    virtual std::vector<std::string>
+    activatorRequiresCompatibleEventModesForListenerWithName(LAActivator&, const std::string&) {
         return {};
     }
     // `scale` is the screen scale the image is wanted for.
-    virtual std::shared_ptr<const gfx::Image> activatorRequiresIconForListenerName(LAActivator&, const std::string&,
-                                                                                   double /*scale*/) {
+    virtual std::shared_ptr<const gfx::Image>
+    activatorRequiresIconForListenerName(LAActivator&, const std::string&, double /*scale*/) {
         return nullptr;
     }
-    virtual std::shared_ptr<const gfx::Image> activatorRequiresSmallIconForListenerName(LAActivator&,
-                                                                                        const std::string&,
-                                                                                        double /*scale*/) {
+    virtual std::shared_ptr<const gfx::Image>
+    activatorRequiresSmallIconForListenerName(LAActivator&, const std::string&, double /*scale*/) {
         return nullptr;
     }
 };

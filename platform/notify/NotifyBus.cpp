@@ -42,17 +42,22 @@ std::unique_ptr<NotifyBus> NotifyBus::connect(Receiver receiver) {
 NotifyBus::NotifyBus(sd_bus* bus, Receiver receiver) : bus_(bus), receiver_(std::move(receiver)) {}
 
 NotifyBus::~NotifyBus() {
-    if (sourceId_) base::RunLoop::main().removeSource(sourceId_);
-    if (timeout_) timeout_->invalidate();
+    if (sourceId_)
+        base::RunLoop::main().removeSource(sourceId_);
+    if (timeout_)
+        timeout_->invalidate();
     sd_bus_slot_unref(match_);
     sd_bus_flush_close_unref(bus_);
 }
 
 void NotifyBus::send(const std::string& name) {
-    if (!bus_) return;
+    if (!bus_)
+        return;
     int r = sd_bus_emit_signal(bus_, kPath, kInterface, kMember, "s", name.c_str());
-    if (r >= 0) r = sd_bus_flush(bus_);
-    if (r < 0) base::log("notify: could not send " + name + " on the session bus (" + std::strerror(-r) + ")");
+    if (r >= 0)
+        r = sd_bus_flush(bus_);
+    if (r < 0)
+        base::log("notify: could not send " + name + " on the session bus (" + std::strerror(-r) + ")");
     watch();
 }
 
@@ -62,10 +67,12 @@ int NotifyBus::onSignal(sd_bus_message* message, void* self, sd_bus_error*) {
     const char* own = nullptr;
     sd_bus_get_unique_name(link->bus_, &own);
     // Our own posts were delivered in-process when they were made.
-    if (sender && own && std::strcmp(sender, own) == 0) return 0;
+    if (sender && own && std::strcmp(sender, own) == 0)
+        return 0;
     const char* name = nullptr;
     if (sd_bus_message_read(message, "s", &name) < 0 || !name || !*name) {
-        base::log(std::string("notify: ignored a malformed notification from ") + (sender ? sender : "unknown"));
+        base::log(std::string("notify: ignored a malformed notification from ") +
+                  (sender ? sender : "unknown"));
         return 0;
     }
     link->receiver_(name);
@@ -84,7 +91,8 @@ void NotifyBus::process() {
 }
 
 void NotifyBus::watch() {
-    if (!bus_) return;
+    if (!bus_)
+        return;
     int fd = sd_bus_get_fd(bus_);
     int events = sd_bus_get_events(bus_);
     if (fd < 0 || events < 0) {
@@ -93,11 +101,13 @@ void NotifyBus::watch() {
     }
     auto& loop = base::RunLoop::main();
     if (!sourceId_ || events != watchedEvents_) {
-        if (sourceId_) loop.removeSource(sourceId_);
+        if (sourceId_)
+            loop.removeSource(sourceId_);
         watchedEvents_ = short(events);
         sourceId_ = loop.addSource(fd, watchedEvents_, [this](short) { process(); });
     }
-    if (timeout_) timeout_->invalidate();
+    if (timeout_)
+        timeout_->invalidate();
     timeout_.reset();
     uint64_t until = 0;
     if (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX) {
@@ -109,9 +119,11 @@ void NotifyBus::watch() {
 
 void NotifyBus::drop(const std::string& why) {
     base::log("notify: session bus connection lost (" + why + "); notifications stay in this process");
-    if (sourceId_) base::RunLoop::main().removeSource(sourceId_);
+    if (sourceId_)
+        base::RunLoop::main().removeSource(sourceId_);
     sourceId_ = 0;
-    if (timeout_) timeout_->invalidate();
+    if (timeout_)
+        timeout_->invalidate();
     timeout_.reset();
     sd_bus_slot_unref(std::exchange(match_, nullptr));
     sd_bus_close_unref(std::exchange(bus_, nullptr));

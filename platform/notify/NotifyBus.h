@@ -10,7 +10,6 @@
 
 #include <systemd/sd-bus.h>
 
-
 namespace base {
 class Timer;
 }
@@ -18,7 +17,7 @@ class Timer;
 namespace notify {
 
 class NotifyBus {
-public:
+  public:
     static constexpr const char* kPath = "/com/vantor/notify";
     static constexpr const char* kInterface = "com.vantor.notify";
     static constexpr const char* kMember = "Posted";
@@ -38,7 +37,7 @@ public:
     // False once the bus went away; the service then stays in-process.
     bool isConnected() const { return bus_ != nullptr; }
 
-private:
+  private:
     NotifyBus(sd_bus* bus, Receiver receiver);
     static int onSignal(sd_bus_message* message, void* self, sd_bus_error* error);
     void process();

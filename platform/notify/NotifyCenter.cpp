@@ -14,7 +14,8 @@ NotifyCenter::NotifyCenter() = default;
 NotifyCenter::~NotifyCenter() = default;
 
 void NotifyCenter::connectOnce() {
-    if (triedBus_) return;
+    if (triedBus_)
+        return;
     triedBus_ = true;
     bus_ = NotifyBus::connect([this](const std::string& name) { deliver(name); });
 }
@@ -25,18 +26,23 @@ bool NotifyCenter::isOnBus() {
 }
 
 uint32_t NotifyCenter::post(const char* name) {
-    if (!name || !*name) return NOTIFY_STATUS_INVALID_NAME;
+    if (!name || !*name)
+        return NOTIFY_STATUS_INVALID_NAME;
     connectOnce();
     std::string text(name);
     // Our own signal comes back from the bus too; NotifyBus drops it, this is the one delivery.
     deliver(text);
-    if (bus_) bus_->send(text);
+    if (bus_)
+        bus_->send(text);
     return NOTIFY_STATUS_OK;
 }
 
-uint32_t NotifyCenter::registerDispatch(const char* name, int* outToken, base::Queue& queue, Handler handler) {
-    if (!name || !*name) return NOTIFY_STATUS_INVALID_NAME;
-    if (!outToken || !handler) return NOTIFY_STATUS_INVALID_REQUEST;
+uint32_t NotifyCenter::registerDispatch(const char* name, int* outToken, base::Queue& queue,
+                                        Handler handler) {
+    if (!name || !*name)
+        return NOTIFY_STATUS_INVALID_NAME;
+    if (!outToken || !handler)
+        return NOTIFY_STATUS_INVALID_REQUEST;
     connectOnce();
     int token = nextToken_++;
     registrations_[token] = {name, &queue, std::make_shared<Handler>(std::move(handler)),
@@ -47,17 +53,21 @@ uint32_t NotifyCenter::registerDispatch(const char* name, int* outToken, base::Q
 
 uint32_t NotifyCenter::cancel(int token) {
     auto it = registrations_.find(token);
-    if (it == registrations_.end()) return NOTIFY_STATUS_INVALID_TOKEN;
+    if (it == registrations_.end())
+        return NOTIFY_STATUS_INVALID_TOKEN;
     it->second.live->store(false);
     registrations_.erase(it);
     return NOTIFY_STATUS_OK;
 }
 
 void NotifyCenter::deliver(const std::string& name) {
-    for (auto& [token, registration] : registrations_) {
-        if (registration.name != name) continue;
+    auto snapshot = registrations_; // a queue may run the handler at once, and the handler may cancel
+    for (auto& [token, registration] : snapshot) {
+        if (registration.name != name)
+            continue;
         registration.queue->async([token = token, handler = registration.handler, live = registration.live] {
-            if (live->load()) (*handler)(token);
+            if (live->load())
+                (*handler)(token);
         });
     }
 }

@@ -15,7 +15,7 @@ namespace notify {
 class NotifyBus;
 
 class NotifyCenter {
-public:
+  public:
     using Handler = std::function<void(int token)>;
     static NotifyCenter& shared();
 
@@ -27,7 +27,7 @@ public:
     // tries to connect, once per process.
     bool isOnBus();
 
-private:
+  private:
     NotifyCenter();
     ~NotifyCenter();
     void connectOnce();

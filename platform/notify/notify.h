@@ -27,6 +27,7 @@ using notify_handler_t = std::function<void(int token)>;
 uint32_t notify_post(const char* name);
 // Writes a new token (positive, never reused in the process) to *out_token.
 // `queue` must outlive the registration (Queue::main() and Queue::global() do).
-uint32_t notify_register_dispatch(const char* name, int* out_token, base::Queue& queue, notify_handler_t handler);
+uint32_t notify_register_dispatch(const char* name, int* out_token, base::Queue& queue,
+                                  notify_handler_t handler);
 // Ends the registration; an unknown or cancelled token answers NOTIFY_STATUS_INVALID_TOKEN.
 uint32_t notify_cancel(int token);

@@ -20,13 +20,15 @@ Implementation Class::replaceMethod(const std::string& selector, Implementation 
 std::vector<std::string> Class::propertyNames() const {
     std::vector<std::string> names;
     names.reserve(properties_.size());
-    for (auto& [name, getter] : properties_) names.push_back(name);
+    for (auto& [name, getter] : properties_)
+        names.push_back(name);
     return names;
 }
 
 std::optional<PropertyValue> Class::valueForKey(const void* self, std::string_view name) const {
     for (auto& [key, getter] : properties_)
-        if (key == name) return getter(self);
+        if (key == name)
+            return getter(self);
     return std::nullopt;
 }
 

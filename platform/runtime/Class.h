@@ -16,8 +16,8 @@
 #include <any>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -35,11 +35,10 @@ using PropertyValue = std::variant<base::Value, std::any>;
 
 // A method implementation: a plain function pointer with its exact type.
 class Implementation {
-public:
+  public:
     Implementation() = default;
-    template <class R, class... A>
-    static Implementation of(R (*fn)(A...)) {
-        return Implementation(typeid(R (*)(A...)), reinterpret_cast<void (*)()>(fn));
+    template <class R, class... A> static Implementation of(R (*fn)(A...)) {
+        return Implementation(typeid(R(*)(A...)), reinterpret_cast<void (*)()>(fn));
     }
     // The function, or nullptr when it is empty or of another type than F.
     template <class F> F as() const {
@@ -48,14 +47,14 @@ public:
     explicit operator bool() const { return fn_ != nullptr; }
     std::type_index type() const { return type_; }
 
-private:
+  private:
     Implementation(std::type_index type, void (*fn)()) : type_(type), fn_(fn) {}
     std::type_index type_ = typeid(void);
     void (*fn_)() = nullptr;
 };
 
 class Class {
-public:
+  public:
     Class(std::string name, std::type_index type) : name_(std::move(name)), type_(type) {}
     Class(const Class&) = delete;
     Class& operator=(const Class&) = delete;
@@ -74,12 +73,14 @@ public:
     }
     // Refused (false) when T is not the class's type.
     template <class T> bool setSharedInstance(std::function<std::shared_ptr<T>()> provider) {
-        if (!isType<T>()) return refuse("a shared instance");
+        if (!isType<T>())
+            return refuse("a shared instance");
         shared_ = [provider = std::move(provider)]() -> std::shared_ptr<void> { return provider(); };
         return true;
     }
     template <class T> bool setFactory(std::function<std::shared_ptr<T>()> factory) {
-        if (!isType<T>()) return refuse("a factory");
+        if (!isType<T>())
+            return refuse("a factory");
         make_ = [factory = std::move(factory)]() -> std::shared_ptr<void> { return factory(); };
         return true;
     }
@@ -104,8 +105,10 @@ public:
     // Properties for key-value access, kept in the order they were added; adding
     // a name again replaces its getter in place. Refused when T is not the
     // class's type.
-    template <class T> bool addProperty(const std::string& name, std::function<PropertyValue(const T&)> getter) {
-        if (!isType<T>()) return refuse("a property");
+    template <class T>
+    bool addProperty(const std::string& name, std::function<PropertyValue(const T&)> getter) {
+        if (!isType<T>())
+            return refuse("a property");
         setGetter(name, [getter = std::move(getter)](const void* self) {
             return getter(*static_cast<const T*>(self));
         });
@@ -116,7 +119,7 @@ public:
     // KeyValue.h, which checks that). Nothing for an unknown name.
     std::optional<PropertyValue> valueForKey(const void* self, std::string_view name) const;
 
-private:
+  private:
     using Getter = std::function<PropertyValue(const void*)>;
     template <class T> bool isType() const { return type_ == std::type_index(typeid(T)); }
     bool refuse(const char* what) const;

@@ -4,6 +4,8 @@
 
 namespace rt {
 
-ClassLoadHook::ClassLoadHook(std::function<void()> hook) { TweakLoader::collect(true, std::move(hook)); }
+ClassLoadHook::ClassLoadHook(std::function<void()> hook) {
+    TweakLoader::collect(true, std::move(hook));
+}
 
 } // namespace rt

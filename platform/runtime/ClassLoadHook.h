@@ -13,7 +13,7 @@
 namespace rt {
 
 class ClassLoadHook {
-public:
+  public:
     explicit ClassLoadHook(std::function<void()> hook);
 };
 

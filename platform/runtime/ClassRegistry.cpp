@@ -13,7 +13,8 @@ Class* ClassRegistry::registerClass(const std::string& name, std::type_index typ
     std::lock_guard lock(mutex_);
     auto it = classes_.find(name);
     if (it != classes_.end()) {
-        if (it->second->type() == type) return it->second.get();
+        if (it->second->type() == type)
+            return it->second.get();
         base::log("rt: class " + name + " is already registered for another type; refused");
         return nullptr;
     }
@@ -24,7 +25,8 @@ Class* ClassRegistry::registerClass(const std::string& name, std::type_index typ
 
 Class* ClassRegistry::lookUp(std::string_view name) const {
     std::lock_guard lock(mutex_);
-    if (leftOut_.count(name)) return nullptr;
+    if (leftOut_.count(name))
+        return nullptr;
     auto it = classes_.find(name);
     return it == classes_.end() ? nullptr : it->second.get();
 }
@@ -32,7 +34,8 @@ Class* ClassRegistry::lookUp(std::string_view name) const {
 Class* ClassRegistry::lookUp(std::type_index type) const {
     std::lock_guard lock(mutex_);
     auto it = byType_.find(type);
-    if (it == byType_.end() || leftOut_.count(it->second->name())) return nullptr;
+    if (it == byType_.end() || leftOut_.count(it->second->name()))
+        return nullptr;
     return it->second;
 }
 

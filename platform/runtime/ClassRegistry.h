@@ -19,7 +19,7 @@
 namespace rt {
 
 class ClassRegistry {
-public:
+  public:
     static ClassRegistry& shared();
 
     // The class named `name` for C++ type T, made on first registration. A
@@ -42,7 +42,7 @@ public:
     void restoreAll();
     bool isLeftOut(std::string_view name) const;
 
-private:
+  private:
     ClassRegistry() = default;
     Class* registerClass(const std::string& name, std::type_index type);
 

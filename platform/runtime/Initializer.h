@@ -11,7 +11,7 @@
 namespace rt {
 
 class Initializer {
-public:
+  public:
     explicit Initializer(std::function<void()> initializer);
 };
 

@@ -22,10 +22,13 @@ template <class T> Class* classOf(const T& object) {
 // or registers no such property.
 template <class T> std::optional<PropertyValue> valueForKey(const T& object, std::string_view key) {
     Class* cls = classOf(object);
-    if (!cls) return std::nullopt;
+    if (!cls)
+        return std::nullopt;
     const void* self;
-    if constexpr (std::is_polymorphic_v<T>) self = dynamic_cast<const void*>(&object);
-    else self = &object;
+    if constexpr (std::is_polymorphic_v<T>)
+        self = dynamic_cast<const void*>(&object);
+    else
+        self = &object;
     return cls->valueForKey(self, key);
 }
 

@@ -17,9 +17,12 @@
 
 template <class R, class... A>
 bool MSHookMessageEx(rt::Class* cls, const char* selector, R (*replacement)(A...), R (**previous)(A...)) {
-    if (!cls || !selector || !replacement) return false;
+    if (!cls || !selector || !replacement)
+        return false;
     rt::Implementation old = cls->replaceMethod(selector, rt::Implementation::of(replacement));
-    if (!old) return false;
-    if (previous) *previous = old.as<R (*)(A...)>();
+    if (!old)
+        return false;
+    if (previous)
+        *previous = old.as<R (*)(A...)>();
     return true;
 }

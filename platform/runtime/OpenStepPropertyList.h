@@ -11,11 +11,11 @@
 namespace rt {
 
 class OpenStepPropertyList {
-public:
+  public:
     static std::optional<base::Value> parse(std::string_view text);
     static constexpr int kMaxDepth = 64;
 
-private:
+  private:
     explicit OpenStepPropertyList(std::string_view text) : text_(text) {}
     std::optional<base::Value> value(int depth);
     std::optional<std::string> string();

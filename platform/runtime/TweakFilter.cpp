@@ -13,23 +13,28 @@ namespace rt {
 std::optional<TweakFilter> TweakFilter::read(const std::filesystem::path& path) {
     std::error_code error;
     auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileSize) return std::nullopt;
+    if (error || size > kMaxFileSize)
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parse(bytes);
 }
 
 std::optional<TweakFilter> TweakFilter::parse(std::string_view bytes) {
     auto value = base::PropertyList::parse(bytes);
-    if (!value) value = OpenStepPropertyList::parse(bytes);
-    if (!value || !value->isDictionary()) return std::nullopt;
+    if (!value)
+        value = OpenStepPropertyList::parse(bytes);
+    if (!value || !value->isDictionary())
+        return std::nullopt;
     TweakFilter filter;
     // A filter without a bundle list matches nothing; entries that are not text are ignored.
     if (const base::Value* bundles = value->find("Filter") ? value->find("Filter")->find("Bundles") : nullptr)
         if (const base::Array* list = bundles->asArray())
             for (const base::Value& item : *list)
-                if (const std::string* text = item.asString()) filter.bundles_.push_back(*text);
+                if (const std::string* text = item.asString())
+                    filter.bundles_.push_back(*text);
     return filter;
 }
 

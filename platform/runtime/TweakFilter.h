@@ -11,7 +11,7 @@
 namespace rt {
 
 class TweakFilter {
-public:
+  public:
     // Nothing when the file is missing, larger than kMaxFileSize or does not
     // parse as a property list (the caller logs the skip).
     static std::optional<TweakFilter> read(const std::filesystem::path& path);
@@ -22,7 +22,7 @@ public:
 
     static constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 
-private:
+  private:
     std::vector<std::string> bundles_;
 };
 

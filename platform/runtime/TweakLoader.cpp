@@ -26,7 +26,8 @@ thread_local Registrations* collecting = nullptr;
 } // namespace
 
 void TweakLoader::collect(bool isClassLoadHook, std::function<void()> function) {
-    if (!collecting || !function) return;
+    if (!collecting || !function)
+        return;
     (isClassLoadHook ? collecting->classLoadHooks : collecting->initializers).push_back(std::move(function));
 }
 
@@ -37,26 +38,31 @@ bool TweakLoader::loadLibrary(const std::filesystem::path& path) {
     collecting = outer;
     if (!handle) {
         const char* error = dlerror();
-        base::log("rt: tweak " + path.filename().string() + " did not load (" + (error ? error : "unknown error") +
-                  "); skipped");
+        base::log("rt: tweak " + path.filename().string() + " did not load (" +
+                  (error ? error : "unknown error") + "); skipped");
         return false;
     }
     // The library stays loaded for the life of the process, as on the phone.
-    for (auto& hook : registrations.classLoadHooks) hook();
-    for (auto& initializer : registrations.initializers) initializer();
+    for (auto& hook : registrations.classLoadHooks)
+        hook();
+    for (auto& initializer : registrations.initializers)
+        initializer();
     return true;
 }
 
 std::vector<std::filesystem::path> TweakLoader::loadTweaks(std::string_view bundleIdentifier) {
     std::vector<std::filesystem::path> loaded;
     auto folder = base::DeviceRoot::resolve(kTweakFolder);
-    if (!folder) return loaded;
+    if (!folder)
+        return loaded;
     std::error_code error;
     std::vector<std::filesystem::path> libraries;
     std::filesystem::directory_iterator it(*folder, error), end;
-    if (error) return loaded; // no tweak folder: nothing installed
+    if (error)
+        return loaded; // no tweak folder: nothing installed
     for (; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".so") libraries.push_back(it->path());
+        if (it->path().extension() == ".so")
+            libraries.push_back(it->path());
     std::sort(libraries.begin(), libraries.end());
 
     for (auto& library : libraries) {
@@ -66,8 +72,10 @@ std::vector<std::filesystem::path> TweakLoader::loadTweaks(std::string_view bund
             base::log("rt: tweak " + library.filename().string() + " has no readable filter; skipped");
             continue;
         }
-        if (!filter->matchesBundle(bundleIdentifier)) continue;
-        if (loadLibrary(library)) loaded.push_back(library);
+        if (!filter->matchesBundle(bundleIdentifier))
+            continue;
+        if (loadLibrary(library))
+            loaded.push_back(library);
     }
     return loaded;
 }

@@ -31,7 +31,7 @@
 namespace rt {
 
 class TweakLoader {
-public:
+  public:
     static constexpr const char* kTweakFolder = "/Library/MobileSubstrate/DynamicLibraries";
 
     // Loads the tweaks for the process with `bundleIdentifier`; answers the
@@ -43,7 +43,7 @@ public:
     // not opened again, so its functions run once per process.
     static bool loadLibrary(const std::filesystem::path& path);
 
-private:
+  private:
     friend class ClassLoadHook;
     friend class Initializer;
     static void collect(bool isClassLoadHook, std::function<void()> function);

@@ -16,31 +16,34 @@ struct Received {
 
 // Answers like a tweak's listener: texts derived from the name, an icon only when given one.
 class RecordingListener : public LAListener {
-public:
+  public:
     explicit RecordingListener(bool handles = true) : handles_(handles) {}
     void activatorReceiveEvent(LAActivator&, LAEvent& event, const std::string& listenerName) override {
         received.push_back({event.name(), event.mode(), listenerName});
-        if (handles_) event.setHandled(true);
+        if (handles_)
+            event.setHandled(true);
     }
-    std::string activatorRequiresLocalizedTitleForListenerName(LAActivator&, const std::string& name) override {
+    std::string activatorRequiresLocalizedTitleForListenerName(LAActivator&,
+                                                               const std::string& name) override {
         return "Title " + name;
     }
     std::string activatorRequiresLocalizedGroupForListenerName(LAActivator&, const std::string&) override {
         return "Group";
     }
-    std::vector<std::string> activatorRequiresCompatibleEventModesForListenerWithName(LAActivator&,
-                                                                                     const std::string&) override {
+    std::vector<std::string>
+    activatorRequiresCompatibleEventModesForListenerWithName(LAActivator&, const std::string&) override {
         return {LAEventModeSpringBoard, LAEventModeApplication};
     }
     std::vector<Received> received;
 
-private:
+  private:
     bool handles_;
 };
 
 // The way a tweak reaches the dispatcher: by class name, at each use.
 void registerThroughRuntime(const std::shared_ptr<LAListener>& listener, const std::string& name) {
-    if (auto activator = rt::sharedInstanceOf<LAActivator>("LAActivator")) activator->registerListener(listener, name);
+    if (auto activator = rt::sharedInstanceOf<LAActivator>("LAActivator"))
+        activator->registerListener(listener, name);
 }
 
 TEST(ActivatorDispatcher, RegistrationThroughTheRuntimeNeedsTheClass) {
@@ -122,12 +125,13 @@ TEST(ActivatorDispatcher, ListingAsksEachListenerInRegistrationOrder) {
 
     auto infos = activator.listenerInfos();
     ASSERT_EQ(infos.size(), 2u);
-    EXPECT_EQ(infos[0].toValue(), base::Value(base::Dictionary{{"name", "b.second"},
-                                                               {"title", "Title b.second"},
-                                                               {"description", ""},
-                                                               {"group", "Group"},
-                                                               {"modes", base::Array{"springboard", "application"}},
-                                                               {"icon", false}}));
+    EXPECT_EQ(infos[0].toValue(),
+              base::Value(base::Dictionary{{"name", "b.second"},
+                                           {"title", "Title b.second"},
+                                           {"description", ""},
+                                           {"group", "Group"},
+                                           {"modes", base::Array{"springboard", "application"}},
+                                           {"icon", false}}));
     EXPECT_EQ(infos[1].name, "a.silent");
     EXPECT_TRUE(infos[1].title.empty());
     EXPECT_TRUE(infos[1].modes.empty());

@@ -24,7 +24,8 @@ bool runUntil(const bool& done) {
     auto& loop = base::RunLoop::main();
     bool gaveUp = false;
     auto guard = base::Timer::scheduled(kGiveUpSeconds, false, [&](base::Timer&) { gaveUp = true; });
-    while (!done && !gaveUp) loop.runFor(0.05);
+    while (!done && !gaveUp)
+        loop.runFor(0.05);
     guard->invalidate();
     return done;
 }
@@ -37,10 +38,12 @@ int responder() {
         pinged = true;
         notify_post("peer.pong");
     });
-    if (!notify::NotifyCenter::shared().isOnBus()) return 3;
+    if (!notify::NotifyCenter::shared().isOnBus())
+        return 3;
     std::puts("ready");
     std::fflush(stdout);
-    if (!runUntil(pinged)) return 1;
+    if (!runUntil(pinged))
+        return 1;
     base::RunLoop::main().runFor(0.2); // a second copy of the ping would show up here
     return pings == 1 ? 0 : 1;
 }
@@ -53,10 +56,12 @@ int initiator(const char* self) {
         ++pongs;
         ponged = true;
     });
-    if (!notify::NotifyCenter::shared().isOnBus()) return 3;
+    if (!notify::NotifyCenter::shared().isOnBus())
+        return 3;
 
     int out[2];
-    if (pipe(out) != 0) return 1;
+    if (pipe(out) != 0)
+        return 1;
     pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
@@ -69,14 +74,17 @@ int initiator(const char* self) {
     char line[16] = {};
     ssize_t n = read(out[0], line, sizeof line - 1);
     close(out[0]);
-    if (n <= 0 || std::strncmp(line, "ready", 5) != 0) return 1;
+    if (n <= 0 || std::strncmp(line, "ready", 5) != 0)
+        return 1;
 
     notify_post("peer.ping");
     bool arrived = runUntil(ponged);
     int status = 0;
     waitpid(child, &status, 0);
-    // The bus hands a process its own signal before the peer's answer, so by now a doubled ping would be counted.
-    std::printf("pongs=%d ownPings=%d responder=%d\n", pongs, ownPings, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    // The bus hands a process its own signal before the peer's answer, so by now a doubled ping would be
+    // counted.
+    std::printf("pongs=%d ownPings=%d responder=%d\n", pongs, ownPings,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return arrived && pongs == 1 && ownPings == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
@@ -84,8 +92,10 @@ int initiator(const char* self) {
 
 int main(int argc, char** argv) {
     std::string role = argc > 1 ? argv[1] : "";
-    if (role == "responder") return responder();
-    if (role == "initiator") return initiator(argv[0]);
+    if (role == "responder")
+        return responder();
+    if (role == "initiator")
+        return initiator(argv[0]);
     std::fprintf(stderr, "usage: notify_peer initiator|responder\n");
     return 2;
 }

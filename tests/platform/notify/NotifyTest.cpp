@@ -1,7 +1,7 @@
+#include "platform/notify/notify.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/notify/NotifyCenter.h"
-#include "platform/notify/notify.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,17 @@ namespace {
 TEST(NotifyInProcess, HandlersRunLaterOnTheirQueueWithTheirToken) {
     std::vector<std::pair<std::string, int>> heard;
     int a = 0, b = 0, other = 0;
-    ASSERT_EQ(notify_register_dispatch("test.changed", &a, base::Queue::main(), [&](int t) { heard.push_back({"a", t}); }),
+    ASSERT_EQ(notify_register_dispatch("test.changed", &a, base::Queue::main(),
+                                       [&](int t) {
+                                           heard.push_back({"a", t});
+                                       }),
               NOTIFY_STATUS_OK);
-    notify_register_dispatch("test.changed", &b, base::Queue::main(), [&](int t) { heard.push_back({"b", t}); });
-    notify_register_dispatch("test.other", &other, base::Queue::main(), [&](int t) { heard.push_back({"o", t}); });
+    notify_register_dispatch("test.changed", &b, base::Queue::main(), [&](int t) {
+        heard.push_back({"b", t});
+    });
+    notify_register_dispatch("test.other", &other, base::Queue::main(), [&](int t) {
+        heard.push_back({"o", t});
+    });
     EXPECT_TRUE(a > 0 && b > a && other > b);
 
     EXPECT_EQ(notify_post("test.changed"), NOTIFY_STATUS_OK);
@@ -61,10 +68,12 @@ TEST(NotifyInProcess, BadRequestsAreRefused) {
     int token = -1;
     EXPECT_EQ(notify_post(nullptr), NOTIFY_STATUS_INVALID_NAME);
     EXPECT_EQ(notify_post(""), NOTIFY_STATUS_INVALID_NAME);
-    EXPECT_EQ(notify_register_dispatch("", &token, base::Queue::main(), [](int) {}), NOTIFY_STATUS_INVALID_NAME);
+    EXPECT_EQ(notify_register_dispatch("", &token, base::Queue::main(), [](int) {}),
+              NOTIFY_STATUS_INVALID_NAME);
     EXPECT_EQ(notify_register_dispatch("test.x", nullptr, base::Queue::main(), [](int) {}),
               NOTIFY_STATUS_INVALID_REQUEST);
-    EXPECT_EQ(notify_register_dispatch("test.x", &token, base::Queue::main(), nullptr), NOTIFY_STATUS_INVALID_REQUEST);
+    EXPECT_EQ(notify_register_dispatch("test.x", &token, base::Queue::main(), nullptr),
+              NOTIFY_STATUS_INVALID_REQUEST);
     EXPECT_EQ(token, -1);
     EXPECT_EQ(notify_cancel(0), NOTIFY_STATUS_INVALID_TOKEN);
 }
@@ -75,16 +84,19 @@ TEST(NotifyInProcess, WithoutABusSaysSoOnce) {
     EXPECT_FALSE(notify::NotifyCenter::shared().isOnBus());
     int said = 0;
     for (auto& line : base::SystemLog::shared().lines())
-        if (line == "notify: no session bus reachable; notifications stay in this process") ++said;
+        if (line == "notify: no session bus reachable; notifications stay in this process")
+            ++said;
     EXPECT_EQ(said, 1);
 }
 
 int runPeerUnderOwnBus(std::string& output) {
     std::string command = std::string("dbus-run-session -- ") + NOTIFY_PEER + " initiator 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
+    if (!pipe)
+        return -1;
     char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -11,7 +11,7 @@ struct Other {};
 struct Late {};
 
 class RuntimeClassRegistry : public testing::Test {
-protected:
+  protected:
     void TearDown() override { rt::ClassRegistry::shared().restoreAll(); }
     rt::ClassRegistry& registry = rt::ClassRegistry::shared();
 };

@@ -29,11 +29,13 @@ struct Unregistered : Base {};
 TEST(RuntimeKeyValue, PropertiesReadThroughTheObjectsDynamicClass) {
     rt::Class* cls = rt::ClassRegistry::shared().registerClass<PlayerController>("KVPlayerController");
     cls->addProperty<PlayerController>("mode", [](const PlayerController& c) { return base::Value(c.mode); });
-    cls->addProperty<PlayerController>("isGrabber", [](const PlayerController& c) { return base::Value(c.grabber); });
+    cls->addProperty<PlayerController>("isGrabber",
+                                       [](const PlayerController& c) { return base::Value(c.grabber); });
     cls->addProperty<PlayerController>(
         "knob", [](const PlayerController& c) { return std::any(std::shared_ptr<Widget>(c.knob)); });
     // Registering a name again replaces the getter and keeps its place.
-    cls->addProperty<PlayerController>("mode", [](const PlayerController& c) { return base::Value(c.mode * 10); });
+    cls->addProperty<PlayerController>("mode",
+                                       [](const PlayerController& c) { return base::Value(c.mode * 10); });
 
     PlayerController controller;
     const Base& asBase = controller;

@@ -1,5 +1,5 @@
-#include "platform/runtime/ClassRegistry.h"
 #include "platform/runtime/MethodHook.h"
+#include "platform/runtime/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,12 @@ void secondHook(IconView& view, int orientation) {
     view.calls.push_back("second");
 }
 
-void wrongSignature(IconView& view) { view.calls.push_back("wrong"); }
-long wrongReturn(IconView&, int) { return 0; }
+void wrongSignature(IconView& view) {
+    view.calls.push_back("wrong");
+}
+long wrongReturn(IconView&, int) {
+    return 0;
+}
 
 // The shell's own dispatch: every call goes through the table.
 void layout(rt::Class& cls, IconView& view, int orientation) {
@@ -58,7 +62,8 @@ TEST(RuntimeMethodHook, RefusedHooksChangeNothing) {
     cls->defineMethod("_performInitialLayoutWithOrientation:", &shellLayout);
 
     void (*previousWrong)(IconView&) = nullptr;
-    EXPECT_FALSE(MSHookMessageEx(cls, "_performInitialLayoutWithOrientation:", &wrongSignature, &previousWrong));
+    EXPECT_FALSE(
+        MSHookMessageEx(cls, "_performInitialLayoutWithOrientation:", &wrongSignature, &previousWrong));
     long (*previousLong)(IconView&, int) = nullptr;
     EXPECT_FALSE(MSHookMessageEx(cls, "_performInitialLayoutWithOrientation:", &wrongReturn, &previousLong));
     void (*previous)(IconView&, int) = nullptr;

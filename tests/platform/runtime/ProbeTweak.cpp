@@ -24,7 +24,8 @@ rt::ClassLoadHook classLoad([] { base::log("probe: class-load hook"); });
 
 rt::Initializer second([] {
     base::log("probe: initializer 2");
-    MSHookMessageEx(rt::ClassRegistry::shared().lookUp("ProbeShell"), "layout", &tweakLayout, &previousLayout);
+    MSHookMessageEx(rt::ClassRegistry::shared().lookUp("ProbeShell"), "layout", &tweakLayout,
+                    &previousLayout);
 });
 
 } // namespace

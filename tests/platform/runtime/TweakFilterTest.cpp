@@ -1,5 +1,5 @@
-#include "platform/runtime/OpenStepPropertyList.h"
 #include "platform/runtime/TweakFilter.h"
+#include "platform/runtime/OpenStepPropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +39,19 @@ TEST(RuntimeTweakFilter, MalformedTextAnswersNothing) {
     const std::string deep = std::string(100000, '(') + std::string(100000, ')');
     const std::string cases[] = {
         "",
-        "{ Filter = { Bundles = (\"com.apple.springboard\"); }",   // unclosed dictionary
-        "{ Filter = { Bundles = (\"com.apple.springboard); }; }",  // unterminated string
-        "{ Filter = { Bundles = (a b); }; }",                      // missing comma
-        "{ Filter { }; }",                                         // missing '='
-        "{ Filter = x } trailing",                                 // missing ';', trailing text
+        "{ Filter = { Bundles = (\"com.apple.springboard\"); }",  // unclosed dictionary
+        "{ Filter = { Bundles = (\"com.apple.springboard); }; }", // unterminated string
+        "{ Filter = { Bundles = (a b); }; }",                     // missing comma
+        "{ Filter { }; }",                                        // missing '='
+        "{ Filter = x } trailing",                                // missing ';', trailing text
         "{ } /* unterminated comment",
-        "( \"a\\",                                                 // escape at the end
-        "[1, 2]",                                                  // not a property list
-        deep,                                                      // nesting beyond the limit
-        "(a, b)",                                                  // not a dictionary
+        "( \"a\\", // escape at the end
+        "[1, 2]",  // not a property list
+        deep,      // nesting beyond the limit
+        "(a, b)",  // not a dictionary
     };
-    for (auto& text : cases) EXPECT_FALSE(rt::TweakFilter::parse(text)) << text.substr(0, 60);
+    for (auto& text : cases)
+        EXPECT_FALSE(rt::TweakFilter::parse(text)) << text.substr(0, 60);
     EXPECT_FALSE(rt::OpenStepPropertyList::parse(deep));
     EXPECT_TRUE(rt::OpenStepPropertyList::parse("(a, \"b\\\"c\")"));
 }

@@ -1,7 +1,7 @@
+#include "platform/runtime/TweakLoader.h"
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/SystemLog.h"
 #include "platform/runtime/ClassRegistry.h"
-#include "platform/runtime/TweakLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,24 @@ namespace {
 
 const char* kSpringBoardFilter = "{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }";
 
-void shellLayout(std::vector<std::string>& calls) { calls.push_back("shell"); }
+void shellLayout(std::vector<std::string>& calls) {
+    calls.push_back("shell");
+}
 
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::vector<std::string> probeLines() {
     std::vector<std::string> lines;
     for (auto& line : base::SystemLog::shared().lines())
-        if (line.rfind("probe: ", 0) == 0) lines.push_back(line);
+        if (line.rfind("probe: ", 0) == 0)
+            lines.push_back(line);
     return lines;
 }
 
 class RuntimeTweakLoader : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("tl-runtime-" + std::to_string(getpid()));
         fs::remove_all(root);
@@ -45,7 +50,8 @@ protected:
     // static registrations run again.
     void install(const std::string& name, const char* filter) {
         fs::copy_file(PROBE_TWEAK, folder / (name + ".so"));
-        if (filter) writeFile(folder / (name + ".plist"), filter);
+        if (filter)
+            writeFile(folder / (name + ".plist"), filter);
     }
     fs::path root, folder;
 };
