@@ -77,3 +77,7 @@ TEST(GraphicsFont, FallsBackToDejaVuWithOneLogLineWithoutInter) {
 
     pango_cairo_font_map_set_default(nullptr);
 }
+
+// Fontconfig keeps its caches in offset-encoded structures that the leak
+// checker cannot follow, so they read as leaks at exit. Suppress only those.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
