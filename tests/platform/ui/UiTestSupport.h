@@ -1,0 +1,31 @@
+#pragma once
+// Shared set-up for the toolkit's tests: a fresh virtual clock per test, and
+// pending timers flushed afterwards so one test's animations never fire in the next.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Screen.h"
+
+namespace ui::testing {
+
+class VirtualTimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock_ = std::make_shared<base::VirtualClock>();
+        base::RunLoop::main().setClock(clock_);
+        Screen::main().setProfile(DeviceProfile::Phone);
+    }
+    void TearDown() override {
+        base::RunLoop::main().runFor(1000);
+        Screen::main().setProfile(DeviceProfile::Phone);
+    }
+    double now() const { return clock_->now(); }
+    void runUntil(double t) { base::RunLoop::main().runUntil(t); }
+
+    std::shared_ptr<base::VirtualClock> clock_;
+};
+
+} // namespace ui::testing

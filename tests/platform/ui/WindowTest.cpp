@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/DisplayTracker.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "UiTestSupport.h"
+
+using namespace ui;
+using gfx::Rect;
+
+namespace {
+
+class UiWindowTest : public ui::testing::VirtualTimeTest {};
+
+TEST_F(UiWindowTest, ScreenProfilesStatusBarAndIdiom) {
+    struct Case {
+        const char* name;
+        Rect bounds;
+        double scale;
+        double statusBarHeight;
+        UserInterfaceIdiom idiom;
+    };
+    const Case cases[] = {
+        {"phone", {0, 0, 375, 667}, 2, 20, UserInterfaceIdiom::Phone},
+        {"phone-plus", {0, 0, 414, 736}, 3, 20, UserInterfaceIdiom::Phone},
+        {"phone-x", {0, 0, 375, 812}, 3, 44, UserInterfaceIdiom::Phone},
+        {"tablet", {0, 0, 768, 1024}, 2, 20, UserInterfaceIdiom::Pad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto profile = Screen::profileNamed(c.name);
+        ASSERT_TRUE(profile.has_value());
+        EXPECT_EQ(Screen::nameOfProfile(*profile), c.name);
+        Screen::main().setProfile(*profile);
+        EXPECT_EQ(Screen::main().bounds(), c.bounds);
+        EXPECT_EQ(Screen::main().scale(), c.scale);
+        EXPECT_EQ(Application::shared().statusBarFrame(), (Rect{0, 0, c.bounds.size.width, c.statusBarHeight}));
+        EXPECT_EQ(Application::shared().userInterfaceIdiom(), c.idiom);
+    }
+    EXPECT_FALSE(Screen::profileNamed("watch").has_value());
+}
+
+TEST_F(UiWindowTest, WindowsOrderedByLevelThenLaterShownFirst) {
+    auto normal1 = std::make_shared<Window>();
+    auto normal2 = std::make_shared<Window>();
+    auto overlay = std::make_shared<Window>();
+    auto alert = std::make_shared<Window>();
+    EXPECT_TRUE(normal1->isHidden()); // windows start hidden
+    EXPECT_EQ(normal1->frame(), Screen::main().bounds());
+    EXPECT_TRUE(Application::shared().windows().empty());
+
+    overlay->setWindowLevel(1070);
+    alert->setWindowLevel(WindowLevel::Alert);
+    alert->setHidden(false);
+    normal1->makeKeyAndVisible();
+    overlay->setHidden(false);
+    normal2->setHidden(false);
+    using List = std::vector<std::shared_ptr<Window>>;
+    EXPECT_EQ(Application::shared().windows(), (List{alert, overlay, normal2, normal1}));
+    EXPECT_TRUE(normal1->isKeyWindow());
+
+    normal1->setHidden(true);
+    normal1->setHidden(false); // shown again: now the later one
+    alert->setWindowLevel(-1);
+    EXPECT_EQ(Application::shared().windows(), (List{overlay, normal1, normal2, alert}));
+    overlay.reset(); // windows are held weakly
+    EXPECT_EQ(Application::shared().windows(), (List{normal1, normal2, alert}));
+}
+
+TEST_F(UiWindowTest, RotationTurnsContentAndKeepsItOnScreen) {
+    auto window = std::make_shared<Window>();
+    auto content = std::make_shared<View>(window->bounds());
+    content->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    window->addSubview(content);
+    window->rotateToOrientation(InterfaceOrientation::LandscapeRight, 0.3);
+    EXPECT_EQ(window->bounds(), (Rect{0, 0, 667, 375}));
+    EXPECT_EQ(content->bounds(), (Rect{0, 0, 667, 375}));
+    Rect f = window->frame();
+    EXPECT_NEAR(f.width(), 375, 1e-9);
+    EXPECT_NEAR(f.height(), 667, 1e-9);
+    EXPECT_FALSE(window->animationRecords().empty());
+    EXPECT_EQ(window->animationRecords()[0].duration, 0.3);
+    // The content's top-left corner sits at the screen's top-right in landscape right.
+    gfx::Point corner = content->transformToScreen().apply(gfx::Point{0, 0});
+    EXPECT_NEAR(corner.x, 375, 1e-9);
+    EXPECT_NEAR(corner.y, 0, 1e-9);
+    window->rotateToOrientation(InterfaceOrientation::Unknown, 0);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeRight);
+}
+
+class OrderLoggingView : public View {
+public:
+    OrderLoggingView(std::vector<std::string>& log) : View(Rect{0, 0, 100, 100}), log_(log) {}
+    void layoutSubviews() override { log_.push_back("layoutSubviews"); }
+    std::vector<std::string>& log_;
+};
+
+class LoggingController : public ViewController {
+public:
+    std::vector<std::string> log;
+    void loadView() override {
+        log.push_back("loadView");
+        setView(std::make_shared<OrderLoggingView>(log));
+    }
+    void viewDidLoad() override { log.push_back("viewDidLoad"); }
+    void viewWillLayoutSubviews() override { log.push_back("viewWillLayoutSubviews"); }
+    void didMoveToParentViewController(ViewController* parent) override {
+        log.push_back(parent ? "didMoveTo parent" : "didMoveTo none");
+    }
+};
+
+class UiViewControllerTest : public ui::testing::VirtualTimeTest {};
+
+TEST_F(UiViewControllerTest, LazyViewAndLayoutOrder) {
+    auto controller = std::make_shared<LoggingController>();
+    EXPECT_FALSE(controller->isViewLoaded());
+    auto v = controller->view();
+    EXPECT_EQ(controller->view(), v);
+    auto window = std::make_shared<Window>();
+    window->addSubview(v);
+    base::RunLoop::main().runUntilIdle(); // the queued layout pass of a view in a window
+    v->setFrame({0, 0, 50, 50});
+    v->layoutIfNeeded();
+    v->layoutIfNeeded(); // nothing marked: no pass
+    EXPECT_EQ(controller->log, (std::vector<std::string>{"loadView", "viewDidLoad", "viewWillLayoutSubviews",
+                                                         "layoutSubviews", "viewWillLayoutSubviews",
+                                                         "layoutSubviews"}));
+    controller.reset();
+    v->setNeedsLayout();
+    v->layoutIfNeeded(); // the controller is gone: the view no longer calls it
+}
+
+TEST_F(UiViewControllerTest, ChildControllers) {
+    auto parent = std::make_shared<ViewController>();
+    auto other = std::make_shared<ViewController>();
+    auto child = std::make_shared<LoggingController>();
+    parent->addChildViewController(child);
+    EXPECT_EQ(child->parentViewController(), parent);
+    EXPECT_TRUE(child->log.empty()); // the caller says didMove itself
+    child->didMoveToParentViewController(parent.get());
+    other->addChildViewController(child); // taken from the old parent
+    EXPECT_TRUE(parent->childViewControllers().empty());
+    EXPECT_EQ(other->childViewControllers().size(), 1u);
+    child->removeFromParentViewController();
+    EXPECT_EQ(child->parentViewController(), nullptr);
+    EXPECT_EQ(child->log, (std::vector<std::string>{"didMoveTo parent", "didMoveTo none", "didMoveTo none"}));
+}
+
+class UiDamageTest : public ui::testing::VirtualTimeTest {};
+
+TEST_F(UiDamageTest, OnlyVisibleChangesMarkTheScreen) {
+    auto& tracker = DisplayTracker::shared();
+    auto window = std::make_shared<Window>(Rect{0, 0, 200, 200});
+    window->setHidden(false);
+    auto v = std::make_shared<View>(Rect{10, 10, 20, 20});
+    window->addSubview(v);
+    tracker.didDisplay();
+    EXPECT_FALSE(tracker.needsDisplay());
+
+    v->setBackgroundColor(gfx::Color::white());
+    EXPECT_TRUE(tracker.needsDisplay());
+    EXPECT_EQ(tracker.damage(), (std::vector<Rect>{{10, 10, 20, 20}}));
+    tracker.didDisplay();
+
+    v->setCenter({100, 100}); // old and new places
+    EXPECT_EQ(tracker.damage().size(), 2u);
+    tracker.didDisplay();
+
+    auto offscreen = std::make_shared<View>(Rect{0, 0, 5, 5});
+    offscreen->setAlpha(0.5);
+    v->setBackgroundColor(gfx::Color::white()); // unchanged
+    EXPECT_FALSE(tracker.needsDisplay());
+
+    View::animate(0.5, [&] { v->setAlpha(0); });
+    tracker.didDisplay();
+    EXPECT_TRUE(tracker.needsDisplay()); // frames keep coming while it runs
+    runUntil(0.5);
+    EXPECT_TRUE(tracker.needsDisplay()); // the end state still has to be drawn
+    tracker.didDisplay();
+    EXPECT_FALSE(tracker.needsDisplay());
+}
+
+} // namespace
