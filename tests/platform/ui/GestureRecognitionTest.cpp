@@ -86,8 +86,8 @@ TEST_F(GestureRecognitionTest, PanWaitingForFourSwipesStartsOnlyOnceTheyFailed) 
     runUntil(2);
     ASSERT_NE(first("pan"), nullptr);
     EXPECT_DOUBLE_EQ(first("pan")->time, SwipeGestureRecognizer::kMaximumDuration);
-    EXPECT_EQ(namesOf("pan").front(), "Began");
-    EXPECT_EQ(namesOf("pan").back(), "Ended");
+    EXPECT_EQ(firstStateOf("pan"), "Began");
+    EXPECT_EQ(lastStateOf("pan"), "Ended");
     for (auto& s : swipes) EXPECT_TRUE(namesOf(s->name()).empty()) << s->name();
 }
 
@@ -127,7 +127,7 @@ TEST_F(GestureRecognitionTest, LongPressWaitingForPanNeedsAStillFinger) {
     log_->clear();
     play(TouchSequence::drag({mid(), {mid().x, mid().y + 60}}, 0.8));
     EXPECT_TRUE(namesOf("press").empty());
-    EXPECT_EQ(namesOf("pan").front(), "Began");
+    EXPECT_EQ(firstStateOf("pan"), "Began");
 }
 
 TEST_F(GestureRecognitionTest, LongPressFiresOnItsTimerWhenNothingHoldsItUp) {
@@ -148,8 +148,8 @@ TEST_F(GestureRecognitionTest, SwipeWaitingForPinchStaysSilentDuringAPinch) {
 
     play(TouchSequence::pinch(mid(), 40, 160, 0.3));
     EXPECT_TRUE(namesOf("swipe").empty());
-    EXPECT_EQ(namesOf("pinch").front(), "Began");
-    EXPECT_EQ(namesOf("pinch").back(), "Ended");
+    EXPECT_EQ(firstStateOf("pinch"), "Began");
+    EXPECT_EQ(lastStateOf("pinch"), "Ended");
     // Relative to the span when it began (just past 50 points).
     EXPECT_GT(lastScale, 2.5);
     EXPECT_LT(lastScale, 3.2);
@@ -168,12 +168,12 @@ TEST_F(GestureRecognitionTest, RecognizerOnAViewMakesOuterRecognizersWaitThrough
 
     play(TouchSequence::drag({{100, 100}, {100, 200}}, 0.5));
     EXPECT_TRUE(namesOf("scroll").empty());
-    EXPECT_EQ(namesOf("move").front(), "Began");
+    EXPECT_EQ(firstStateOf("move"), "Began");
 
     log_->clear();
     play(TouchSequence::drag({{250, 300}, {250, 400}}, 0.5));
     EXPECT_TRUE(namesOf("move").empty());
-    EXPECT_EQ(namesOf("scroll").front(), "Began");
+    EXPECT_EQ(firstStateOf("scroll"), "Began");
 }
 
 TEST_F(GestureRecognitionTest, SimultaneousRecognitionFollowsEitherDelegate) {
@@ -193,19 +193,19 @@ TEST_F(GestureRecognitionTest, SimultaneousRecognitionFollowsEitherDelegate) {
         panDelegate->simultaneous = c.panSays;
         pinchDelegate->simultaneous = c.pinchSays;
         log_->clear();
-        // Two fingers drifting right while spreading: the pan begins first.
+        // Two fingers drifting right faster than they spread: the pan begins first.
         std::vector<TimedTouchEvent> events;
         for (int i = 0; i <= 20; ++i) {
             double f = i / 20.0;
             auto phase = i == 0 ? TouchPhase::Began : TouchPhase::Moved;
-            events.push_back({f * 0.4, RawTouchEvent{{RawTouch{1, phase, {130 + 40 * f - 30 * f, 150}},
-                                                      RawTouch{2, phase, {170 + 40 * f + 30 * f, 150}}}}});
+            events.push_back({f * 0.4, RawTouchEvent{{RawTouch{1, phase, {130 + 80 * f - 10 * f, 150}},
+                                                      RawTouch{2, phase, {170 + 80 * f + 10 * f, 150}}}}});
         }
-        events.push_back({0.45, RawTouchEvent{{RawTouch{1, TouchPhase::Ended, {140, 150}},
-                                               RawTouch{2, TouchPhase::Ended, {240, 150}}}}});
+        events.push_back({0.45, RawTouchEvent{{RawTouch{1, TouchPhase::Ended, {200, 150}},
+                                               RawTouch{2, TouchPhase::Ended, {260, 150}}}}});
         play(TouchSequence(events));
-        EXPECT_EQ(namesOf("pan").front(), "Began");
-        EXPECT_EQ(namesOf("pan").back(), "Ended");
+        EXPECT_EQ(firstStateOf("pan"), "Began");
+        EXPECT_EQ(lastStateOf("pan"), "Ended");
         EXPECT_EQ(!namesOf("pinch").empty(), c.pinchActs);
     }
 }
@@ -226,7 +226,7 @@ TEST_F(GestureRecognitionTest, DisablingMidGestureCancelsOnceAndStopsTouches) {
     EXPECT_TRUE(names().empty());
     pan->setEnabled(true);
     play(TouchSequence::drag({mid(), {mid().x + 100, mid().y}}, 0.5));
-    EXPECT_EQ(namesOf("pan").front(), "Began");
+    EXPECT_EQ(firstStateOf("pan"), "Began");
 }
 
 TEST_F(GestureRecognitionTest, PanTranslationIsCumulativeAndCanBeReset) {

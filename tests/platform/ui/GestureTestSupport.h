@@ -65,6 +65,14 @@ protected:
             if (a.name == name) out.push_back(toString(a.state));
         return out;
     }
+    std::string firstStateOf(const std::string& name) const {
+        auto all = namesOf(name);
+        return all.empty() ? "" : all.front();
+    }
+    std::string lastStateOf(const std::string& name) const {
+        auto all = namesOf(name);
+        return all.empty() ? "" : all.back();
+    }
     const GestureAction* first(const std::string& name) const {
         for (auto& a : *log_)
             if (a.name == name) return &a;
