@@ -19,6 +19,9 @@ namespace {
 // Neither format needs more than this for an image within Image::kMaxPixels;
 // anything larger is refused before it is read.
 constexpr uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
+// Working memory libjpeg may take (a progressive image keeps all its
+// coefficients): enough for the largest image allowed.
+constexpr long kMaxJpegWorkingBytes = 1024l * 1024 * 1024;
 // A progressive JPEG may repeat scans almost without end; real files use a
 // dozen or so.
 constexpr int kMaxJpegScans = 500;
@@ -120,6 +123,7 @@ bool runJpeg(JpegJob& job, std::span<const uint8_t> bytes, Size atLeast) {
     }
     jpeg_create_decompress(&cinfo);
     job.created = true;
+    cinfo.mem->max_memory_to_use = kMaxJpegWorkingBytes;
     job.progress.progress_monitor = jpegProgress;
     cinfo.progress = &job.progress;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
