@@ -98,18 +98,25 @@ void GestureCoordinator::join(const std::shared_ptr<GestureRecognizer>& recogniz
     recognizer->coordinator_ = this;
     active_.push_back(recognizer);
     trace(recognizer->name() + " joins");
-    // Dynamic requirements are asked once per attempt, here, against
-    // everything already taking part.
-    for (auto& other : std::vector(active_)) {
-        if (other == recognizer) continue;
-        if (asksToWait(*recognizer, *other)) addEdge(*recognizer, *other);
-        if (asksToWait(*other, *recognizer)) addEdge(*other, *recognizer);
+    // Explicit requirements go in first, so a delegate or subclass answer that
+    // contradicts one is the edge refused. Dynamic requirements are asked
+    // once per attempt, here, against everything already taking part.
+    auto others = active_;
+    for (bool dynamic : {false, true}) {
+        for (auto& other : others) {
+            if (other == recognizer) continue;
+            if (asksToWait(*recognizer, *other, dynamic)) addEdge(*recognizer, *other);
+            if (asksToWait(*other, *recognizer, dynamic)) addEdge(*other, *recognizer);
+        }
     }
 }
 
-bool GestureCoordinator::asksToWait(GestureRecognizer& waiter, GestureRecognizer& other) const {
-    for (auto& weak : waiter.requiredToFail_)
-        if (weak.lock().get() == &other) return true;
+bool GestureCoordinator::asksToWait(GestureRecognizer& waiter, GestureRecognizer& other, bool dynamic) const {
+    if (!dynamic) {
+        for (auto& weak : waiter.requiredToFail_)
+            if (weak.lock().get() == &other) return true;
+        return false;
+    }
     if (auto d = waiter.delegate(); d && d->gestureRecognizerShouldRequireFailureOfGestureRecognizer(waiter, other))
         return true;
     if (auto d = other.delegate(); d && d->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(other, waiter))

@@ -77,7 +77,8 @@ private:
     void recognizerDisabled(GestureRecognizer& recognizer);
     void join(const std::shared_ptr<GestureRecognizer>& recognizer);
     void leave(GestureRecognizer& recognizer);
-    bool asksToWait(GestureRecognizer& waiter, GestureRecognizer& other) const;
+    // Explicit requirements, or (dynamic) the delegates' and subclasses' answers.
+    bool asksToWait(GestureRecognizer& waiter, GestureRecognizer& other, bool dynamic) const;
     void addEdge(GestureRecognizer& waiter, GestureRecognizer& other);
     bool reaches(const GestureRecognizer* from, const GestureRecognizer* to) const;
     bool mayRunTogether(GestureRecognizer& a, GestureRecognizer& b) const;
