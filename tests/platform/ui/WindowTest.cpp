@@ -102,7 +102,8 @@ public:
 
 class LoggingController : public ViewController {
 public:
-    std::vector<std::string> log;
+    explicit LoggingController(std::vector<std::string>& log) : log(log) {}
+    std::vector<std::string>& log;
     void loadView() override {
         log.push_back("loadView");
         setView(std::make_shared<OrderLoggingView>(log));
@@ -117,7 +118,8 @@ public:
 class UiViewControllerTest : public ui::testing::VirtualTimeTest {};
 
 TEST_F(UiViewControllerTest, LazyViewAndLayoutOrder) {
-    auto controller = std::make_shared<LoggingController>();
+    std::vector<std::string> log;
+    auto controller = std::make_shared<LoggingController>(log);
     EXPECT_FALSE(controller->isViewLoaded());
     auto v = controller->view();
     EXPECT_EQ(controller->view(), v);
@@ -127,28 +129,30 @@ TEST_F(UiViewControllerTest, LazyViewAndLayoutOrder) {
     v->setFrame({0, 0, 50, 50});
     v->layoutIfNeeded();
     v->layoutIfNeeded(); // nothing marked: no pass
-    EXPECT_EQ(controller->log, (std::vector<std::string>{"loadView", "viewDidLoad", "viewWillLayoutSubviews",
-                                                         "layoutSubviews", "viewWillLayoutSubviews",
-                                                         "layoutSubviews"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"loadView", "viewDidLoad", "viewWillLayoutSubviews", "layoutSubviews",
+                                             "viewWillLayoutSubviews", "layoutSubviews"}));
     controller.reset();
+    log.clear();
     v->setNeedsLayout();
     v->layoutIfNeeded(); // the controller is gone: the view no longer calls it
+    EXPECT_EQ(log, (std::vector<std::string>{"layoutSubviews"}));
 }
 
 TEST_F(UiViewControllerTest, ChildControllers) {
     auto parent = std::make_shared<ViewController>();
     auto other = std::make_shared<ViewController>();
-    auto child = std::make_shared<LoggingController>();
+    std::vector<std::string> log;
+    auto child = std::make_shared<LoggingController>(log);
     parent->addChildViewController(child);
     EXPECT_EQ(child->parentViewController(), parent);
-    EXPECT_TRUE(child->log.empty()); // the caller says didMove itself
+    EXPECT_TRUE(log.empty()); // the caller says didMove itself
     child->didMoveToParentViewController(parent.get());
     other->addChildViewController(child); // taken from the old parent
     EXPECT_TRUE(parent->childViewControllers().empty());
     EXPECT_EQ(other->childViewControllers().size(), 1u);
     child->removeFromParentViewController();
     EXPECT_EQ(child->parentViewController(), nullptr);
-    EXPECT_EQ(child->log, (std::vector<std::string>{"didMoveTo parent", "didMoveTo none", "didMoveTo none"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"didMoveTo parent", "didMoveTo none", "didMoveTo none"}));
 }
 
 class UiDamageTest : public ui::testing::VirtualTimeTest {};
