@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ui {
 
@@ -97,7 +98,9 @@ void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<Ges
     if (!other || other.get() == this) return;
     if (waitsExplicitlyFor(other.get())) return;
     if (other->waitsExplicitlyFor(this)) {
-        GestureCoordinator::trace("refused: " + name() + " waits for " + other->name() + " would close a cycle");
+        auto line = "refused: " + name() + " waits for " + other->name() + " would close a cycle";
+        std::fprintf(stderr, "gesture: %s\n", line.c_str());
+        GestureCoordinator::trace(line);
         return;
     }
     requiredToFail_.push_back(other);
