@@ -184,7 +184,7 @@ void View::setBackgroundColor(std::optional<gfx::Color> color) {
 }
 
 std::shared_ptr<View> View::viewWithTag(int64_t tag) {
-    if (tag_ == tag) return shared_from_this();
+    if (tag_ == tag) return weak_from_this().lock();
     for (const auto& sub : subviews_)
         if (auto found = sub->viewWithTag(tag)) return found;
     return nullptr;
@@ -202,7 +202,7 @@ const View* View::rootView() const { return const_cast<View*>(this)->root(); }
 
 std::shared_ptr<Window> View::window() {
     for (View* v = this; v;) {
-        if (auto* w = dynamic_cast<Window*>(v)) return std::static_pointer_cast<Window>(w->shared_from_this());
+        if (auto* w = dynamic_cast<Window*>(v)) return std::static_pointer_cast<Window>(w->weak_from_this().lock());
         auto parent = v->superview_.lock();
         v = parent.get();
     }
@@ -343,7 +343,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
-    auto self = shared_from_this(); // a controller hook may drop the last reference
+    auto self = weak_from_this().lock(); // a controller hook may drop the last reference
     if (needsLayout_ && !inLayout_) {
         needsLayout_ = false;
         inLayout_ = true;
@@ -375,7 +375,7 @@ std::shared_ptr<View> View::hitTest(gfx::Point point, const Event* event) {
         if (!invertible(toSub)) continue;
         if (auto hit = (*it)->hitTest(toSub.inverted().apply(point), event)) return hit;
     }
-    return shared_from_this();
+    return weak_from_this().lock();
 }
 
 bool View::isBlockedByAnimation() const {

@@ -3,7 +3,8 @@
 // animations and the hooks subclasses fill in (drawing, touches, layout).
 //
 // Ownership: a view holds its subviews strongly and its superview weakly;
-// make views with std::make_shared. Main thread only.
+// make views with std::make_shared (hit testing and the tree hand out
+// shared pointers to them). Main thread only.
 //
 // Geometry (all in points): bounds is the view's own coordinate space; center
 // (= layer position) is where the anchor point sits in the superview; the
@@ -191,7 +192,8 @@ public:
     // block's animations run (nested) takes the outer duration and curve
     // unless OverrideInheritedDuration / OverrideInheritedCurve is set; its
     // own delay stays. Duration ≤ 0 at top level applies the changes without
-    // animation. `completion` runs on the main queue: at the end of the
+    // animation, and so does any block nested in it or in
+    // performWithoutAnimation. `completion` runs on the main queue: at the end of the
     // block's last change, or on the next turn when nothing was animated.
     static void animate(double duration, double delay, unsigned options, std::function<void()> animations,
                         std::function<void(bool finished)> completion = {});

@@ -26,10 +26,10 @@ void Window::setHidden(bool hidden) {
     bool changed = hidden != isHidden();
     View::setHidden(hidden);
     if (!changed) return;
-    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    auto self = std::static_pointer_cast<Window>(weak_from_this().lock());
     if (hidden) {
         Application::shared().windowHidden(*this);
-    } else {
+    } else if (self) {
         static uint64_t showCounter = 0;
         showOrder_ = ++showCounter;
         Application::shared().windowShown(self);
@@ -39,7 +39,7 @@ void Window::setHidden(bool hidden) {
 
 void Window::makeKeyAndVisible() {
     setHidden(false);
-    Application::shared().makeKey(std::static_pointer_cast<Window>(shared_from_this()));
+    if (auto self = weak_from_this().lock()) Application::shared().makeKey(std::static_pointer_cast<Window>(self));
 }
 
 bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
