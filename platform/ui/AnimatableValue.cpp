@@ -5,15 +5,19 @@
 namespace ui {
 
 namespace {
-double lerp(double a, double b, double p) { return a + (b - a) * p; }
+double lerp(double a, double b, double p) {
+    return a + (b - a) * p;
+}
 
 gfx::Color resolve(const std::optional<gfx::Color>& c, const std::optional<gfx::Color>& other) {
-    if (c) return *c;
+    if (c)
+        return *c;
     return other ? other->withAlpha(0) : gfx::Color::clear();
 }
 
 template <class F> AnimatableValue combine(const AnimatableValue& a, const AnimatableValue& b, F f) {
-    if (a.index() != b.index()) return b;
+    if (a.index() != b.index())
+        return b;
     return std::visit(
         [&](const auto& x) -> AnimatableValue {
             using T = std::decay_t<decltype(x)>;
@@ -23,10 +27,10 @@ template <class F> AnimatableValue combine(const AnimatableValue& a, const Anima
             } else if constexpr (std::is_same_v<T, gfx::Point>) {
                 return gfx::Point{f(x.x, y.x), f(x.y, y.y)};
             } else if constexpr (std::is_same_v<T, gfx::Rect>) {
-                return gfx::Rect{f(x.origin.x, y.origin.x), f(x.origin.y, y.origin.y), f(x.size.width, y.size.width),
-                                 f(x.size.height, y.size.height)};
+                return gfx::Rect{f(x.origin.x, y.origin.x), f(x.origin.y, y.origin.y),
+                                 f(x.size.width, y.size.width), f(x.size.height, y.size.height)};
             } else if constexpr (std::is_same_v<T, gfx::AffineTransform>) {
-                return gfx::AffineTransform{f(x.a, y.a), f(x.b, y.b), f(x.c, y.c),
+                return gfx::AffineTransform{f(x.a, y.a), f(x.b, y.b),   f(x.c, y.c),
                                             f(x.d, y.d), f(x.tx, y.tx), f(x.ty, y.ty)};
             } else {
                 gfx::Color cx = resolve(x, y), cy = resolve(y, x);
@@ -39,14 +43,17 @@ template <class F> AnimatableValue combine(const AnimatableValue& a, const Anima
 } // namespace
 
 AnimatableValue interpolate(const AnimatableValue& from, const AnimatableValue& to, double p) {
-    if (p >= 1) return to;
-    if (p <= 0) return from;
+    if (p >= 1)
+        return to;
+    if (p <= 0)
+        return from;
     return combine(from, to, [p](double a, double b) { return lerp(a, b, p); });
 }
 
-AnimatableValue addRemainder(const AnimatableValue& base, const AnimatableValue& from, const AnimatableValue& to,
-                             double p) {
-    if (p >= 1) return base;
+AnimatableValue addRemainder(const AnimatableValue& base, const AnimatableValue& from,
+                             const AnimatableValue& to, double p) {
+    if (p >= 1)
+        return base;
     AnimatableValue offset = combine(from, to, [p](double a, double b) { return (a - b) * (1 - p); });
     // A clear model colour takes the animated colour's hue so the fade only changes alpha.
     AnimatableValue start = base;
@@ -72,7 +79,8 @@ std::string toString(const AnimatableValue& value) {
             } else if constexpr (std::is_same_v<T, gfx::AffineTransform>) {
                 std::snprintf(buf, sizeof buf, "[%g %g %g %g %g %g]", x.a, x.b, x.c, x.d, x.tx, x.ty);
             } else {
-                if (!x) return "clear";
+                if (!x)
+                    return "clear";
                 std::snprintf(buf, sizeof buf, "rgba(%g, %g, %g, %g)", x->red, x->green, x->blue, x->alpha);
             }
             return buf;

@@ -12,13 +12,14 @@
 
 namespace ui {
 
-using AnimatableValue = std::variant<double, gfx::Point, gfx::Rect, gfx::AffineTransform, std::optional<gfx::Color>>;
+using AnimatableValue =
+    std::variant<double, gfx::Point, gfx::Rect, gfx::AffineTransform, std::optional<gfx::Color>>;
 
 // Value at fraction p (0 = from, 1 = to). Mismatched kinds answer `to`.
 AnimatableValue interpolate(const AnimatableValue& from, const AnimatableValue& to, double p);
 // base + (from − to)·(1 − p): the additive contribution of one running animation.
-AnimatableValue addRemainder(const AnimatableValue& base, const AnimatableValue& from, const AnimatableValue& to,
-                             double p);
+AnimatableValue addRemainder(const AnimatableValue& base, const AnimatableValue& from,
+                             const AnimatableValue& to, double p);
 std::string toString(const AnimatableValue& value);
 
 } // namespace ui

@@ -15,10 +15,13 @@ MediaTiming AnimationRecord::timing() const {
     return t;
 }
 
-double AnimationRecord::endTime() const { return start + delay + timing().activeDuration(); }
+double AnimationRecord::endTime() const {
+    return start + delay + timing().activeDuration();
+}
 
 double AnimationRecord::progressAt(double now) const {
-    if (now < start + delay) return 0;
+    if (now < start + delay)
+        return 0;
     return timing().progressAt(now - start - delay);
 }
 

@@ -9,20 +9,24 @@
 
 namespace ui {
 
-void AnimationGroup::addChangeEnding(double endTime) { endTime_ = std::max(endTime_, endTime); }
+void AnimationGroup::addChangeEnding(double endTime) {
+    endTime_ = std::max(endTime_, endTime);
+}
 
 void AnimationGroup::commit() {
     auto self = shared_from_this();
     auto finish = [self] {
         // Ended changes leave the animating set before their completion hears of it.
         Animator::shared().hasRunningAnimations();
-        if (self->completion_) self->completion_(self->finished_);
+        if (self->completion_)
+            self->completion_(self->finished_);
     };
     if (endTime_ < 0) {
         base::MainQueue::async(finish);
         return;
     }
-    if (std::isinf(endTime_)) return; // repeats forever: never completes
+    if (std::isinf(endTime_))
+        return; // repeats forever: never completes
     base::MainQueue::after(std::max(0.0, endTime_ - base::RunLoop::main().now()), finish);
 }
 
@@ -32,9 +36,11 @@ Animator& Animator::shared() {
 }
 
 void Animator::viewStartedAnimating(const std::shared_ptr<View>& view) {
-    if (!view) return;
+    if (!view)
+        return;
     for (const auto& w : animating_)
-        if (w.lock() == view) return;
+        if (w.lock() == view)
+            return;
     animating_.push_back(view);
 }
 
@@ -43,12 +49,14 @@ bool Animator::hasRunningAnimations() {
     bool anyEnded = false;
     std::erase_if(animating_, [&](const std::weak_ptr<View>& w) {
         auto view = w.lock();
-        if (!view) return true;
+        if (!view)
+            return true;
         anyEnded |= view->pruneFinished(now);
         bool running = view->hasRunningAnimations();
         return !running;
     });
-    if (anyEnded) DisplayTracker::shared().markAllDirty();
+    if (anyEnded)
+        DisplayTracker::shared().markAllDirty();
     return !animating_.empty();
 }
 

@@ -13,7 +13,7 @@ namespace ui {
 
 // A block's changes; its completion runs once every change has ended.
 class AnimationGroup : public std::enable_shared_from_this<AnimationGroup> {
-public:
+  public:
     explicit AnimationGroup(std::function<void(bool)> completion) : completion_(std::move(completion)) {}
     // Extends the wait to `endTime` (clock time).
     void addChangeEnding(double endTime);
@@ -22,14 +22,14 @@ public:
     // The completion will hear finished = false.
     void interrupt() { finished_ = false; }
 
-private:
+  private:
     std::function<void(bool)> completion_;
     double endTime_ = -1;
     bool finished_ = true;
 };
 
 class Animator {
-public:
+  public:
     struct Block {
         double duration;
         double delay;
@@ -53,7 +53,7 @@ public:
     // drawn) and answers whether anything still runs.
     bool hasRunningAnimations();
 
-private:
+  private:
     Animator() = default;
     std::vector<Block> blocks_;
     std::vector<std::weak_ptr<View>> animating_;

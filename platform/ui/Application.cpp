@@ -21,9 +21,11 @@ Application& Application::shared() {
 std::vector<std::shared_ptr<Window>> Application::windows() const {
     std::vector<std::shared_ptr<Window>> list;
     for (const auto& w : shown_)
-        if (auto window = w.lock(); window && !window->isHidden()) list.push_back(window);
+        if (auto window = w.lock(); window && !window->isHidden())
+            list.push_back(window);
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        if (a->windowLevel() != b->windowLevel()) return a->windowLevel() > b->windowLevel();
+        if (a->windowLevel() != b->windowLevel())
+            return a->windowLevel() > b->windowLevel();
         return a->showOrder() > b->showOrder();
     });
     return list;
@@ -54,6 +56,8 @@ UserInterfaceIdiom Application::userInterfaceIdiom() const {
     return Screen::main().isTablet() ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone;
 }
 
-void Application::sendTouches(const RawTouchEvent& event) { TouchDispatcher::shared().dispatch(event); }
+void Application::sendTouches(const RawTouchEvent& event) {
+    TouchDispatcher::shared().dispatch(event);
+}
 
 } // namespace ui

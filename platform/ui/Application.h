@@ -14,7 +14,7 @@ struct RawTouchEvent;
 enum class UserInterfaceIdiom : int { Phone = 0, Pad = 1 };
 
 class Application {
-public:
+  public:
     static Application& shared();
 
     // Shown, alive windows, front-most first: higher level first, and within
@@ -29,7 +29,7 @@ public:
     // process's TouchDispatcher.
     void sendTouches(const RawTouchEvent& event);
 
-private:
+  private:
     friend class Window;
     Application() = default;
     void windowShown(const std::shared_ptr<Window>& window);

@@ -17,7 +17,7 @@
 namespace ui {
 
 class BasicAnimation {
-public:
+  public:
     static std::shared_ptr<BasicAnimation> animationWithKeyPath(std::string keyPath);
     explicit BasicAnimation(std::string keyPath) : keyPath_(std::move(keyPath)) {}
 
@@ -49,7 +49,7 @@ public:
     // Presented value at `now` between the resolved from and to values.
     AnimatableValue valueAt(double now) const;
 
-private:
+  private:
     friend class Layer;
     std::string keyPath_;
     std::optional<AnimatableValue> from_, to_;

@@ -6,7 +6,9 @@
 
 namespace ui {
 
-void logWarning(const std::string& message) { std::fprintf(stderr, "ui: %s\n", message.c_str()); }
+void logWarning(const std::string& message) {
+    std::fprintf(stderr, "ui: %s\n", message.c_str());
+}
 
 bool animationLoggingEnabled() {
     static const bool enabled = [] {

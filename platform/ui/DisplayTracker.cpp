@@ -11,7 +11,8 @@ DisplayTracker& DisplayTracker::shared() {
 
 void DisplayTracker::markDirty(const gfx::Rect& screenRect) {
     ++generation_;
-    if (allDirty_ || screenRect.isEmpty()) return;
+    if (allDirty_ || screenRect.isEmpty())
+        return;
     gfx::Rect r = screenRect.standardized();
     // Merge into an overlapping rectangle so the list stays short.
     for (auto& d : damage_) {
@@ -29,7 +30,9 @@ void DisplayTracker::markAllDirty() {
     damage_.clear();
 }
 
-bool DisplayTracker::hasRunningAnimations() const { return Animator::shared().hasRunningAnimations(); }
+bool DisplayTracker::hasRunningAnimations() const {
+    return Animator::shared().hasRunningAnimations();
+}
 
 bool DisplayTracker::needsDisplay() const {
     // Asked first: ending animations mark the screen dirty for their last frame.
@@ -37,7 +40,9 @@ bool DisplayTracker::needsDisplay() const {
     return running || allDirty_ || !damage_.empty();
 }
 
-bool DisplayTracker::isAllDirty() const { return allDirty_ || hasRunningAnimations(); }
+bool DisplayTracker::isAllDirty() const {
+    return allDirty_ || hasRunningAnimations();
+}
 
 void DisplayTracker::didDisplay() {
     allDirty_ = false;

@@ -13,7 +13,7 @@
 namespace ui {
 
 class DisplayTracker {
-public:
+  public:
     static DisplayTracker& shared();
 
     void markDirty(const gfx::Rect& screenRect);
@@ -33,7 +33,7 @@ public:
     uint64_t generation() const { return generation_; }
     void didDisplay();
 
-private:
+  private:
     DisplayTracker() = default;
     std::vector<gfx::Rect> damage_;
     bool allDirty_ = true;

@@ -24,7 +24,7 @@ class Timer;
 namespace ui {
 
 class Layer {
-public:
+  public:
     explicit Layer(View& owner) : owner_(owner) {}
     ~Layer();
     Layer(const Layer&) = delete;
@@ -68,7 +68,7 @@ public:
     std::vector<std::string> animationKeys() const;
     bool hasRunningAnimations() const { return !animations_.empty(); }
 
-private:
+  private:
     friend class View;
     struct Entry {
         std::shared_ptr<BasicAnimation> animation;

@@ -16,7 +16,8 @@ double cubicBezier(double x1, double y1, double x2, double y2, double x) {
     double lo = 0, hi = 1, t = x;
     for (int i = 0; i < 60; ++i) {
         double cx = coord(x1, x2, t);
-        if (std::fabs(cx - x) < 1e-12) break;
+        if (std::fabs(cx - x) < 1e-12)
+            break;
         if (cx < x)
             lo = t;
         else
@@ -30,22 +31,28 @@ double cubicBezier(double x1, double y1, double x2, double y2, double x) {
 double applyCurve(AnimationCurve curve, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (curve) {
-    case AnimationCurve::Linear: return t;
-    case AnimationCurve::EaseIn: return cubicBezier(0.42, 0, 1, 1, t);
-    case AnimationCurve::EaseOut: return cubicBezier(0, 0, 0.58, 1, t);
-    case AnimationCurve::EaseInOut: break;
+    case AnimationCurve::Linear:
+        return t;
+    case AnimationCurve::EaseIn:
+        return cubicBezier(0.42, 0, 1, 1, t);
+    case AnimationCurve::EaseOut:
+        return cubicBezier(0, 0, 0.58, 1, t);
+    case AnimationCurve::EaseInOut:
+        break;
     }
     return cubicBezier(0.42, 0, 0.58, 1, t);
 }
 
 double MediaTiming::activeDuration() const {
-    if (duration <= 0) return 0;
+    if (duration <= 0)
+        return 0;
     double cycles = std::isinf(repeatCount) ? INFINITY : std::max(repeatCount, 1.0);
     return duration * (autoreverses ? 2 : 1) * cycles;
 }
 
 double MediaTiming::progressAt(double elapsed) const {
-    if (duration <= 0) return 1;
+    if (duration <= 0)
+        return 1;
     double cycle = duration * (autoreverses ? 2 : 1);
     double active = activeDuration();
     double position; // in cycles
@@ -56,9 +63,11 @@ double MediaTiming::progressAt(double elapsed) const {
     }
     double fraction = position - std::floor(position);
     // The very end of a whole cycle is its last frame, not the first of the next.
-    if (fraction == 0 && position > 0 && elapsed >= active) fraction = 1;
+    if (fraction == 0 && position > 0 && elapsed >= active)
+        fraction = 1;
     double t = fraction * cycle / duration; // 0..2 with autoreverse
-    if (t > 1) t = 2 - t;
+    if (t > 1)
+        t = 2 - t;
     return applyCurve(curve, t);
 }
 

@@ -10,6 +10,8 @@ gfx::AffineTransform PresentationState::toSuperview() const {
         .concat(gfx::AffineTransform::makeTranslation(center.x, center.y));
 }
 
-gfx::Rect PresentationState::frame() const { return toSuperview().apply(bounds); }
+gfx::Rect PresentationState::frame() const {
+    return toSuperview().apply(bounds);
+}
 
 } // namespace ui

@@ -17,7 +17,8 @@ constexpr Profile kProfiles[] = {
 
 const Profile& profileData(DeviceProfile p) {
     for (const auto& entry : kProfiles)
-        if (entry.profile == p) return entry;
+        if (entry.profile == p)
+            return entry;
     return kProfiles[0];
 }
 } // namespace
@@ -29,17 +30,22 @@ Screen& Screen::main() {
 
 std::optional<DeviceProfile> Screen::profileNamed(std::string_view name) {
     for (const auto& entry : kProfiles)
-        if (name == entry.name) return entry.profile;
+        if (name == entry.name)
+            return entry.profile;
     return std::nullopt;
 }
 
-std::string Screen::nameOfProfile(DeviceProfile profile) { return profileData(profile).name; }
+std::string Screen::nameOfProfile(DeviceProfile profile) {
+    return profileData(profile).name;
+}
 
 gfx::Rect Screen::bounds() const {
     const auto& p = profileData(profile_);
     return {0, 0, p.width, p.height};
 }
 
-double Screen::scale() const { return profileData(profile_).scale; }
+double Screen::scale() const {
+    return profileData(profile_).scale;
+}
 
 } // namespace ui

@@ -12,7 +12,7 @@ namespace ui {
 enum class DeviceProfile { Phone, PhonePlus, PhoneX, Tablet };
 
 class Screen {
-public:
+  public:
     static Screen& main();
 
     // Phone 375 × 667 @2 (default), phone-plus 414 × 736 @3, phone-x
@@ -29,7 +29,7 @@ public:
     double scale() const;
     bool isTablet() const { return profile_ == DeviceProfile::Tablet; }
 
-private:
+  private:
     Screen() = default;
     DeviceProfile profile_ = DeviceProfile::Phone;
 };

@@ -20,7 +20,9 @@ namespace {
 // Hit testing skips views at or below this alpha (0.01 itself is not hittable).
 constexpr double kHitTestAlphaThreshold = 0.01;
 
-bool finite(gfx::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(gfx::Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 bool finite(const gfx::Rect& r) {
     return finite(r.origin) && std::isfinite(r.size.width) && std::isfinite(r.size.height);
 }
@@ -28,7 +30,9 @@ bool finite(const gfx::AffineTransform& t) {
     return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
            std::isfinite(t.tx) && std::isfinite(t.ty);
 }
-bool invertible(const gfx::AffineTransform& t) { return t.a * t.d - t.b * t.c != 0; }
+bool invertible(const gfx::AffineTransform& t) {
+    return t.a * t.d - t.b * t.c != 0;
+}
 
 // Views waiting for the next layout pass, and whether that pass is queued.
 std::vector<std::weak_ptr<View>>& pendingLayout() {
@@ -43,11 +47,14 @@ void runLayoutPass() {
     pendingLayout().clear();
     for (auto& weak : views) {
         auto view = weak.lock();
-        if (!view) continue;
+        if (!view)
+            continue;
         std::shared_ptr<View> top = view;
-        while (auto parent = top->superview()) top = parent;
+        while (auto parent = top->superview())
+            top = parent;
         // Only views on screen lay out by themselves; others wait for layoutIfNeeded.
-        if (std::dynamic_pointer_cast<Window>(top)) top->layoutIfNeeded();
+        if (std::dynamic_pointer_cast<Window>(top))
+            top->layoutIfNeeded();
     }
 }
 
@@ -56,7 +63,9 @@ View::SnapshotProvider& snapshotProvider() {
     return provider;
 }
 
-gfx::Rect placeRect(const gfx::AffineTransform& t, const gfx::Rect& r) { return t.apply(r); }
+gfx::Rect placeRect(const gfx::AffineTransform& t, const gfx::Rect& r) {
+    return t.apply(r);
+}
 
 } // namespace
 
@@ -86,7 +95,9 @@ PresentationState View::modelState() const {
     return s;
 }
 
-gfx::Rect View::frame() const { return modelState().frame(); }
+gfx::Rect View::frame() const {
+    return modelState().frame();
+}
 
 void View::setFrame(gfx::Rect frame) {
     if (!finite(frame)) {
@@ -104,7 +115,8 @@ void View::setFrame(gfx::Rect frame) {
         }
     }
     gfx::Point a = layer_.anchorPoint_;
-    gfx::Rect placed = transform_.apply(gfx::Rect{-a.x * size.width, -a.y * size.height, size.width, size.height});
+    gfx::Rect placed =
+        transform_.apply(gfx::Rect{-a.x * size.width, -a.y * size.height, size.width, size.height});
     gfx::Point center{frame.minX() - placed.minX(), frame.minY() - placed.minY()};
     setBoundsSize(size);
     setCenter(center);
@@ -115,23 +127,28 @@ void View::setBounds(gfx::Rect bounds) {
         logWarning("View: ignoring non-finite bounds " + gfx::toString(bounds));
         return;
     }
-    if (bounds == bounds_) return;
+    if (bounds == bounds_)
+        return;
     gfx::Size oldSize = bounds_.size;
     markDamage();
     record("bounds", bounds_, bounds);
     bounds_ = bounds;
     markDamage();
-    if (!(oldSize == bounds_.size)) resizeSubviews(oldSize);
+    if (!(oldSize == bounds_.size))
+        resizeSubviews(oldSize);
 }
 
-void View::setBoundsSize(gfx::Size size) { setBounds({bounds_.origin, size}); }
+void View::setBoundsSize(gfx::Size size) {
+    setBounds({bounds_.origin, size});
+}
 
 void View::setCenter(gfx::Point center) {
     if (!finite(center)) {
         logWarning("View: ignoring non-finite center " + gfx::toString(center));
         return;
     }
-    if (center == center_) return;
+    if (center == center_)
+        return;
     markDamage();
     record("center", center_, center);
     center_ = center;
@@ -143,7 +160,8 @@ void View::setTransform(gfx::AffineTransform transform) {
         logWarning("View: ignoring non-finite transform");
         return;
     }
-    if (transform == transform_) return;
+    if (transform == transform_)
+        return;
     markDamage();
     record("transform", transform_, transform);
     transform_ = transform;
@@ -158,35 +176,41 @@ void View::setAlpha(double alpha) {
         return;
     }
     alpha = std::clamp(alpha, 0.0, 1.0);
-    if (alpha == alpha_) return;
+    if (alpha == alpha_)
+        return;
     record("alpha", alpha_, alpha);
     alpha_ = alpha;
     markDamage();
 }
 
 void View::setHidden(bool hidden) {
-    if (hidden == hidden_) return;
+    if (hidden == hidden_)
+        return;
     hidden_ = hidden;
     markDamage();
 }
 
 void View::setClipsToBounds(bool clips) {
-    if (clips == clipsToBounds_) return;
+    if (clips == clipsToBounds_)
+        return;
     clipsToBounds_ = clips;
     markDamage();
 }
 
 void View::setBackgroundColor(std::optional<gfx::Color> color) {
-    if (color == backgroundColor_) return;
+    if (color == backgroundColor_)
+        return;
     record("backgroundColor", backgroundColor_, color);
     backgroundColor_ = color;
     markDamage();
 }
 
 std::shared_ptr<View> View::viewWithTag(int64_t tag) {
-    if (tag_ == tag) return weak_from_this().lock();
+    if (tag_ == tag)
+        return weak_from_this().lock();
     for (const auto& sub : subviews_)
-        if (auto found = sub->viewWithTag(tag)) return found;
+        if (auto found = sub->viewWithTag(tag))
+            return found;
     return nullptr;
 }
 
@@ -194,15 +218,19 @@ std::shared_ptr<View> View::viewWithTag(int64_t tag) {
 
 View* View::root() {
     View* v = this;
-    while (auto parent = v->superview_.lock()) v = parent.get();
+    while (auto parent = v->superview_.lock())
+        v = parent.get();
     return v;
 }
 
-const View* View::rootView() const { return const_cast<View*>(this)->root(); }
+const View* View::rootView() const {
+    return const_cast<View*>(this)->root();
+}
 
 std::shared_ptr<Window> View::window() {
     for (View* v = this; v;) {
-        if (auto* w = dynamic_cast<Window*>(v)) return std::static_pointer_cast<Window>(w->weak_from_this().lock());
+        if (auto* w = dynamic_cast<Window*>(v))
+            return std::static_pointer_cast<Window>(w->weak_from_this().lock());
         auto parent = v->superview_.lock();
         v = parent.get();
     }
@@ -210,19 +238,24 @@ std::shared_ptr<Window> View::window() {
 }
 
 bool View::isDescendantOfView(const View* view) const {
-    if (!view) return false;
+    if (!view)
+        return false;
     for (const View* v = this; v;) {
-        if (v == view) return true;
+        if (v == view)
+            return true;
         auto parent = v->superview_.lock();
         v = parent.get();
     }
     return false;
 }
 
-void View::addSubview(std::shared_ptr<View> view) { insertSubviewAtIndex(std::move(view), subviews_.size()); }
+void View::addSubview(std::shared_ptr<View> view) {
+    insertSubviewAtIndex(std::move(view), subviews_.size());
+}
 
 void View::insertSubviewAtIndex(std::shared_ptr<View> view, size_t index) {
-    if (!view) return;
+    if (!view)
+        return;
     if (isDescendantOfView(view.get())) {
         logWarning("View: refusing to add a view to itself or to one of its descendants");
         return;
@@ -233,7 +266,8 @@ void View::insertSubviewAtIndex(std::shared_ptr<View> view, size_t index) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         size_t from = static_cast<size_t>(it - subviews_.begin());
         subviews_.erase(it);
-        if (from < index) --index;
+        if (from < index)
+            --index;
         subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
         view->markDamage();
         return;
@@ -253,7 +287,8 @@ void View::insertSubviewAtIndex(std::shared_ptr<View> view, size_t index) {
 
 void View::removeFromSuperview() {
     auto parent = superview_.lock();
-    if (!parent) return;
+    if (!parent)
+        return;
     auto self = shared_from_this(); // the parent's reference may be the last one
     auto oldWindow = window();
     markDamage();
@@ -265,27 +300,31 @@ void View::removeFromSuperview() {
 }
 
 void View::moveToWindow(const std::shared_ptr<Window>& oldWindow) {
-    if (window() == oldWindow) return;
+    if (window() == oldWindow)
+        return;
     // Hooks may change the tree: walk a copy.
     std::vector<std::shared_ptr<View>> stack{shared_from_this()};
     while (!stack.empty()) {
         auto v = stack.back();
         stack.pop_back();
         v->didMoveToWindow();
-        for (const auto& sub : v->subviews_) stack.push_back(sub);
+        for (const auto& sub : v->subviews_)
+            stack.push_back(sub);
     }
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
-    if (it == subviews_.end()) return;
+    if (it == subviews_.end())
+        return;
     std::rotate(it, it + 1, subviews_.end());
     view->markDamage();
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
-    if (it == subviews_.end()) return;
+    if (it == subviews_.end())
+        return;
     std::rotate(subviews_.begin(), it, it + 1);
     view->markDamage();
 }
@@ -294,9 +333,11 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
 
 void View::resizeSubviews(gfx::Size oldSize) {
     setNeedsLayout();
-    if (!autoresizesSubviews_) return;
+    if (!autoresizesSubviews_)
+        return;
     auto subviews = subviews_;
-    for (const auto& sub : subviews) sub->applyAutoresizing(oldSize, bounds_.size);
+    for (const auto& sub : subviews)
+        sub->applyAutoresizing(oldSize, bounds_.size);
 }
 
 namespace {
@@ -309,32 +350,37 @@ std::pair<double, double> resizeAxis(double lead, double size, double trail, dou
     double total = 0;
     int count = 0;
     for (int i = 0; i < 3; ++i)
-        if (flex[i]) total += parts[i], ++count;
-    if (count == 0) return {lead, size};
+        if (flex[i])
+            total += parts[i], ++count;
+    if (count == 0)
+        return {lead, size};
     double share[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
-        if (flex[i]) share[i] = total != 0 ? delta * parts[i] / total : delta / count;
+        if (flex[i])
+            share[i] = total != 0 ? delta * parts[i] / total : delta / count;
     return {lead + share[0], size + share[1]};
 }
 } // namespace
 
 void View::applyAutoresizing(gfx::Size oldSuper, gfx::Size newSuper) {
     unsigned m = autoresizingMask_;
-    if (m == Autoresizing::None) return;
+    if (m == Autoresizing::None)
+        return;
     gfx::Rect f = frame();
     auto [x, w] = resizeAxis(f.minX(), f.width(), oldSuper.width - f.maxX(), newSuper.width - oldSuper.width,
                              m & Autoresizing::FlexibleLeftMargin, m & Autoresizing::FlexibleWidth,
                              m & Autoresizing::FlexibleRightMargin);
-    auto [y, h] = resizeAxis(f.minY(), f.height(), oldSuper.height - f.maxY(), newSuper.height - oldSuper.height,
-                             m & Autoresizing::FlexibleTopMargin, m & Autoresizing::FlexibleHeight,
-                             m & Autoresizing::FlexibleBottomMargin);
+    auto [y, h] = resizeAxis(f.minY(), f.height(), oldSuper.height - f.maxY(),
+                             newSuper.height - oldSuper.height, m & Autoresizing::FlexibleTopMargin,
+                             m & Autoresizing::FlexibleHeight, m & Autoresizing::FlexibleBottomMargin);
     setFrame({x, y, std::max(0.0, w), std::max(0.0, h)});
 }
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
     auto self = weak_from_this();
-    if (self.expired()) return;
+    if (self.expired())
+        return;
     pendingLayout().push_back(self);
     if (!layoutPassQueued) {
         layoutPassQueued = true;
@@ -347,14 +393,17 @@ void View::layoutIfNeeded() {
     if (needsLayout_ && !inLayout_) {
         needsLayout_ = false;
         inLayout_ = true;
-        if (controller_) controller_->viewWillLayoutSubviews();
+        if (controller_)
+            controller_->viewWillLayoutSubviews();
         layoutSubviews();
-        if (controller_) controller_->viewDidLayoutSubviews();
+        if (controller_)
+            controller_->viewDidLayoutSubviews();
         inLayout_ = false;
     }
     auto subviews = subviews_;
     for (const auto& sub : subviews)
-        if (sub->superview_.lock().get() == this) sub->layoutIfNeeded();
+        if (sub->superview_.lock().get() == this)
+            sub->layoutIfNeeded();
 }
 
 void View::sizeToFit() {
@@ -366,14 +415,19 @@ void View::sizeToFit() {
 // ---- Hit testing and coordinates ----
 
 std::shared_ptr<View> View::hitTest(gfx::Point point, const Event* event) {
-    if (hidden_ || !userInteractionEnabled_ || alpha_ <= kHitTestAlphaThreshold) return nullptr;
-    if (isBlockedByAnimation()) return nullptr;
-    if (!pointInside(point, event)) return nullptr;
+    if (hidden_ || !userInteractionEnabled_ || alpha_ <= kHitTestAlphaThreshold)
+        return nullptr;
+    if (isBlockedByAnimation())
+        return nullptr;
+    if (!pointInside(point, event))
+        return nullptr;
     auto subviews = subviews_;
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
         gfx::AffineTransform toSub = (*it)->modelState().toSuperview();
-        if (!invertible(toSub)) continue;
-        if (auto hit = (*it)->hitTest(toSub.inverted().apply(point), event)) return hit;
+        if (!invertible(toSub))
+            continue;
+        if (auto hit = (*it)->hitTest(toSub.inverted().apply(point), event))
+            return hit;
     }
     return weak_from_this().lock();
 }
@@ -381,17 +435,21 @@ std::shared_ptr<View> View::hitTest(gfx::Point point, const Event* event) {
 bool View::isBlockedByAnimation() const {
     double now = base::RunLoop::main().now();
     for (const auto& r : records_)
-        if (r.isRunningAt(now) && !(r.options & AnimationOption::AllowUserInteraction)) return true;
+        if (r.isRunningAt(now) && !(r.options & AnimationOption::AllowUserInteraction))
+            return true;
     return false;
 }
 
-bool View::pointInside(gfx::Point point, const Event*) { return bounds_.contains(point); }
+bool View::pointInside(gfx::Point point, const Event*) {
+    return bounds_.contains(point);
+}
 
 gfx::AffineTransform View::transformToRoot() const {
     gfx::AffineTransform t;
     for (const View* v = this;;) {
         auto parent = v->superview_.lock();
-        if (!parent) break;
+        if (!parent)
+            break;
         t = t.concat(v->modelState().toSuperview());
         v = parent.get();
     }
@@ -401,7 +459,8 @@ gfx::AffineTransform View::transformToRoot() const {
 namespace {
 // Root coordinates to screen: a window is placed by its own center and transform.
 gfx::AffineTransform rootPlacement(const View& root) {
-    if (auto* w = dynamic_cast<const Window*>(&root)) return w->modelState().toSuperview();
+    if (auto* w = dynamic_cast<const Window*>(&root))
+        return w->modelState().toSuperview();
     return {};
 }
 } // namespace
@@ -411,14 +470,16 @@ gfx::AffineTransform View::transformToScreen() const {
 }
 
 gfx::Point View::convertPointToView(gfx::Point point, const View* to) const {
-    if (!to) return transformToRoot().apply(point);
+    if (!to)
+        return transformToRoot().apply(point);
     if (rootView() == to->rootView())
         return to->transformToRoot().inverted().apply(transformToRoot().apply(point));
     return to->transformToScreen().inverted().apply(transformToScreen().apply(point));
 }
 
 gfx::Point View::convertPointFromView(gfx::Point point, const View* from) const {
-    if (!from) return transformToRoot().inverted().apply(point);
+    if (!from)
+        return transformToRoot().inverted().apply(point);
     return from->convertPointToView(point, this);
 }
 
@@ -434,21 +495,25 @@ gfx::Rect View::convertRectToView(gfx::Rect rect, const View* to) const {
 }
 
 gfx::Rect View::convertRectFromView(gfx::Rect rect, const View* from) const {
-    if (!from) return placeRect(transformToRoot().inverted(), rect);
+    if (!from)
+        return placeRect(transformToRoot().inverted(), rect);
     return from->convertRectToView(rect, this);
 }
 
 std::optional<gfx::Rect> View::screenRect() const {
-    if (!dynamic_cast<const Window*>(rootView())) return std::nullopt;
+    if (!dynamic_cast<const Window*>(rootView()))
+        return std::nullopt;
     return transformToScreen().apply(bounds_);
 }
 
 // ---- Gestures and touches ----
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
-    if (!recognizer) return;
+    if (!recognizer)
+        return;
     if (auto old = recognizer->view()) {
-        if (old.get() == this) return;
+        if (old.get() == this)
+            return;
         old->removeGestureRecognizer(recognizer);
     }
     recognizers_.push_back(recognizer);
@@ -457,23 +522,28 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
     auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
-    if (it == recognizers_.end()) return;
+    if (it == recognizers_.end())
+        return;
     auto keep = *it;
     recognizers_.erase(it);
     keep->setView({});
 }
 
 void View::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
-    if (auto parent = superview()) parent->touchesBegan(touches, event);
+    if (auto parent = superview())
+        parent->touchesBegan(touches, event);
 }
 void View::touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
-    if (auto parent = superview()) parent->touchesMoved(touches, event);
+    if (auto parent = superview())
+        parent->touchesMoved(touches, event);
 }
 void View::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
-    if (auto parent = superview()) parent->touchesEnded(touches, event);
+    if (auto parent = superview())
+        parent->touchesEnded(touches, event);
 }
 void View::touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
-    if (auto parent = superview()) parent->touchesCancelled(touches, event);
+    if (auto parent = superview())
+        parent->touchesCancelled(touches, event);
 }
 
 // ---- Drawing and damage ----
@@ -481,7 +551,8 @@ void View::touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, 
 void View::drawContent(gfx::DrawingContext&, const PresentationState&) const {}
 
 void View::setNeedsDisplay() {
-    if (auto r = screenRect()) DisplayTracker::shared().markDirty(*r);
+    if (auto r = screenRect())
+        DisplayTracker::shared().markDirty(*r);
 }
 
 gfx::Rect View::subtreeRectInRoot() const {
@@ -489,14 +560,16 @@ gfx::Rect View::subtreeRectInRoot() const {
     gfx::Rect r = toRoot.apply(bounds_);
     // Subviews may reach outside their parent unless it clips.
     if (!clipsToBounds_)
-        for (const auto& sub : subviews_) r = r.unionWith(sub->subtreeRectInRoot());
+        for (const auto& sub : subviews_)
+            r = r.unionWith(sub->subtreeRectInRoot());
     return r;
 }
 
 void View::markDamage() {
     const View* top = rootView();
     auto* window = dynamic_cast<const Window*>(top);
-    if (!window) return;
+    if (!window)
+        return;
     if (top == this) {
         DisplayTracker::shared().markAllDirty();
         return;
@@ -506,12 +579,15 @@ void View::markDamage() {
 
 // ---- Presentation ----
 
-PresentationState View::presentation() const { return presentationAt(base::RunLoop::main().now()); }
+PresentationState View::presentation() const {
+    return presentationAt(base::RunLoop::main().now());
+}
 
 PresentationState View::presentationAt(double now) const {
     PresentationState s = modelState();
     for (const auto& r : records_) {
-        if (!r.isRunningAt(now)) continue;
+        if (!r.isRunningAt(now))
+            continue;
         double p = r.progressAt(now);
         if (r.property == "center")
             s.center = std::get<gfx::Point>(addRemainder(s.center, r.from, r.to, p));
@@ -522,13 +598,15 @@ PresentationState View::presentationAt(double now) const {
         else if (r.property == "alpha")
             s.alpha = std::get<double>(addRemainder(s.alpha, r.from, r.to, p));
         else if (r.property == "backgroundColor")
-            s.backgroundColor = std::get<std::optional<gfx::Color>>(addRemainder(s.backgroundColor, r.from, r.to, p));
+            s.backgroundColor =
+                std::get<std::optional<gfx::Color>>(addRemainder(s.backgroundColor, r.from, r.to, p));
         else if (r.property == "cornerRadius")
             s.cornerRadius = std::get<double>(addRemainder(s.cornerRadius, r.from, r.to, p));
     }
     for (const auto& [key, entry] : layer_.animations_) {
         const auto& anim = *entry.animation;
-        if (!anim.isRunningAt(now)) continue;
+        if (!anim.isRunningAt(now))
+            continue;
         AnimatableValue v = anim.valueAt(now);
         if (anim.keyPath() == "position")
             s.center = std::get<gfx::Point>(v);
@@ -536,11 +614,14 @@ PresentationState View::presentationAt(double now) const {
             s.alpha = std::get<double>(v);
     }
     s.alpha = std::clamp(s.alpha, 0.0, 1.0);
-    if (s.backgroundColor) s.backgroundColor = s.backgroundColor->clamped();
-    if (s.cornerRadius < 0) s.cornerRadius = 0;
+    if (s.backgroundColor)
+        s.backgroundColor = s.backgroundColor->clamped();
+    if (s.cornerRadius < 0)
+        s.cornerRadius = 0;
     if (transition_ && now < transition_->start + transition_->duration) {
         s.transitionSnapshot = transition_->snapshot;
-        s.transitionProgress = applyCurve(transition_->curve, (now - transition_->start) / transition_->duration);
+        s.transitionProgress =
+            applyCurve(transition_->curve, (now - transition_->start) / transition_->duration);
     }
     return s;
 }
@@ -549,9 +630,11 @@ PresentationState View::presentationAt(double now) const {
 
 void View::record(const char* property, AnimatableValue from, AnimatableValue to) {
     const Animator::Block* block = Animator::shared().current();
-    if (!block || !block->recording) return;
+    if (!block || !block->recording)
+        return;
     auto self = weak_from_this().lock();
-    if (!self) return; // still being made: its first values are not changes
+    if (!self)
+        return; // still being made: its first values are not changes
     AnimationRecord r;
     r.property = property;
     r.from = std::move(from);
@@ -564,8 +647,8 @@ void View::record(const char* property, AnimatableValue from, AnimatableValue to
     r.group = block->group;
     if (animationLoggingEnabled())
         std::fprintf(stderr, "animation: %s %s %s -> %s start %g delay %g duration %g curve %d\n",
-                     description().c_str(), property, toString(r.from).c_str(), toString(r.to).c_str(), r.start,
-                     r.delay, r.duration, static_cast<int>(r.curve));
+                     description().c_str(), property, toString(r.from).c_str(), toString(r.to).c_str(),
+                     r.start, r.delay, r.duration, static_cast<int>(r.curve));
     block->group->addChangeEnding(r.endTime());
     history_.push_back(r);
     records_.push_back(std::move(r));
@@ -586,8 +669,10 @@ bool View::pruneFinished(double now) {
 bool View::hasRunningAnimations() const {
     double now = base::RunLoop::main().now();
     for (const auto& r : records_)
-        if (r.isRunningAt(now)) return true;
-    if (transition_ && now < transition_->start + transition_->duration) return true;
+        if (r.isRunningAt(now))
+            return true;
+    if (transition_ && now < transition_->start + transition_->duration)
+        return true;
     return layer_.hasRunningAnimations();
 }
 
@@ -595,20 +680,30 @@ void View::animate(double duration, double delay, unsigned options, std::functio
                    std::function<void(bool)> completion) {
     auto& animator = Animator::shared();
     const Animator::Block* outer = animator.current();
-    if (std::isnan(duration)) duration = 0;
-    if (std::isnan(delay) || delay < 0) delay = 0;
-    Animator::Block block{duration, delay, curveFromOptions(options), options, base::RunLoop::main().now(),
-                          std::make_shared<AnimationGroup>(std::move(completion)), duration > 0};
+    if (std::isnan(duration))
+        duration = 0;
+    if (std::isnan(delay) || delay < 0)
+        delay = 0;
+    Animator::Block block{duration,
+                          delay,
+                          curveFromOptions(options),
+                          options,
+                          base::RunLoop::main().now(),
+                          std::make_shared<AnimationGroup>(std::move(completion)),
+                          duration > 0};
     if (outer && outer->recording) {
-        if (!(options & AnimationOption::OverrideInheritedDuration)) block.duration = outer->duration;
-        if (!(options & AnimationOption::OverrideInheritedCurve)) block.curve = outer->curve;
+        if (!(options & AnimationOption::OverrideInheritedDuration))
+            block.duration = outer->duration;
+        if (!(options & AnimationOption::OverrideInheritedCurve))
+            block.curve = outer->curve;
         block.recording = block.duration > 0;
     } else if (outer && !outer->recording) {
         block.recording = false; // inside performWithoutAnimation or a transition's changes
     }
     auto group = block.group;
     animator.push(std::move(block));
-    if (animations) animations();
+    if (animations)
+        animations();
     animator.pop();
     group->commit();
 }
@@ -620,11 +715,14 @@ void View::animate(double duration, std::function<void()> animations, std::funct
 void View::performWithoutAnimation(const std::function<void()>& changes) {
     auto& animator = Animator::shared();
     animator.push({0, 0, AnimationCurve::EaseInOut, 0, base::RunLoop::main().now(), nullptr, false});
-    if (changes) changes();
+    if (changes)
+        changes();
     animator.pop();
 }
 
-void View::setSnapshotProvider(SnapshotProvider provider) { snapshotProvider() = std::move(provider); }
+void View::setSnapshotProvider(SnapshotProvider provider) {
+    snapshotProvider() = std::move(provider);
+}
 
 void View::transition(std::shared_ptr<View> view, double duration, unsigned options,
                       std::function<void()> animations, std::function<void(bool)> completion) {
@@ -634,11 +732,13 @@ void View::transition(std::shared_ptr<View> view, double duration, unsigned opti
     TransitionRecord record;
     if (animated) {
         record = {now, duration, curveFromOptions(options), options, nullptr, group};
-        if (snapshotProvider()) record.snapshot = snapshotProvider()(*view);
+        if (snapshotProvider())
+            record.snapshot = snapshotProvider()(*view);
     }
     performWithoutAnimation(animations);
     if (animated) {
-        if (view->transition_ && view->transition_->group) view->transition_->group->interrupt();
+        if (view->transition_ && view->transition_->group)
+            view->transition_->group->interrupt();
         view->transition_ = std::move(record);
         group->addChangeEnding(now + duration);
         Animator::shared().viewStartedAnimating(view);
@@ -652,8 +752,8 @@ void View::transition(std::shared_ptr<View> view, double duration, unsigned opti
 std::string View::description() const {
     char buf[256];
     gfx::Rect f = frame();
-    std::snprintf(buf, sizeof buf, "<%s %p frame=%s alpha=%g%s%s>", className().c_str(), static_cast<const void*>(this),
-                  gfx::toString(f).c_str(), alpha_, hidden_ ? " hidden" : "",
+    std::snprintf(buf, sizeof buf, "<%s %p frame=%s alpha=%g%s%s>", className().c_str(),
+                  static_cast<const void*>(this), gfx::toString(f).c_str(), alpha_, hidden_ ? " hidden" : "",
                   userInteractionEnabled_ ? "" : " no-interaction");
     return buf;
 }
@@ -663,15 +763,19 @@ void View::dumpInto(std::string& out, int depth) const {
     out += indent + description() + "\n";
     double now = base::RunLoop::main().now();
     for (const auto& r : records_) {
-        if (!r.isRunningAt(now)) continue;
+        if (!r.isRunningAt(now))
+            continue;
         char buf[160];
-        std::snprintf(buf, sizeof buf, " start %g delay %g duration %g curve %d", r.start, r.delay, r.duration,
-                      static_cast<int>(r.curve));
+        std::snprintf(buf, sizeof buf, " start %g delay %g duration %g curve %d", r.start, r.delay,
+                      r.duration, static_cast<int>(r.curve));
         out += indent + "  ~ " + r.property + " " + toString(r.from) + " -> " + toString(r.to) + buf + "\n";
     }
-    for (const auto& key : layer_.animationKeys()) out += indent + "  ~ layer animation \"" + key + "\"\n";
-    if (transition_ && now < transition_->start + transition_->duration) out += indent + "  ~ transition\n";
-    for (const auto& sub : subviews_) sub->dumpInto(out, depth + 1);
+    for (const auto& key : layer_.animationKeys())
+        out += indent + "  ~ layer animation \"" + key + "\"\n";
+    if (transition_ && now < transition_->start + transition_->duration)
+        out += indent + "  ~ transition\n";
+    for (const auto& sub : subviews_)
+        sub->dumpInto(out, depth + 1);
 }
 
 std::string View::dumpTree() const {

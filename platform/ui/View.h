@@ -57,7 +57,7 @@ struct TransitionRecord {
 };
 
 class View : public std::enable_shared_from_this<View> {
-public:
+  public:
     explicit View(gfx::Rect frame = {});
     virtual ~View();
     View(const View&) = delete;
@@ -205,7 +205,8 @@ public:
     // Other transition kinds are shown as a cross-dissolve. Changes inside
     // the block are not animated themselves.
     static void transition(std::shared_ptr<View> view, double duration, unsigned options,
-                           std::function<void()> animations, std::function<void(bool finished)> completion = {});
+                           std::function<void()> animations,
+                           std::function<void(bool finished)> completion = {});
     // Runs `changes` with animation recording switched off, even inside a block.
     static void performWithoutAnimation(const std::function<void()>& changes);
     // The renderer registers how to picture a view's subtree for transitions.
@@ -227,7 +228,7 @@ public:
     std::string description() const;
     std::string dumpTree() const;
 
-private:
+  private:
     friend class Layer;
     friend class ViewController;
     friend class Animator;

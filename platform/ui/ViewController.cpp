@@ -9,7 +9,8 @@
 namespace ui {
 
 ViewController::~ViewController() {
-    if (view_ && view_->controller_ == this) view_->controller_ = nullptr;
+    if (view_ && view_->controller_ == this)
+        view_->controller_ = nullptr;
 }
 
 std::shared_ptr<View> ViewController::view() {
@@ -25,15 +26,20 @@ std::shared_ptr<View> ViewController::view() {
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
-    if (view_ && view_->controller_ == this) view_->controller_ = nullptr;
+    if (view_ && view_->controller_ == this)
+        view_->controller_ = nullptr;
     view_ = std::move(view);
-    if (view_) view_->controller_ = this;
+    if (view_)
+        view_->controller_ = this;
 }
 
-void ViewController::loadView() { setView(std::make_shared<View>(Screen::main().bounds())); }
+void ViewController::loadView() {
+    setView(std::make_shared<View>(Screen::main().bounds()));
+}
 
 void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
-    if (!child || child.get() == this || child->parentViewController().get() == this) return;
+    if (!child || child.get() == this || child->parentViewController().get() == this)
+        return;
     child->removeFromParentViewController();
     child->willMoveToParentViewController(this);
     children_.push_back(child);
@@ -42,7 +48,8 @@ void ViewController::addChildViewController(std::shared_ptr<ViewController> chil
 
 void ViewController::removeFromParentViewController() {
     auto parent = parent_.lock();
-    if (!parent) return;
+    if (!parent)
+        return;
     auto self = shared_from_this(); // the parent's list may hold the last reference
     std::erase(parent->children_, self);
     parent_.reset();

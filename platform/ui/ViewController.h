@@ -9,7 +9,7 @@
 namespace ui {
 
 class ViewController : public std::enable_shared_from_this<ViewController> {
-public:
+  public:
     ViewController() = default;
     virtual ~ViewController();
     ViewController(const ViewController&) = delete;
@@ -38,7 +38,7 @@ public:
     std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
     const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
 
-private:
+  private:
     std::shared_ptr<View> view_;
     std::weak_ptr<ViewController> parent_;
     std::vector<std::shared_ptr<ViewController>> children_;

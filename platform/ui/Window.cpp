@@ -14,10 +14,13 @@ Window::Window(gfx::Rect frame) : View(frame.isEmpty() ? Screen::main().bounds()
     View::setHidden(true);
 }
 
-Window::~Window() { DisplayTracker::shared().markAllDirty(); }
+Window::~Window() {
+    DisplayTracker::shared().markAllDirty();
+}
 
 void Window::setWindowLevel(double level) {
-    if (level == level_) return;
+    if (level == level_)
+        return;
     level_ = level;
     DisplayTracker::shared().markAllDirty();
 }
@@ -25,7 +28,8 @@ void Window::setWindowLevel(double level) {
 void Window::setHidden(bool hidden) {
     bool changed = hidden != isHidden();
     View::setHidden(hidden);
-    if (!changed) return;
+    if (!changed)
+        return;
     auto self = std::static_pointer_cast<Window>(weak_from_this().lock());
     if (hidden) {
         Application::shared().windowHidden(*this);
@@ -39,19 +43,25 @@ void Window::setHidden(bool hidden) {
 
 void Window::makeKeyAndVisible() {
     setHidden(false);
-    if (auto self = weak_from_this().lock()) Application::shared().makeKey(std::static_pointer_cast<Window>(self));
+    if (auto self = weak_from_this().lock())
+        Application::shared().makeKey(std::static_pointer_cast<Window>(self));
 }
 
-bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+bool Window::isKeyWindow() const {
+    return Application::shared().keyWindow().get() == this;
+}
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
-    if (controller == rootViewController_) return;
+    if (controller == rootViewController_)
+        return;
     if (rootViewController_ && rootViewController_->isViewLoaded()) {
         auto old = rootViewController_->view();
-        if (old->superview().get() == this) old->removeFromSuperview();
+        if (old->superview().get() == this)
+            old->removeFromSuperview();
     }
     rootViewController_ = std::move(controller);
-    if (!rootViewController_) return;
+    if (!rootViewController_)
+        return;
     auto view = rootViewController_->view();
     view->setFrame(bounds());
     view->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
@@ -62,8 +72,12 @@ void Window::rotateToOrientation(InterfaceOrientation orientation, double durati
     double angle;
     bool landscape = false;
     switch (orientation) {
-    case InterfaceOrientation::Portrait: angle = 0; break;
-    case InterfaceOrientation::PortraitUpsideDown: angle = std::numbers::pi; break;
+    case InterfaceOrientation::Portrait:
+        angle = 0;
+        break;
+    case InterfaceOrientation::PortraitUpsideDown:
+        angle = std::numbers::pi;
+        break;
     case InterfaceOrientation::LandscapeRight:
         angle = std::numbers::pi / 2;
         landscape = true;
@@ -72,14 +86,16 @@ void Window::rotateToOrientation(InterfaceOrientation orientation, double durati
         angle = -std::numbers::pi / 2;
         landscape = true;
         break;
-    default: return;
+    default:
+        return;
     }
     orientation_ = orientation;
     gfx::Rect screen = Screen::main().bounds();
     gfx::Size size = landscape ? gfx::Size{screen.size.height, screen.size.width} : screen.size;
     View::animate(duration, 0, 0, [this, size, angle, screen] {
         setBounds({0, 0, size.width, size.height});
-        setTransform(angle == 0 ? gfx::AffineTransform::identity() : gfx::AffineTransform::makeRotation(angle));
+        setTransform(angle == 0 ? gfx::AffineTransform::identity()
+                                : gfx::AffineTransform::makeRotation(angle));
         setCenter(screen.center());
         layoutIfNeeded();
     });

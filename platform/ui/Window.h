@@ -25,7 +25,7 @@ enum class InterfaceOrientation : int {
 };
 
 class Window : public View {
-public:
+  public:
     // A window made with an empty frame takes the main screen's bounds.
     explicit Window(gfx::Rect frame = {});
     ~Window() override;
@@ -52,7 +52,7 @@ public:
 
     std::string className() const override { return "Window"; }
 
-private:
+  private:
     double level_ = WindowLevel::Normal;
     uint64_t showOrder_ = 0;
     std::shared_ptr<ViewController> rootViewController_;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/DisplayTracker.h"
 #include "platform/ui/MediaTiming.h"
 #include "platform/ui/View.h"
-#include "UiTestSupport.h"
 
 using namespace ui;
 using gfx::Point;
@@ -15,7 +15,7 @@ using gfx::Rect;
 namespace {
 
 class UiAnimationTest : public ui::testing::VirtualTimeTest {
-protected:
+  protected:
     std::shared_ptr<View> view = std::make_shared<View>(Rect{0, 0, 10, 10}); // center (5, 5)
 };
 
@@ -72,7 +72,11 @@ TEST_F(UiAnimationTest, RecordsSayWhatMovedHowLongAndHow) {
 
 TEST_F(UiAnimationTest, CompletionRunsOnTheMainQueueAtTheEnd) {
     std::vector<std::pair<double, bool>> calls;
-    View::animate(0.3, 0, 0, [&] { view->setAlpha(0); }, [&](bool f) { calls.push_back({now(), f}); });
+    View::animate(
+        0.3, 0, 0, [&] { view->setAlpha(0); },
+        [&](bool f) {
+            calls.push_back({now(), f});
+        });
     EXPECT_TRUE(calls.empty());
     runUntil(0.29);
     EXPECT_TRUE(calls.empty());
@@ -83,8 +87,16 @@ TEST_F(UiAnimationTest, CompletionRunsOnTheMainQueueAtTheEnd) {
 
     // Nothing animatable changed, or no duration: next turn, not at once.
     calls.clear();
-    View::animate(5, 0, 0, [] {}, [&](bool f) { calls.push_back({now(), f}); });
-    View::animate(0, 0, 0, [&] { view->setAlpha(1); }, [&](bool f) { calls.push_back({now(), f}); });
+    View::animate(
+        5, 0, 0, [] {},
+        [&](bool f) {
+            calls.push_back({now(), f});
+        });
+    View::animate(
+        0, 0, 0, [&] { view->setAlpha(1); },
+        [&](bool f) {
+            calls.push_back({now(), f});
+        });
     EXPECT_TRUE(view->animationRecords().empty());
     EXPECT_EQ(view->alpha(), 1);
     EXPECT_TRUE(calls.empty());
@@ -97,8 +109,9 @@ TEST_F(UiAnimationTest, NestedBlocksInheritDurationAndCurveUnlessOverridden) {
     auto third = std::make_shared<View>(Rect{0, 0, 10, 10});
     View::animate(0.6, 0, AnimationOption::CurveLinear, [&] {
         View::animate(0.3, 0.1, AnimationOption::CurveEaseIn, [&] { view->setAlpha(0.2); });
-        View::animate(0.3, 0, AnimationOption::OverrideInheritedDuration | AnimationOption::OverrideInheritedCurve |
-                                  AnimationOption::CurveEaseIn,
+        View::animate(0.3, 0,
+                      AnimationOption::OverrideInheritedDuration | AnimationOption::OverrideInheritedCurve |
+                          AnimationOption::CurveEaseIn,
                       [&] { other->setAlpha(0.2); });
         View::performWithoutAnimation([&] { third->setAlpha(0.2); });
     });
@@ -115,12 +128,20 @@ TEST_F(UiAnimationTest, NestedBlocksInheritDurationAndCurveUnlessOverridden) {
 
 TEST_F(UiAnimationTest, ReanimatingARunningPropertyAddsWithoutAJump) {
     std::vector<bool> finished;
-    View::animate(1, 0, AnimationOption::CurveLinear, [&] { view->setCenter({105, 5}); },
-                  [&](bool f) { finished.push_back(f); });
+    View::animate(
+        1, 0, AnimationOption::CurveLinear,
+        [&] {
+            view->setCenter({105, 5});
+        },
+        [&](bool f) { finished.push_back(f); });
     runUntil(0.5);
     double before = view->presentation().center.x;
-    View::animate(1, 0, AnimationOption::CurveLinear, [&] { view->setCenter({205, 5}); },
-                  [&](bool f) { finished.push_back(f); });
+    View::animate(
+        1, 0, AnimationOption::CurveLinear,
+        [&] {
+            view->setCenter({205, 5});
+        },
+        [&](bool f) { finished.push_back(f); });
     EXPECT_NEAR(view->presentation().center.x, before, 1e-9);
     EXPECT_EQ(view->animationRecords().size(), 2u);
     // At 1.0 the first is done; the second is half way from 105 to 205.
@@ -131,7 +152,8 @@ TEST_F(UiAnimationTest, ReanimatingARunningPropertyAddsWithoutAJump) {
 }
 
 TEST_F(UiAnimationTest, BackgroundColourFromClearFadesInItsOwnHue) {
-    View::animate(1, 0, AnimationOption::CurveLinear, [&] { view->setBackgroundColor(gfx::Color::rgba(1, 0, 0, 1)); });
+    View::animate(1, 0, AnimationOption::CurveLinear,
+                  [&] { view->setBackgroundColor(gfx::Color::rgba(1, 0, 0, 1)); });
     auto mid = view->presentationAt(0.5).backgroundColor;
     ASSERT_TRUE(mid.has_value());
     EXPECT_NEAR(mid->red, 1, 1e-9);
@@ -145,8 +167,9 @@ TEST_F(UiAnimationTest, CrossDissolveKeepsTheOldLookAndFadesIt) {
         return nullptr;
     });
     std::vector<bool> finished;
-    View::transition(view, 0.4, AnimationOption::TransitionCrossDissolve | AnimationOption::CurveLinear,
-                     [&] { view->setAlpha(0.5); }, [&](bool f) { finished.push_back(f); });
+    View::transition(
+        view, 0.4, AnimationOption::TransitionCrossDissolve | AnimationOption::CurveLinear,
+        [&] { view->setAlpha(0.5); }, [&](bool f) { finished.push_back(f); });
     View::setSnapshotProvider({});
     EXPECT_EQ(alphaSeenBySnapshot, 1); // pictured before the changes
     EXPECT_EQ(view->alpha(), 0.5);
@@ -159,20 +182,24 @@ TEST_F(UiAnimationTest, CrossDissolveKeepsTheOldLookAndFadesIt) {
     EXPECT_EQ(finished, (std::vector<bool>{true}));
 
     // A transition replaced before its end reports it did not finish.
-    View::transition(view, 1, AnimationOption::TransitionCrossDissolve, {}, [&](bool f) { finished.push_back(f); });
-    View::transition(view, 1, AnimationOption::TransitionCrossDissolve, {}, [&](bool f) { finished.push_back(f); });
+    View::transition(view, 1, AnimationOption::TransitionCrossDissolve, {},
+                     [&](bool f) { finished.push_back(f); });
+    View::transition(view, 1, AnimationOption::TransitionCrossDissolve, {},
+                     [&](bool f) { finished.push_back(f); });
     runUntil(2);
     EXPECT_EQ(finished, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(UiAnimationTest, RepeatAndAutoreverseOptions) {
-    View::animate(1, 0, AnimationOption::CurveLinear | AnimationOption::Autoreverse, [&] { view->setAlpha(0); });
+    View::animate(1, 0, AnimationOption::CurveLinear | AnimationOption::Autoreverse,
+                  [&] { view->setAlpha(0); });
     EXPECT_NEAR(view->presentationAt(0.5).alpha, 0.5, 1e-9);
     EXPECT_NEAR(view->presentationAt(1.5).alpha, 0.5, 1e-9);
     EXPECT_NEAR(view->presentationAt(1.999).alpha, 0.999, 1e-9);
     EXPECT_EQ(view->presentationAt(2).alpha, 0); // ends on the model value
     auto spinner = std::make_shared<View>(Rect{0, 0, 10, 10});
-    View::animate(1, 0, AnimationOption::CurveLinear | AnimationOption::Repeat, [&] { spinner->setAlpha(0); });
+    View::animate(1, 0, AnimationOption::CurveLinear | AnimationOption::Repeat,
+                  [&] { spinner->setAlpha(0); });
     EXPECT_NEAR(spinner->presentationAt(100.25).alpha, 0.75, 1e-9);
     spinner.reset(); // a forever animation must not outlive its view
 }
@@ -205,7 +232,8 @@ TEST_F(UiLayerAnimationTest, AutoreversingPositionRepeatedSixteenTimes) {
         double t, y;
     };
     const Sample samples[] = {{0.0, 10}, {0.025, 5}, {0.05, 0}, {0.075, 5}, {0.1, 10}, {0.825, 5}, {1.55, 0}};
-    for (const auto& s : samples) EXPECT_NEAR(view->presentationAt(s.t).center.y, s.y, 1e-9) << s.t;
+    for (const auto& s : samples)
+        EXPECT_NEAR(view->presentationAt(s.t).center.y, s.y, 1e-9) << s.t;
     EXPECT_EQ(view->center(), (Point{10, 10}));
 
     runUntil(1.59);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "UiTestSupport.h"
 
 using namespace ui;
 using gfx::Point;
@@ -12,17 +12,18 @@ namespace {
 
 // A carrier that counts a point as inside only when a subview would take it.
 class PassThroughView : public View {
-public:
+  public:
     using View::View;
     bool pointInside(Point p, const Event* e) override {
         for (const auto& sub : subviews())
-            if (sub->hitTest(convertPointToView(p, sub.get()), e)) return true;
+            if (sub->hitTest(convertPointToView(p, sub.get()), e))
+                return true;
         return false;
     }
 };
 
 class UiHitTest : public ui::testing::VirtualTimeTest {
-protected:
+  protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
         root = std::make_shared<View>(Rect{0, 0, 300, 300});

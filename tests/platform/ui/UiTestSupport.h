@@ -12,7 +12,7 @@
 namespace ui::testing {
 
 class VirtualTimeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clock_ = std::make_shared<base::VirtualClock>();
         base::RunLoop::main().setClock(clock_);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "UiTestSupport.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "UiTestSupport.h"
 
 using namespace ui;
 using gfx::AffineTransform;
@@ -26,20 +26,33 @@ class UiGeometryTest : public ui::testing::VirtualTimeTest {};
 struct FrameCase {
     const char* name;
     AffineTransform transform;
-    Rect frameSet;     // set after the transform
-    Rect bounds;       // expected bounds
-    Point center;      // expected center
-    Rect frameRead;    // expected frame read back
+    Rect frameSet;  // set after the transform
+    Rect bounds;    // expected bounds
+    Point center;   // expected center
+    Rect frameRead; // expected frame read back
 };
 
 TEST_F(UiGeometryTest, FrameBoundsCenterUnderTransforms) {
     const FrameCase cases[] = {
         {"identity", {}, {10, 20, 30, 40}, {0, 0, 30, 40}, {25, 40}, {10, 20, 30, 40}},
-        {"scale 0.5", AffineTransform::makeScale(0.5, 0.5), {0, 0, 100, 100}, {0, 0, 200, 200}, {50, 50},
+        {"scale 0.5",
+         AffineTransform::makeScale(0.5, 0.5),
+         {0, 0, 100, 100},
+         {0, 0, 200, 200},
+         {50, 50},
          {0, 0, 100, 100}},
-        {"scale 2", AffineTransform::makeScale(2, 2), {10, 10, 60, 40}, {0, 0, 30, 20}, {40, 30}, {10, 10, 60, 40}},
-        {"rotation 90", AffineTransform::makeRotation(std::numbers::pi / 2), {0, 0, 100, 50}, {0, 0, 50, 100},
-         {50, 25}, {0, 0, 100, 50}},
+        {"scale 2",
+         AffineTransform::makeScale(2, 2),
+         {10, 10, 60, 40},
+         {0, 0, 30, 20},
+         {40, 30},
+         {10, 10, 60, 40}},
+        {"rotation 90",
+         AffineTransform::makeRotation(std::numbers::pi / 2),
+         {0, 0, 100, 50},
+         {0, 0, 50, 100},
+         {50, 25},
+         {0, 0, 100, 50}},
         {"negative size standardised", {}, {50, 50, -20, -10}, {0, 0, 20, 10}, {40, 45}, {30, 40, 20, 10}},
     };
     for (const auto& c : cases) {
@@ -131,12 +144,15 @@ TEST_F(UiGeometryTest, AutoresizingWhenSuperviewBoundsChange) {
     // so its right margin is 60 and its bottom margin 40.
     const AutoresizeCase cases[] = {
         {"none", Autoresizing::None, {10, 20, 30, 40}},
-        {"flexible width and height (18)", Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight,
+        {"flexible width and height (18)",
+         Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight,
          {10, 20, 130, 240}},
         {"flexible left margin", Autoresizing::FlexibleLeftMargin, {110, 20, 30, 40}},
-        {"flexible left and right share by size", Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin,
+        {"flexible left and right share by size",
+         Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin,
          {10 + 100.0 * 10 / 70, 20, 30, 40}},
-        {"flexible top and height, fixed bottom", Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleHeight,
+        {"flexible top and height, fixed bottom",
+         Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleHeight,
          {10, 20 * 260.0 / 60, 30, 40 * 260.0 / 60}},
         {"flexible bottom margin", Autoresizing::FlexibleBottomMargin, {10, 20, 30, 40}},
     };

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayTracker.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "UiTestSupport.h"
 
 using namespace ui;
 using gfx::Rect;
@@ -39,7 +39,8 @@ TEST_F(UiWindowTest, ScreenProfilesStatusBarAndIdiom) {
         Screen::main().setProfile(*profile);
         EXPECT_EQ(Screen::main().bounds(), c.bounds);
         EXPECT_EQ(Screen::main().scale(), c.scale);
-        EXPECT_EQ(Application::shared().statusBarFrame(), (Rect{0, 0, c.bounds.size.width, c.statusBarHeight}));
+        EXPECT_EQ(Application::shared().statusBarFrame(),
+                  (Rect{0, 0, c.bounds.size.width, c.statusBarHeight}));
         EXPECT_EQ(Application::shared().userInterfaceIdiom(), c.idiom);
     }
     EXPECT_FALSE(Screen::profileNamed("watch").has_value());
@@ -94,14 +95,14 @@ TEST_F(UiWindowTest, RotationTurnsContentAndKeepsItOnScreen) {
 }
 
 class OrderLoggingView : public View {
-public:
+  public:
     OrderLoggingView(std::vector<std::string>& log) : View(Rect{0, 0, 100, 100}), log_(log) {}
     void layoutSubviews() override { log_.push_back("layoutSubviews"); }
     std::vector<std::string>& log_;
 };
 
 class LoggingController : public ViewController {
-public:
+  public:
     explicit LoggingController(std::vector<std::string>& log) : log(log) {}
     std::vector<std::string>& log;
     void loadView() override {
@@ -129,8 +130,8 @@ TEST_F(UiViewControllerTest, LazyViewAndLayoutOrder) {
     v->setFrame({0, 0, 50, 50});
     v->layoutIfNeeded();
     v->layoutIfNeeded(); // nothing marked: no pass
-    EXPECT_EQ(log, (std::vector<std::string>{"loadView", "viewDidLoad", "viewWillLayoutSubviews", "layoutSubviews",
-                                             "viewWillLayoutSubviews", "layoutSubviews"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"loadView", "viewDidLoad", "viewWillLayoutSubviews",
+                                             "layoutSubviews", "viewWillLayoutSubviews", "layoutSubviews"}));
     controller.reset();
     log.clear();
     v->setNeedsLayout();
