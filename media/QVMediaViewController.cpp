@@ -1,11 +1,57 @@
 #include "media/QVMediaViewController.h"
 
+#include "platform/base/Timer.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/mediaremote/MediaRemote.h"
+#include "player/TLBaseView.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+
+namespace {
+constexpr const char* kNoTextYet = "- - - -";
+}
+
+QVMediaViewController::~QVMediaViewController() = default;
+
+bool QVMediaViewController::init() {
+    return true;
+}
+
+void QVMediaViewController::loadView() {
+    setView(std::make_shared<TLBaseView>());
+}
+
+std::string QVMediaViewController::defaultSongName() const {
+    return kNoTextYet;
+}
+
+std::string QVMediaViewController::defaultAlbumName() const {
+    return kNoTextYet;
+}
+
+std::shared_ptr<const gfx::Image> QVMediaViewController::defaultAlbumImage() const {
+    return nullptr;
+}
+
+void QVMediaViewController::songUpdateWithName(const std::string&, const std::string&,
+                                               std::shared_ptr<const gfx::Image>, const ColorScheme&) {}
+
+void QVMediaViewController::updateSongLength(const std::string&, const std::string&, double) {}
+
+void QVMediaViewController::playOrPause() {
+    MRMediaRemoteSendCommand(kMRTogglePlayPause, nullptr);
+}
+
+void QVMediaViewController::next() {
+    MRMediaRemoteSendCommand(kMRNextTrack, nullptr);
+}
+
+void QVMediaViewController::previous() {
+    MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr);
+}
 
 // ---- Artwork colour scheme ----
 

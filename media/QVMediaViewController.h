@@ -1,13 +1,57 @@
 #pragma once
-// The now-playing model the player controller derives from.
+// The now-playing model the player controller derives from. It knows nothing
+// of the player's views: it tells a subclass about now-playing changes through
+// the two announcement operations, which do nothing here, and sends the three
+// transport commands. Main thread only.
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
-class QVMediaViewController {
+namespace base {
+class Timer;
+}
+class QVVolumeSlider;
+class SBApplication;
+
+class QVMediaViewController : public ui::ViewController {
 public:
+    QVMediaViewController() = default;
+    ~QVMediaViewController() override;
+
+    // The base initialiser, run once right after construction (the object must
+    // already be held by a std::shared_ptr). False means the object is unusable
+    // and its maker gives nothing. Subclasses run this first.
+    virtual bool init();
+
+    // The root view is a new TLBaseView, so the page view lets touches through
+    // except where the player is.
+    void loadView() override;
+
+    // Asked at the moment they are needed, so a subclass's versions are used.
+    virtual std::string defaultSongName() const;
+    virtual std::string defaultAlbumName() const;
+    // No image here; the player answers its built-in artwork.
+    virtual std::shared_ptr<const gfx::Image> defaultAlbumImage() const;
+
+    // ---- Transport commands (return at once, the result is not read) ----
+    void next();
+    void previous();
+    void playOrPause();
+
+    std::shared_ptr<QVVolumeSlider> volumeSlider() const { return volumeSlider_; }
+    void setVolumeSlider(std::shared_ptr<QVVolumeSlider> slider) { volumeSlider_ = std::move(slider); }
+    // The application that plays now, or the default one; may be none.
+    std::shared_ptr<SBApplication> nowPlayingApp() const { return nowPlayingApp_; }
+    void setNowPlayingApp(std::shared_ptr<SBApplication> app) { nowPlayingApp_ = std::move(app); }
+    // Bundle identifier of the application that stands in while none plays.
+    const std::string& defaultApp() const { return defaultApp_; }
+    void setDefaultApp(std::string bundleID) { defaultApp_ = std::move(bundleID); }
+
     // ---- Artwork colour scheme (stateless; any thread, called on main) ----
 
     // Two to eight colours, the sample's most frequent first; each later one differs by more
@@ -26,4 +70,21 @@ public:
     static uint8_t blueRGBComponentFromColor(const gfx::Color& color);
 
     // ---- end of the colour scheme ----
+
+    // ---- Announcements to a subclass (both do nothing here; overrides call them first) ----
+    virtual void songUpdateWithName(const std::string& name, const std::string& artist,
+                                    std::shared_ptr<const gfx::Image> artwork, const ColorScheme& colorScheme);
+    virtual void updateSongLength(const std::string& length, const std::string& elapsedTime,
+                                  double elapsedPercentage);
+
+protected:
+    // Repeats the position step while something plays; none otherwise.
+    std::shared_ptr<base::Timer> timer_;
+
+private:
+    // Declared so that they are released defaultApp first, the timer last; the
+    // timer is not stopped (it holds the object, so that never happens while one runs).
+    std::shared_ptr<QVVolumeSlider> volumeSlider_;
+    std::shared_ptr<SBApplication> nowPlayingApp_;
+    std::string defaultApp_;
 };

@@ -1,0 +1,150 @@
+#pragma once
+// The one controller of the player: its settings, its presentation modes and
+// the layout pass the rest of the player hangs on. The player is one view tree
+// under the process-wide containerView; the mode only decides its parent:
+//
+//   mode 0  not shown     no parent (the window stays shown, empty)
+//   mode 1  home screen   the root view, laid on page selectedHomePage of homeScreenView
+//   mode 2  system-wide   window, above every application
+//
+// Independently of the mode the player is full or the grabber (isGrabber).
+// Main thread only.
+#include "media/QVMediaViewController.h"
+
+#include "platform/graphics/Color.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace ui {
+class GestureRecognizer;
+class Label;
+class MarqueeLabel;
+class PinchGestureRecognizer;
+class SwipeGestureRecognizer;
+class View;
+} // namespace ui
+class PIUIImageView;
+class PIWindow;
+
+class TLViewController : public QVMediaViewController {
+public:
+    static constexpr const char* kDomain = "com.vantor.tunelet12";
+    static constexpr const char* kPrefsChangedNotification = "com.vantor.tunelet12/prefchanged";
+    static constexpr double kPlacingDuration = 0.6;
+
+    // Made with the shell's icon scroll view: starts the now-playing model,
+    // subscribes to settings changes, reads the settings (mode 0), makes the
+    // empty system-wide window and builds the player, which lands on the home
+    // screen when the settings ask for it. Nothing when the base initialiser fails.
+    static std::shared_ptr<TLViewController> initWithHomeScreenView(std::shared_ptr<ui::View> homeScreenView);
+
+    TLViewController();
+    ~TLViewController() override;
+
+    // ---- Lifecycle and layout ----
+    void loadWindow();
+    void loadView() override;
+    // Does not run the platform's own: page, window (mode 2), container,
+    // player, hosted app; then the log line "1234".
+    void viewWillLayoutSubviews() override;
+    // The root view covers page selectedHomePage, extended up by the status bar.
+    void layoutHomeScreenBaseView();
+    // Turns the window to the front application's orientation (else the shell's).
+    void layoutWindow();
+    void layoutContainerView();
+
+    // ---- Presentation modes (animated over kPlacingDuration) ----
+    void addTuneletToHomeScreenAsGrabber(bool grabber);
+    void addToSystemWideAsGrabber(bool grabber);
+    void removeFromSystemWide();
+    void toggleTunelet();
+
+    // ---- Settings ----
+    // Reads the nine keys of kDomain into their places; sets mode 0.
+    void loadPreferences();
+    // The settings-change handler: drops the player, reads the settings again
+    // and builds the player anew.
+    void reloadTuneletViews();
+
+    // ---- Player views ----
+    // Builds the container when absent; then places the player on the home
+    // screen when the settings ask for it, and sizes the container.
+    void loadPlayerViews();
+    void showGrabber(bool grabber);
+    void layoutTunelet();
+    void layoutAppView();
+    void hideApp();
+
+    std::shared_ptr<const gfx::Image> defaultAlbumImage() const override;
+
+    // ---- Data model ----
+    float lastScale() const { return lastScale_; }
+    void setLastScale(float scale) { lastScale_ = scale; }
+    float grabberScale() const { return grabberScale_; }
+    void setGrabberScale(float scale) { grabberScale_ = scale; }
+    bool playerWantsOpening() const { return playerWantsOpening_; }
+    void setPlayerWantsOpening(bool wants) { playerWantsOpening_ = wants; }
+    int64_t mode() const { return mode_; }
+    void setMode(int64_t mode) { mode_ = mode; }
+    bool isDisplayingApp() const { return isDisplayingApp_; }
+    void setIsDisplayingApp(bool displaying) { isDisplayingApp_ = displaying; }
+    bool isGrabber() const { return isGrabber_; }
+    void setIsGrabber(bool grabber) { isGrabber_ = grabber; }
+    bool wantsGrabber() const { return wantsGrabber_; }
+    void setWantsGrabber(bool wants) { wantsGrabber_ = wants; }
+    bool wantsHomeScreen() const { return wantsHomeScreen_; }
+    void setWantsHomeScreen(bool wants) { wantsHomeScreen_ = wants; }
+    const std::shared_ptr<ui::View>& tuneletView() const { return tuneletView_; }
+    void setTuneletView(std::shared_ptr<ui::View> view) { tuneletView_ = std::move(view); }
+    const std::shared_ptr<ui::View>& backgroundView() const { return backgroundView_; }
+    void setBackgroundView(std::shared_ptr<ui::View> view) { backgroundView_ = std::move(view); }
+    const std::shared_ptr<ui::MarqueeLabel>& artistName() const { return artistName_; }
+    void setArtistName(std::shared_ptr<ui::MarqueeLabel> label) { artistName_ = std::move(label); }
+    const std::shared_ptr<ui::MarqueeLabel>& songTitle() const { return songTitle_; }
+    void setSongTitle(std::shared_ptr<ui::MarqueeLabel> label) { songTitle_ = std::move(label); }
+    const std::shared_ptr<PIUIImageView>& musicCoverView() const { return musicCoverView_; }
+    void setMusicCoverView(std::shared_ptr<PIUIImageView> view) { musicCoverView_ = std::move(view); }
+    const std::shared_ptr<ui::Label>& currentPlaybackLabel() const { return currentPlaybackLabel_; }
+    void setCurrentPlaybackLabel(std::shared_ptr<ui::Label> label) { currentPlaybackLabel_ = std::move(label); }
+    const std::shared_ptr<ui::Label>& durationLabel() const { return durationLabel_; }
+    void setDurationLabel(std::shared_ptr<ui::Label> label) { durationLabel_ = std::move(label); }
+    const std::shared_ptr<PIWindow>& window() const { return window_; }
+    void setWindow(std::shared_ptr<PIWindow> window) { window_ = std::move(window); }
+    const std::shared_ptr<ui::View>& homeScreenView() const { return homeScreenView_; }
+    void setHomeScreenView(std::shared_ptr<ui::View> view) { homeScreenView_ = std::move(view); }
+    // Nothing is the clear colour.
+    std::optional<gfx::Color> backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<gfx::Color> colour) { backgroundColor_ = colour; }
+
+    const std::shared_ptr<ui::SwipeGestureRecognizer>& upSwipe() const { return upSwipe_; }
+    const std::shared_ptr<ui::SwipeGestureRecognizer>& downSwipe() const { return downSwipe_; }
+    const std::shared_ptr<ui::SwipeGestureRecognizer>& leftSwipe() const { return leftSwipe_; }
+    const std::shared_ptr<ui::SwipeGestureRecognizer>& rightSwipe() const { return rightSwipe_; }
+    const std::shared_ptr<ui::PinchGestureRecognizer>& twoFingerPinch() const { return twoFingerPinch_; }
+
+private:
+    static void registerWithRuntime();
+
+    float lastScale_ = 0;
+    float grabberScale_ = 0;
+    std::shared_ptr<ui::SwipeGestureRecognizer> upSwipe_, downSwipe_, leftSwipe_, rightSwipe_;
+    std::shared_ptr<ui::PinchGestureRecognizer> twoFingerPinch_;
+    bool playerWantsOpening_ = false;
+    int64_t mode_ = 0;
+    bool isDisplayingApp_ = false;
+    bool isGrabber_ = false;
+    bool wantsGrabber_ = false;
+    bool wantsHomeScreen_ = false;
+    std::shared_ptr<ui::View> tuneletView_;
+    std::shared_ptr<ui::View> backgroundView_;
+    std::shared_ptr<ui::MarqueeLabel> artistName_;
+    std::shared_ptr<ui::MarqueeLabel> songTitle_;
+    std::shared_ptr<PIUIImageView> musicCoverView_;
+    std::shared_ptr<ui::Label> currentPlaybackLabel_;
+    std::shared_ptr<ui::Label> durationLabel_;
+    std::shared_ptr<PIWindow> window_;
+    std::shared_ptr<ui::View> homeScreenView_;
+    std::optional<gfx::Color> backgroundColor_;
+};
