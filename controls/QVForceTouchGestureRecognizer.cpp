@@ -1,0 +1,41 @@
+#include "controls/QVForceTouchGestureRecognizer.h"
+
+#include "platform/ui/Touch.h"
+
+#include <cmath>
+
+void QVForceTouchGestureRecognizer::touchesBegan(const std::vector<std::shared_ptr<ui::Touch>>& touches,
+                                                 const ui::Event& event) {
+    GestureRecognizer::touchesBegan(touches, event);
+    handleForceWithTouches(touches);
+}
+
+void QVForceTouchGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<ui::Touch>>& touches,
+                                                 const ui::Event& event) {
+    GestureRecognizer::touchesMoved(touches, event);
+    handleForceWithTouches(touches);
+}
+
+void QVForceTouchGestureRecognizer::touchesEnded(const std::vector<std::shared_ptr<ui::Touch>>& touches,
+                                                 const ui::Event& event) {
+    GestureRecognizer::touchesEnded(touches, event);
+    setState(State::Ended);
+    handleForceWithTouches(touches);
+}
+
+void QVForceTouchGestureRecognizer::handleForceWithTouches(
+    const std::vector<std::shared_ptr<ui::Touch>>& touches) {
+    if (touches.size() != numberOfTouchesRequired_)
+        setState(State::Failed);
+    if (touches.empty())
+        return;
+    const ui::Touch& touch = *touches.front();
+    currentForce_ = touch.force() / touch.maximumPossibleForce();
+    // A maximum of 0 (no pressure sensing) gives no number, or an infinite one for a stray force.
+    if (!std::isfinite(currentForce_) || currentForce_ < minimumForce_)
+        return;
+    if (state() == State::Began)
+        setState(State::Changed);
+    if (state() != State::Changed)
+        setState(State::Began);
+}
