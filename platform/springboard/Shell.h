@@ -19,14 +19,28 @@
 //
 // Threading: main thread only (SBMediaController's launch helpers hop there).
 // The shell and its objects live as long as the process.
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/Screen.h"
 
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class SBApplication;
+class SBApplicationController;
+class SBHUDController;
+class SBIconController;
+class SBMediaController;
+class SBStatusBar;
+class SpringBoard;
+class LSApplicationWorkspace;
+namespace ui {
+class Window;
+}
 
 namespace springboard {
 
@@ -80,10 +94,35 @@ class Shell {
     // Installed apps' bundle ids, in install order.
     std::vector<std::string> installedApplications() const;
     ShellState state() const;
+    // Where the app's first icon sits on the screen (a page icon on the
+    // current page, else a dock icon); nothing when none shows.
+    std::optional<gfx::Point> iconCenter(std::string_view bundleIdentifier) const;
+
+    // The shell's own objects, whether or not their classes are left out;
+    // nothing before boot.
+    const std::shared_ptr<SpringBoard>& springBoard() const { return springBoard_; }
+    const std::shared_ptr<SBApplicationController>& applicationController() const { return apps_; }
+    const std::shared_ptr<SBIconController>& iconController() const { return iconController_; }
+    const std::shared_ptr<SBMediaController>& mediaController() const { return media_; }
+    const std::shared_ptr<SBHUDController>& hudController() const { return hud_; }
+    const std::shared_ptr<ui::Window>& homeScreenWindow() const { return homeWindow_; }
+    const std::shared_ptr<SBStatusBar>& statusBar() const { return statusBar_; }
 
   private:
     Shell() = default;
+    void registerClasses();
+    void installApplications();
+    void buildHomeScreen();
+
     bool booted_ = false;
+    std::shared_ptr<SpringBoard> springBoard_;
+    std::shared_ptr<SBApplicationController> apps_;
+    std::shared_ptr<SBIconController> iconController_;
+    std::shared_ptr<SBMediaController> media_;
+    std::shared_ptr<SBHUDController> hud_;
+    std::shared_ptr<LSApplicationWorkspace> workspace_;
+    std::shared_ptr<ui::Window> homeWindow_;
+    std::shared_ptr<SBStatusBar> statusBar_;
 };
 
 } // namespace springboard

@@ -1,0 +1,87 @@
+#include "platform/springboard/SBMusicAppScreen.h"
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/mediaremote/DemoPlayer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/Screen.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+std::string clockText(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    auto whole = static_cast<long long>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+std::shared_ptr<ui::Label> makeLabel(gfx::Rect frame, double size, gfx::Color color) {
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setFont(gfx::Font::system(size));
+    label->setTextColor(color);
+    label->setTextAlignment(ui::TextAlignment::Center);
+    return label;
+}
+} // namespace
+
+SBMusicAppScreen::SBMusicAppScreen(std::weak_ptr<DemoPlayer> player) : player_(std::move(player)) {}
+
+void SBMusicAppScreen::loadView() {
+    gfx::Rect screen = ui::Screen::main().bounds();
+    double w = screen.size.width;
+    double side = std::min(w - 60, screen.size.height * 0.45);
+    auto root = std::make_shared<ui::View>(screen);
+    root->setBackgroundColor(gfx::Color::rgba(0.98, 0.98, 0.99));
+    artwork_ = std::make_shared<ui::ImageView>(gfx::Rect{(w - side) / 2, 60, side, side});
+    artwork_->setBackgroundColor(gfx::Color::grey(0.85));
+    artwork_->layer().setCornerRadius(8);
+    artwork_->setClipsToBounds(true);
+    root->addSubview(artwork_);
+    double y = 60 + side + 24;
+    progress_ = std::make_shared<ui::ProgressView>(gfx::Rect{30, y, w - 60, 4});
+    progress_->setProgressTintColor(gfx::Color::rgba(0.98, 0.18, 0.33));
+    root->addSubview(progress_);
+    time_ = makeLabel({30, y + 8, w - 60, 16}, 12, gfx::Color::grey(0.45));
+    root->addSubview(time_);
+    title_ = makeLabel({20, y + 36, w - 40, 28}, 22, gfx::Color::black());
+    root->addSubview(title_);
+    artist_ = makeLabel({20, y + 68, w - 40, 24}, 18, gfx::Color::rgba(0.98, 0.18, 0.33));
+    root->addSubview(artist_);
+    setView(root);
+}
+
+void SBMusicAppScreen::refresh() {
+    view();
+    auto player = player_.lock();
+    const DemoTrack* track = player ? player->currentTrack() : nullptr;
+    if (!track) {
+        title_->setText("Not Playing");
+        artist_->setText("");
+        time_->setText("");
+        progress_->setProgress(0);
+        artwork_->setImage(nullptr);
+        shownArtwork_.reset();
+        return;
+    }
+    title_->setText(track->title.value_or(""));
+    artist_->setText(track->artist.value_or(""));
+    double elapsed = player->elapsed();
+    double duration = track->duration.value_or(0);
+    progress_->setProgress(duration > 0 ? elapsed / duration : 0);
+    time_->setText(clockText(elapsed) + " / " + clockText(duration));
+    const base::Data* artwork = player->artworkData();
+    bool changed = artwork ? (!shownArtwork_ || *shownArtwork_ != *artwork) : shownArtwork_.has_value();
+    if (changed) {
+        shownArtwork_ = artwork ? std::optional<base::Data>(*artwork) : std::nullopt;
+        double scale = ui::Screen::main().scale();
+        gfx::Size size = artwork_->bounds().size;
+        artwork_->setImage(artwork ? gfx::ImageDecoder::decode(*artwork, {size.width * scale, size.height * scale}, scale)
+                                   : nullptr);
+    }
+}

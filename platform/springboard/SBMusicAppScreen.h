@@ -1,0 +1,33 @@
+#pragma once
+// The Music app's screen: the demo player's song with its artwork, title,
+// artist and progress, as the player has it at each refresh.
+#include "platform/base/Value.h"
+#include "platform/springboard/SBAppScreen.h"
+
+#include <memory>
+#include <optional>
+
+class DemoPlayer;
+namespace ui {
+class ImageView;
+class Label;
+class ProgressView;
+} // namespace ui
+
+class SBMusicAppScreen : public SBAppScreen {
+  public:
+    // `player` is held weakly; without one the screen shows "Not Playing".
+    explicit SBMusicAppScreen(std::weak_ptr<DemoPlayer> player);
+    void loadView() override;
+    void refresh() override;
+
+  private:
+    std::weak_ptr<DemoPlayer> player_;
+    std::shared_ptr<ui::ImageView> artwork_;
+    std::shared_ptr<ui::Label> title_;
+    std::shared_ptr<ui::Label> artist_;
+    std::shared_ptr<ui::Label> time_;
+    std::shared_ptr<ui::ProgressView> progress_;
+    // The artwork bytes last decoded, so a refresh decodes only a new cover.
+    std::optional<base::Data> shownArtwork_;
+};

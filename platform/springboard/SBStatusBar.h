@@ -1,0 +1,28 @@
+#pragma once
+// The status bar: a window along the top of the screen, above apps, showing
+// the clock's time of day (UTC, hours and minutes), checked every second.
+// Main thread only.
+#include <memory>
+#include <string>
+
+namespace base {
+class Timer;
+}
+namespace ui {
+class Label;
+class Window;
+} // namespace ui
+
+class SBStatusBar {
+  public:
+    SBStatusBar();
+    ~SBStatusBar();
+    const std::shared_ptr<ui::Window>& window() const { return window_; }
+    std::string timeText() const;
+
+  private:
+    void update();
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::Label> clock_;
+    std::shared_ptr<base::Timer> timer_;
+};

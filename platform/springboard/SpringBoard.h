@@ -1,0 +1,56 @@
+#pragma once
+// The shell's application object (class "SpringBoard"): what is in front,
+// the home screen flag, the shell's orientation and status bar.
+//
+// frontDisplayDidChange: is hookable: the shell calls it through the class's
+// method table at every change of what fills the screen, with the app now in
+// front or nothing (home screen). Its own implementation records the new top
+// display, so a replacement that calls the previous one first sees it.
+// Readable by key-value access: "_atHomescreen" (bool).
+//
+// Main thread only.
+#include "platform/graphics/Geometry.h"
+#include "platform/springboard/SBApplication.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace rt {
+class Class;
+}
+
+class SpringBoard {
+  public:
+    using FrontDisplayDidChangeIMP = void (*)(SpringBoard&, std::shared_ptr<SBApplication>);
+    static constexpr const char* kFrontDisplayDidChange = "frontDisplayDidChange:";
+
+    // Registers the class "SpringBoard" with its method and property.
+    static rt::Class* registerClass();
+    // The registry class's shared instance; nothing when the class is left out.
+    static std::shared_ptr<SpringBoard> sharedApplication();
+
+    // Dispatches through the method table.
+    void frontDisplayDidChange(std::shared_ptr<SBApplication> display);
+
+    bool isAtHomescreen() const { return !front_; }
+    // The app in front; nothing at the home screen.
+    std::shared_ptr<SBApplication> _accessibilityFrontMostApplication() const { return front_; }
+    // The app filling the screen as the last frontDisplayDidChange: recorded it.
+    std::shared_ptr<SBApplication> _accessibilityTopDisplay() const { return topDisplay_; }
+    // The shell's own orientation: the home screen is portrait only.
+    int64_t activeInterfaceOrientation() const { return 1; }
+    gfx::Rect statusBarFrame() const;
+
+    // Brings `app` to the front, launching it first when it does not run.
+    void activateApplication(const std::shared_ptr<SBApplication>& app);
+    // Starts `app` in the background; nothing changes in front.
+    void launchSuspended(const std::shared_ptr<SBApplication>& app);
+    // The app in front goes to the background and the home screen shows.
+    void returnToHomeScreen();
+
+  private:
+    static void frontDisplayDidChangeImpl(SpringBoard& self, std::shared_ptr<SBApplication> display);
+
+    std::shared_ptr<SBApplication> front_;
+    std::shared_ptr<SBApplication> topDisplay_;
+};
