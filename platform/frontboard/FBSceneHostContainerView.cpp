@@ -1,0 +1,24 @@
+#include "platform/frontboard/FBSceneHostContainerView.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/render/Renderer.h"
+#include "platform/springboard/SBApplication.h"
+
+FBSceneHostContainerView::FBSceneHostContainerView(gfx::Rect frame, std::weak_ptr<SBApplication> app)
+    : ui::View(frame), app_(std::move(app)) {}
+
+void FBSceneHostContainerView::setHosting(bool hosting) {
+    if (hosting == hosting_)
+        return;
+    hosting_ = hosting;
+    setNeedsDisplay();
+}
+
+void FBSceneHostContainerView::drawContent(gfx::DrawingContext& context, const ui::PresentationState&) const {
+    auto app = app_.lock();
+    if (!hosting_ || !app || !app->isRunning())
+        return;
+    // The screen's root view sits at the origin of the app's window, which is
+    // where this view's own coordinates start.
+    render::Renderer::drawView(context, *app->screen()->view(), base::RunLoop::main().now());
+}

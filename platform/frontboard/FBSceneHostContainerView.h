@@ -1,0 +1,20 @@
+#pragma once
+// Draws the hosted app's screen (its view tree, through the renderer) while
+// hosting is on; shows nothing while it is off. Holds the app weakly.
+#include "platform/ui/View.h"
+
+class SBApplication;
+
+class FBSceneHostContainerView : public ui::View {
+  public:
+    FBSceneHostContainerView(gfx::Rect frame, std::weak_ptr<SBApplication> app);
+
+    bool isHosting() const { return hosting_; }
+    void setHosting(bool hosting);
+    void drawContent(gfx::DrawingContext& context, const ui::PresentationState& state) const override;
+    std::string className() const override { return "FBSceneHostContainerView"; }
+
+  private:
+    std::weak_ptr<SBApplication> app_;
+    bool hosting_ = false;
+};
