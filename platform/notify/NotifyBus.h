@@ -10,11 +10,9 @@
 
 #include <systemd/sd-bus.h>
 
-namespace base {
-class Timer;
-}
-
 namespace notify {
+
+class BusPump;
 
 class NotifyBus {
   public:
@@ -40,16 +38,12 @@ class NotifyBus {
   private:
     NotifyBus(sd_bus* bus, Receiver receiver);
     static int onSignal(sd_bus_message* message, void* self, sd_bus_error* error);
-    void process();
-    void watch();
     void drop(const std::string& why);
 
     sd_bus* bus_;
     sd_bus_slot* match_ = nullptr;
     Receiver receiver_;
-    uint64_t sourceId_ = 0;
-    short watchedEvents_ = 0;
-    std::shared_ptr<base::Timer> timeout_;
+    std::unique_ptr<BusPump> pump_;
 };
 
 } // namespace notify
