@@ -1,22 +1,46 @@
 #include "media/QVMediaViewController.h"
 
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
+#include "media/MusicTime.h"
+#include "media/QVAppManager.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/mediaremote/MediaRemote.h"
+#include "platform/springboard/SBMediaController.h"
+#include "platform/ui/Screen.h"
 #include "player/TLBaseView.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
 constexpr const char* kNoTextYet = "- - - -";
+constexpr const char* kMusicApp = "com.apple.Music";
 }
 
 QVMediaViewController::~QVMediaViewController() = default;
 
 bool QVMediaViewController::init() {
+    // The centre keeps its handlers for good, so they must not keep the object alive.
+    std::weak_ptr<QVMediaViewController> weakSelf = self();
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification, [weakSelf](const base::Notification&) {
+        if (auto strong = weakSelf.lock())
+            strong->songChanged();
+    });
+    center.addObserver(kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification,
+                       [weakSelf](const base::Notification&) {
+                           if (auto strong = weakSelf.lock())
+                               strong->isPlayingChanged();
+                       });
+    setDefaultApp(kMusicApp);
+    reload();
     return true;
 }
 
@@ -175,3 +199,125 @@ uint8_t QVMediaViewController::blueRGBComponentFromColor(const gfx::Color& color
 }
 
 // ---- end of the colour scheme ----
+
+// ---- Now-playing model ----
+
+namespace {
+
+// The artwork view's side in points: the artwork is never decoded larger than
+// it needs at the screen's scale, and the colour sample is drawn from the same
+// decode.
+constexpr double kArtworkViewSide = 170;
+constexpr double kPositionInterval = 1.0;
+
+// A field of the record of the expected type; a field of another type is
+// logged and read as missing.
+template <class Read>
+auto field(const base::Dictionary& record, const char* key, Read read) -> decltype(read(base::Value())) {
+    auto it = record.find(key);
+    if (it == record.end())
+        return {};
+    auto value = read(it->second);
+    if (!value)
+        base::log(std::string("QVMediaViewController: ") + key + " is not of its type (" +
+                  it->second.description() + "); read as missing");
+    return value;
+}
+
+std::optional<std::string> textField(const base::Dictionary& record, const char* key) {
+    return field(record, key, [](const base::Value& v) -> std::optional<std::string> {
+        if (auto* s = v.asString())
+            return *s;
+        return std::nullopt;
+    });
+}
+
+double numberField(const base::Dictionary& record, const char* key) {
+    return field(record, key, [](const base::Value& v) { return v.asNumber(); }).value_or(0);
+}
+
+// The duration is read in single precision; a value beyond its range becomes
+// an infinity rather than an undefined conversion.
+double singlePrecision(double value) {
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (value > largest)
+        return std::numeric_limits<double>::infinity();
+    if (value < -largest)
+        return -std::numeric_limits<double>::infinity();
+    return double(float(value));
+}
+
+gfx::ImageRef decodedArtwork(const base::Dictionary& record) {
+    auto bytes = field(record, kMRMediaRemoteNowPlayingInfoArtworkData,
+                       [](const base::Value& v) -> const base::Data* { return v.asData(); });
+    if (!bytes || bytes->empty())
+        return nullptr;
+    double side = kArtworkViewSide * ui::Screen::main().scale();
+    return gfx::ImageDecoder::decode(*bytes, {side, side});
+}
+
+} // namespace
+
+std::shared_ptr<QVMediaViewController> QVMediaViewController::self() {
+    return std::static_pointer_cast<QVMediaViewController>(shared_from_this());
+}
+
+void QVMediaViewController::reload() {
+    songChanged();
+    calulateElapsedTime();
+}
+
+void QVMediaViewController::songChanged() {
+    MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [self = self()](const base::Dictionary& record) {
+        std::string title = textField(record, kMRMediaRemoteNowPlayingInfoTitle).value_or(self->defaultSongName());
+        std::string artist = textField(record, kMRMediaRemoteNowPlayingInfoArtist).value_or(self->defaultAlbumName());
+        gfx::ImageRef artwork = decodedArtwork(record);
+        if (!artwork)
+            artwork = self->defaultAlbumImage();
+
+        auto media = SBMediaController::sharedInstance();
+        std::shared_ptr<SBApplication> app = media ? media->nowPlayingApplication() : nullptr;
+        if (!app)
+            app = QVAppManager::sharedInstance()->appWithBundleID(self->defaultApp());
+        self->setNowPlayingApp(std::move(app));
+
+        ColorScheme scheme = mainColoursInImage(artwork.get());
+        self->songUpdateWithName(title, artist, artwork, scheme);
+    });
+}
+
+void QVMediaViewController::isPlayingChanged() {
+    MRMediaRemoteGetNowPlayingApplicationIsPlaying(base::Queue::main(), [self = self()](bool playing) {
+        if (self->timer_) {
+            self->timer_->invalidate();
+            self->timer_.reset();
+        }
+        if (playing)
+            // The timer holds the object: it is never destroyed while one runs.
+            self->timer_ = base::Timer::scheduled(kPositionInterval, true,
+                                                  [self](base::Timer&) { self->calulateElapsedTime(); });
+    });
+}
+
+void QVMediaViewController::calulateElapsedTime() {
+    MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [self = self()](const base::Dictionary& record) {
+        double now = base::RunLoop::main().clock().absoluteTime();
+        double duration = singlePrecision(numberField(record, kMRMediaRemoteNowPlayingInfoDuration));
+        std::string length = MusicTime::stringFromTime(duration);
+        // A record without a stamp (a player that gives none) is taken as
+        // stamped now, so its position is its elapsed value.
+        auto stamp = field(record, kMRMediaRemoteNowPlayingInfoTimestamp,
+                           [](const base::Value& v) { return v.asDate(); });
+        double stampSeconds = stamp ? stamp->seconds : now;
+        double elapsed = numberField(record, kMRMediaRemoteNowPlayingInfoElapsedTime);
+
+        // Elapsed values up to one second are taken as the song's start.
+        double base = elapsed > 1.0 ? elapsed : 0;
+        double fraction = duration == 0 ? 0 : (base + (now - stampSeconds)) / duration;
+        double position = fraction * duration;
+        std::string elapsedText = MusicTime::stringFromTime(position);
+        self->updateSongLength(length, elapsedText, duration == 0 ? 0 : position / duration);
+    });
+}
+
+// ---- end of the now-playing model ----

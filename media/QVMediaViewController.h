@@ -38,6 +38,23 @@ public:
     // No image here; the player answers its built-in artwork.
     virtual std::shared_ptr<const gfx::Image> defaultAlbumImage() const;
 
+    // ---- Now-playing model ----
+    // Each of these only starts a request to the media-remote service; its
+    // answer runs on a later main-queue turn and holds the object until then.
+
+    // The song, then the position (init; the player's rebuild).
+    void reload();
+    // Fetches the record and announces it through songUpdateWithName, with
+    // defaults for what is missing; sets nowPlayingApp.
+    void songChanged();
+    // Fetches the playing state; replaces the timer, which exists (firing each
+    // second) exactly while the last answer was yes.
+    void isPlayingChanged();
+    // Fetches the record and announces the position through updateSongLength.
+    void calulateElapsedTime();
+
+    // ---- end of the now-playing model ----
+
     // ---- Transport commands (return at once, the result is not read) ----
     void next();
     void previous();
@@ -82,6 +99,8 @@ protected:
     std::shared_ptr<base::Timer> timer_;
 
 private:
+    std::shared_ptr<QVMediaViewController> self();
+
     // Declared so that they are released defaultApp first, the timer last; the
     // timer is not stopped (it holds the object, so that never happens while one runs).
     std::shared_ptr<QVVolumeSlider> volumeSlider_;
