@@ -1,0 +1,99 @@
+#include "apps/springboard-sim/Options.h"
+
+#include <sstream>
+
+namespace sim {
+
+std::string Options::usage() {
+    return "usage: springboard-sim [--device-root DIR] [--device phone|phone-plus|phone-x|tablet]\n"
+           "                       [--headless] [--window] [--scenario FILE] [--media demo|mpris] [--play]\n"
+           "                       [--without CLASS[,CLASS]] [--list-actions] [--screenshot FILE]\n"
+           "                       [--output DIR] [--help]\n"
+           "Without a scenario or screenshot, a headless run takes the built-in tour and writes\n"
+           "its numbered pictures and contact sheet into --output (default: the current folder).\n";
+}
+
+std::variant<Options, std::string> Options::parse(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 < args.size())
+                return args[++i];
+            return std::nullopt;
+        };
+        auto needsValue = [&](const std::string& name) { return name + " needs a value"; };
+        auto flag = [&](bool& target) -> std::optional<std::string> {
+            if (inlineValue)
+                return arg + " takes no value";
+            target = true;
+            return std::nullopt;
+        };
+        std::optional<std::string> error;
+        if (arg == "--help" || arg == "-h") {
+            error = flag(o.help);
+        } else if (arg == "--headless") {
+            error = flag(o.headless);
+        } else if (arg == "--window") {
+            error = flag(o.window);
+        } else if (arg == "--play") {
+            error = flag(o.play);
+        } else if (arg == "--list-actions") {
+            error = flag(o.listActions);
+        } else if (arg == "--device-root" || arg == "--scenario" || arg == "--screenshot" || arg == "--output") {
+            auto v = value();
+            if (!v || v->empty())
+                return needsValue(arg);
+            if (arg == "--device-root")
+                o.deviceRoot = *v;
+            else if (arg == "--scenario")
+                o.scenario = *v;
+            else if (arg == "--screenshot")
+                o.screenshot = *v;
+            else
+                o.output = *v;
+        } else if (arg == "--device") {
+            auto v = value();
+            if (!v)
+                return needsValue(arg);
+            o.device = ui::Screen::profileNamed(*v);
+            if (!o.device)
+                return "--device: unknown device '" + *v + "' (phone, phone-plus, phone-x, tablet)";
+        } else if (arg == "--media") {
+            auto v = value();
+            if (!v)
+                return needsValue(arg);
+            if (*v != "demo" && *v != "mpris")
+                return "--media: unknown source '" + *v + "' (demo, mpris)";
+            o.media = *v;
+        } else if (arg == "--without") {
+            auto v = value();
+            if (!v)
+                return needsValue(arg);
+            std::stringstream list(*v);
+            std::string name;
+            size_t before = o.without.size();
+            while (std::getline(list, name, ','))
+                if (!name.empty())
+                    o.without.push_back(name);
+            if (o.without.size() == before)
+                return "--without needs at least one class name";
+        } else {
+            return "unknown option '" + args[i] + "' (see --help)";
+        }
+        if (error)
+            return *error;
+    }
+    if (o.window && o.headless)
+        return "--window and --headless exclude each other";
+    return o;
+}
+
+} // namespace sim

@@ -1,0 +1,36 @@
+#pragma once
+// The simulator's command line.
+#include "platform/ui/Screen.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sim {
+
+struct Options {
+    std::optional<std::filesystem::path> deviceRoot;
+    std::optional<ui::DeviceProfile> device; // nothing: the phone (or the scenario's choice)
+    bool headless = false;
+    bool window = false; // asked for explicitly (with --scenario)
+    std::optional<std::filesystem::path> scenario;
+    std::string media = "demo";
+    bool play = false;
+    std::vector<std::string> without;
+    bool listActions = false;
+    std::optional<std::filesystem::path> screenshot;
+    // Where the headless tour writes its pictures.
+    std::filesystem::path output = ".";
+    bool help = false;
+
+    // A scenario or a screenshot runs headless unless a window was asked for.
+    bool runsHeadless() const { return window ? false : headless || scenario || screenshot || listActions; }
+
+    static std::string usage();
+    // The options, or a one-line error naming the offending argument.
+    static std::variant<Options, std::string> parse(const std::vector<std::string>& args);
+};
+
+} // namespace sim

@@ -1,0 +1,49 @@
+#pragma once
+// A scenario file: one command per line, '#' starts a comment. Parsing checks
+// every line (words, numbers, JSON values, the order around `boot`) before
+// anything runs, so a malformed line stops the run with its number.
+#include "platform/base/Value.h"
+#include "platform/mediaremote/DemoTrack.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sim {
+
+struct ScenarioCommand {
+    int line = 0;
+    std::string verb;                    // "tap", "music", "expect", ...
+    std::string word;                    // sub-command, name, key, path, file or text
+    std::string op;                      // expect's operator; swipe's or touch's direction/phase
+    std::vector<double> numbers;         // coordinates, seconds, levels in written order
+    std::optional<base::Value> value;    // pref's and expect's JSON (nothing: `pref KEY delete`)
+    int fingers = 1;                     // drag
+    std::optional<double> force;         // touch
+    // music load: the host artwork file is kept apart from the track, which
+    // only knows phone paths.
+    DemoTrack track;
+    std::optional<std::filesystem::path> artworkFile;
+};
+
+struct ScenarioError {
+    int line = 0;
+    std::string message;
+};
+
+class Scenario {
+  public:
+    // Relative files named by the scenario (artwork) resolve against `folder`.
+    static std::variant<Scenario, ScenarioError> parse(const std::string& text,
+                                                       const std::filesystem::path& folder = ".");
+    static std::variant<Scenario, ScenarioError> load(const std::filesystem::path& file);
+
+    const std::vector<ScenarioCommand>& commands() const { return commands_; }
+
+  private:
+    std::vector<ScenarioCommand> commands_;
+};
+
+} // namespace sim

@@ -1,0 +1,47 @@
+#pragma once
+// Runs a parsed scenario on the simulator, command by command. Failed
+// expectations are reported on `failures` with the line, path, expected and
+// actual value; dumps without a file go to `output`.
+#include "apps/springboard-sim/Scenario.h"
+#include "platform/ui/Screen.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class Simulator;
+
+class ScenarioRunner {
+  public:
+    ScenarioRunner(Simulator& simulator, std::string name, std::ostream& output, std::ostream& failures);
+
+    // The scenario's own `device` and `without` lines add to these.
+    void setDefaults(ui::DeviceProfile device, std::vector<std::string> without, bool play);
+
+    // Answers the number of failed expectations.
+    int run(const Scenario& scenario);
+
+  private:
+    void execute(const ScenarioCommand& cmd);
+    void boot();
+    void expect(const ScenarioCommand& cmd);
+    void expectLog(const ScenarioCommand& cmd, bool wanted);
+    void loadTrack(const ScenarioCommand& cmd);
+    void touch(const ScenarioCommand& cmd);
+    void report(int line, const std::string& what);
+    std::vector<std::string> logSinceMark() const;
+
+    Simulator& simulator_;
+    std::string name_;
+    std::ostream& output_;
+    std::ostream& failures_;
+    ui::DeviceProfile device_ = ui::DeviceProfile::Phone;
+    std::vector<std::string> without_;
+    bool play_ = false;
+    size_t logMark_ = 0;
+    int failed_ = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,106 @@
+// springboard-sim: boots the simulated shell with its tweaks and shows it in
+// a window, runs a scenario or the built-in tour headless, or writes one
+// screenshot.
+#include "apps/springboard-sim/Options.h"
+#include "apps/springboard-sim/Scenario.h"
+#include "apps/springboard-sim/ScenarioRunner.h"
+#include "apps/springboard-sim/Simulator.h"
+#include "apps/springboard-sim/Tour.h"
+#include "apps/springboard-sim/WindowSession.h"
+#include "platform/activator/LAActivator.h"
+#include "platform/base/RunLoop.h"
+#include "platform/runtime/ClassRegistry.h"
+
+#include <iostream>
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int listActions(sim::Simulator& simulator, const sim::Options& options) {
+    simulator.boot(options.device.value_or(ui::DeviceProfile::Phone), options.without);
+    auto dispatcher = rt::sharedInstanceOf<LAActivator>("LAActivator");
+    if (!dispatcher) {
+        std::cout << "no gesture dispatcher (LAActivator is left out)\n";
+        return 0;
+    }
+    for (const auto& info : dispatcher->listenerInfos()) {
+        std::string modes;
+        for (const auto& m : info.modes)
+            modes += (modes.empty() ? "" : ",") + m;
+        std::cout << info.name << "\ttitle: " << info.title << "\tdescription: " << info.description
+                  << "\tgroup: " << info.group << "\tmodes: " << (modes.empty() ? "-" : modes)
+                  << "\ticon: " << (info.hasIcon ? "yes" : "no") << "\n";
+    }
+    return 0;
+}
+
+int runScenario(sim::Simulator& simulator, const sim::Options& options) {
+    auto parsed = sim::Scenario::load(*options.scenario);
+    if (auto* error = std::get_if<sim::ScenarioError>(&parsed)) {
+        std::cerr << options.scenario->string() << ":" << error->line << ": " << error->message << "\n";
+        return kExitUsage;
+    }
+    sim::ScenarioRunner runner(simulator, options.scenario->string(), std::cout, std::cerr);
+    runner.setDefaults(options.device.value_or(ui::DeviceProfile::Phone), options.without, options.play);
+    int failed = runner.run(std::get<sim::Scenario>(parsed));
+    if (failed)
+        std::cerr << options.scenario->string() << ": " << failed << " expectation(s) failed\n";
+    return failed ? kExitFailed : 0;
+}
+
+int run(const sim::Options& options) {
+    bool headless = options.runsHeadless();
+    sim::Simulator simulator(headless, options.deviceRoot);
+    if (options.listActions)
+        return listActions(simulator, options);
+    if (options.scenario) {
+        int status = runScenario(simulator, options);
+        if (status == 0 && options.window) {
+            sim::WindowSession window(simulator);
+            if (!window.run())
+                return kExitFailed;
+        }
+        return status;
+    }
+    simulator.boot(options.device.value_or(ui::DeviceProfile::Phone), options.without);
+    if (options.play)
+        simulator.music("play");
+    if (options.screenshot) {
+        simulator.advance(2);
+        return simulator.writeScreenshot(*options.screenshot) ? 0 : kExitFailed;
+    }
+    if (headless) {
+        sim::Tour tour(simulator, options.output, std::cout);
+        return tour.run().empty() ? kExitFailed : 0;
+    }
+    sim::WindowSession window(simulator);
+    if (!window.run()) {
+        std::cerr << "springboard-sim: no window could be opened; try --headless\n";
+        return kExitFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = sim::Options::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "springboard-sim: " << *error << "\n";
+        return kExitUsage;
+    }
+    const auto& options = std::get<sim::Options>(parsed);
+    if (options.help) {
+        std::cout << sim::Options::usage();
+        return 0;
+    }
+    if (options.media == "mpris") {
+        std::cerr << "springboard-sim: --media mpris: this build has no MPRIS source yet\n";
+        return kExitUsage;
+    }
+    int status = run(options);
+    base::GlobalQueue::drain();
+    return status;
+}
