@@ -84,12 +84,14 @@ bool SdlPresenter::presentIfNeeded() {
 void SdlPresenter::handle(const SDL_Event& event) {
     auto toScreen = [this](int x, int y) { return gfx::Point{x / zoom_, y / zoom_}; };
     auto pointer = [this](PointerEvent::Phase phase, gfx::Point p) {
-        if (handlers_.pointer) handlers_.pointer({phase, p});
+        if (handlers_.pointer) handlers_.pointer({phase, p, downButton_ == SDL_BUTTON_RIGHT});
     };
+    auto isFingerButton = [](uint8_t button) { return button == SDL_BUTTON_LEFT || button == SDL_BUTTON_RIGHT; };
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button != SDL_BUTTON_LEFT || buttonDown_) break;
+        if (!isFingerButton(event.button.button) || buttonDown_) break;
         buttonDown_ = true;
+        downButton_ = event.button.button;
         pointer(PointerEvent::Phase::Down, toScreen(event.button.x, event.button.y));
         break;
     case SDL_MOUSEMOTION:
@@ -97,9 +99,10 @@ void SdlPresenter::handle(const SDL_Event& event) {
         if (buttonDown_) pointer(PointerEvent::Phase::Moved, toScreen(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button != SDL_BUTTON_LEFT || !buttonDown_) break;
+        if (event.button.button != downButton_ || !buttonDown_) break;
         buttonDown_ = false;
         pointer(PointerEvent::Phase::Up, toScreen(event.button.x, event.button.y));
+        downButton_ = 0;
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

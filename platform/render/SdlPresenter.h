@@ -36,6 +36,8 @@ public:
         enum class Phase { Down, Moved, Up };
         Phase phase = Phase::Down;
         gfx::Point location; // screen points
+        // The right button: the window takes it for a firm press.
+        bool secondaryButton = false;
     };
     struct KeyEvent {
         int32_t keycode = 0; // SDL_Keycode
@@ -83,6 +85,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
     bool buttonDown_ = false;
+    uint8_t downButton_ = 0; // SDL button number while one is down
     bool videoStarted_ = false;
     uint64_t presented_ = 0;
     std::shared_ptr<base::Timer> pollTimer_;
