@@ -1,0 +1,83 @@
+#include "settings/QVOptionsController.h"
+
+#include "platform/base/SystemLog.h"
+#include "platform/preferences/PSListControllerRegistry.h"
+
+namespace {
+
+const bool registered = PSListControllerRegistry::shared().registerClass(
+    "QVOptionsController", [] { return std::make_shared<QVOptionsController>(); });
+
+// The platform's boolValue: a flag as is, a number when not zero, text that starts like "YES"/"true" or a number.
+bool boolValue(const base::Value& value) {
+    if (auto flag = value.asBool())
+        return *flag;
+    if (auto number = value.asNumber())
+        return *number != 0;
+    if (const std::string* text = value.asString()) {
+        size_t i = text->find_first_not_of(" \t\n");
+        if (i == std::string::npos)
+            return false;
+        char c = (*text)[i];
+        if (c == 'Y' || c == 'y' || c == 'T' || c == 't')
+            return true;
+        return std::atoi(text->c_str() + i) != 0;
+    }
+    return false;
+}
+
+void logValue(const std::shared_ptr<PSSpecifier>& specifier, const base::Value& value) {
+    base::log("specifier:" + specifier->description() + " value:" + value.description());
+}
+
+} // namespace
+
+PSListController::Specifiers QVOptionsController::specifiers() {
+    if (specifiers_.empty())
+        specifiers_ = loadSpecifiersFromPlistName("QVOptionsController", std::static_pointer_cast<PSListController>(shared_from_this()));
+    return specifiers_;
+}
+
+std::shared_ptr<PSSpecifier> QVOptionsController::addToHomeScreenSpecifer() {
+    return specifierForID("addToHomescreen");
+}
+
+std::shared_ptr<PSSpecifier> QVOptionsController::selectedHomeScreenSpecifer() {
+    return specifierForID("selectedHomeScreenPage");
+}
+
+std::shared_ptr<PSTableCell> QVOptionsController::tableViewCellForRowAtIndexPath(PSTableView& tableView,
+                                                                                 IndexPath indexPath) {
+    auto cell = QVHeaderListController::tableViewCellForRowAtIndexPath(tableView, indexPath);
+    if (cell) {
+        auto pageRow = selectedHomeScreenSpecifer();
+        cell->setCellEnabled(pageRow && cell->specifier() == pageRow ? addToHomescreen_ : true);
+    }
+    return cell;
+}
+
+base::Value QVOptionsController::readPreferenceValue(const std::shared_ptr<PSSpecifier>& specifier) {
+    base::Value value = QVHeaderListController::readPreferenceValue(specifier);
+    if (specifier && specifier == addToHomeScreenSpecifer())
+        addToHomescreen_ = boolValue(value);
+    if (specifier)
+        logValue(specifier, value);
+    return value;
+}
+
+void QVOptionsController::setPreferenceValue(const base::Value& value, const std::shared_ptr<PSSpecifier>& specifier) {
+    QVHeaderListController::setPreferenceValue(value, specifier);
+    if (!specifier || specifier != addToHomeScreenSpecifer())
+        return;
+    addToHomescreen_ = boolValue(value);
+    setCellForRowAtIndexPath(indexPathForSpecifier(selectedHomeScreenSpecifer()), addToHomescreen_);
+    logValue(specifier, value);
+}
+
+void QVOptionsController::setCellForRowAtIndexPath(std::optional<IndexPath> indexPath, bool enabled) {
+    auto tableView = table();
+    if (!indexPath || !tableView)
+        return;
+    if (auto cell = tableViewCellForRowAtIndexPath(*tableView, *indexPath))
+        cell->setCellEnabled(enabled);
+}
