@@ -1,5 +1,6 @@
 #include "platform/springboard/SBStatusBar.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
 #include "platform/graphics/Font.h"
@@ -30,7 +31,7 @@ SBStatusBar::~SBStatusBar() { timer_->invalidate(); }
 
 std::string SBStatusBar::timeText() const {
     // The clock counts seconds since 2001-01-01 00:00 UTC, a whole number of days.
-    double seconds = base::RunLoop::main().now();
+    double seconds = base::RunLoop::main().clock().absoluteTime();
     double ofDay = std::fmod(std::isfinite(seconds) ? seconds : 0, 86400.0);
     if (ofDay < 0)
         ofDay += 86400;
