@@ -1,0 +1,24 @@
+#pragma once
+// The artwork bytes behind a player's mpris:artUrl. Only local sources are
+// read: file:// URLs (percent-encoded, host empty or "localhost") naming a
+// regular file of at most kMaxBytes, and data: URLs with base64 content.
+// Anything else (other schemes, a FIFO, a device, a directory, a larger or
+// unreadable file, malformed base64) gives nothing, with one log line.
+//
+// The file is opened non-blocking and checked on the open descriptor, so a
+// FIFO or device named by a player never stalls the main thread.
+#include "platform/base/Value.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+struct MprisArtwork {
+    static constexpr size_t kMaxBytes = 16 * 1024 * 1024;
+
+    static std::optional<base::Data> load(const std::string& url);
+    // The path of a local file:// URL, percent-decoded; nothing for any other URL.
+    static std::optional<std::string> filePath(const std::string& url);
+    // The bytes of a base64 data: URL; nothing for any other URL or bad base64.
+    static std::optional<base::Data> dataBytes(const std::string& url);
+};

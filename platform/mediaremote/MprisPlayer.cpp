@@ -1,0 +1,296 @@
+#include "platform/mediaremote/MprisPlayer.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/SystemLog.h"
+#include "platform/mediaremote/MediaRemote.h"
+#include "platform/mediaremote/MprisArtwork.h"
+#include "platform/mediaremote/MprisVariant.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
+constexpr uint64_t kCallTimeoutMicroseconds = 2000000;
+constexpr uint64_t kPositionTimeoutMicroseconds = 1000000;
+
+double now() {
+    return base::RunLoop::main().clock().absoluteTime();
+}
+
+void cancel(sd_bus_slot*& slot) {
+    sd_bus_slot_unref(std::exchange(slot, nullptr));
+}
+
+} // namespace
+
+MprisPlayer::MprisPlayer(sd_bus* bus, std::string name, ChangeHandler changed)
+    : bus_(bus), name_(std::move(name)), changed_(std::move(changed)), positionTime_(now()) {}
+
+MprisPlayer::~MprisPlayer() {
+    cancel(ownerCall_);
+    cancel(playerCall_);
+    cancel(rootCall_);
+    cancel(positionCall_);
+}
+
+void MprisPlayer::call(sd_bus_slot** slot, const char* destination, const char* path, const char* interface,
+                       const char* member, sd_bus_message_handler_t handler, const char* argument) {
+    sd_bus_message* message = nullptr;
+    int r = sd_bus_message_new_method_call(bus_, &message, destination, path, interface, member);
+    if (r >= 0 && argument)
+        r = sd_bus_message_append(message, "s", argument);
+    if (r >= 0)
+        r = sd_bus_call_async(bus_, slot, message, handler, slot ? this : nullptr, kCallTimeoutMicroseconds);
+    sd_bus_message_unref(message);
+    if (r < 0)
+        base::log("MPRIS: could not call " + std::string(member) + " on " + name_ + " (" + std::strerror(-r) + ")");
+}
+
+bool MprisPlayer::replyFailed(sd_bus_message* reply, const char* what) const {
+    if (!sd_bus_message_is_method_error(reply, nullptr))
+        return false;
+    const sd_bus_error* error = sd_bus_message_get_error(reply);
+    base::log("MPRIS: " + std::string(what) + " of " + name_ + " failed (" +
+              (error && error->message ? error->message : error && error->name ? error->name : "error") + ")");
+    return true;
+}
+
+void MprisPlayer::resolveOwner() {
+    cancel(ownerCall_);
+    call(&ownerCall_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+         &MprisPlayer::onOwner, name_.c_str());
+}
+
+int MprisPlayer::onOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto* player = static_cast<MprisPlayer*>(self);
+    cancel(player->ownerCall_);
+    const char* unique = nullptr;
+    if (player->replyFailed(reply, "finding the owner") || sd_bus_message_read(reply, "s", &unique) < 0 || !unique)
+        return 0;
+    player->setOwner(unique);
+    return 0;
+}
+
+void MprisPlayer::setOwner(std::string unique) {
+    owner_ = std::move(unique);
+    cancel(ownerCall_);
+    refresh();
+}
+
+void MprisPlayer::refresh() {
+    cancel(playerCall_);
+    cancel(rootCall_);
+    call(&playerCall_, owner_.c_str(), kPath, "org.freedesktop.DBus.Properties", "GetAll",
+         &MprisPlayer::onPlayerProperties, kPlayerInterface);
+    call(&rootCall_, owner_.c_str(), kPath, "org.freedesktop.DBus.Properties", "GetAll",
+         &MprisPlayer::onRootProperties, kRootInterface);
+}
+
+int MprisPlayer::onPlayerProperties(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto* player = static_cast<MprisPlayer*>(self);
+    cancel(player->playerCall_);
+    if (player->replyFailed(reply, "reading the player"))
+        return 0;
+    Change change = player->readPlayerProperties(reply);
+    if (change.info || change.playing)
+        player->changed_(*player, change);
+    return 0;
+}
+
+int MprisPlayer::onRootProperties(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto* player = static_cast<MprisPlayer*>(self);
+    cancel(player->rootCall_);
+    if (player->replyFailed(reply, "reading the identity"))
+        return 0;
+    if (sd_bus_message_enter_container(reply, 'a', "{sv}") <= 0)
+        return 0;
+    std::optional<std::string> identity;
+    while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        if (sd_bus_message_read_basic(reply, 's', &key) <= 0 || !key)
+            break;
+        if (std::strcmp(key, "Identity") == 0)
+            identity = MprisVariant::readString(reply);
+        else if (!MprisVariant::skip(reply))
+            break;
+        sd_bus_message_exit_container(reply);
+    }
+    if (identity != player->identity_) {
+        player->identity_ = identity;
+        player->changed_(*player, Change{.info = true});
+    }
+    return 0;
+}
+
+void MprisPlayer::propertiesChanged(sd_bus_message* message) {
+    Change change = readPlayerProperties(message);
+    // Properties the player only says are stale are read again.
+    char** invalidated = nullptr;
+    bool reread = false;
+    if (sd_bus_message_read_strv(message, &invalidated) >= 0) {
+        for (char** s = invalidated; s && *s; ++s) {
+            if (std::strcmp(*s, "Metadata") == 0 || std::strcmp(*s, "PlaybackStatus") == 0)
+                reread = true;
+            free(*s);
+        }
+        free(invalidated);
+    }
+    if (reread && !playerCall_)
+        refresh();
+    if (change.info || change.playing)
+        changed_(*this, change);
+}
+
+void MprisPlayer::seeked(sd_bus_message* message) {
+    int64_t micros = 0;
+    if (sd_bus_message_read(message, "x", &micros) < 0 || micros < 0) {
+        base::log("MPRIS: " + name_ + " sent a malformed Seeked, ignored");
+        return;
+    }
+    setPosition(double(micros) / 1e6);
+    changed_(*this, Change{.info = true});
+}
+
+MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message) {
+    Change change;
+    if (sd_bus_message_enter_container(message, 'a', "{sv}") <= 0)
+        return change;
+    while (sd_bus_message_enter_container(message, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        if (sd_bus_message_read_basic(message, 's', &key) <= 0 || !key)
+            break;
+        if (std::strcmp(key, "Metadata") == 0) {
+            if (MprisVariant::contents(message) == "a{sv}" && sd_bus_message_enter_container(message, 'v', "a{sv}") > 0) {
+                setMetadata(MprisMetadata::read(message, name_), change);
+                sd_bus_message_exit_container(message);
+            } else {
+                base::log("MPRIS: " + name_ + " sent Metadata of the wrong type, ignored");
+                MprisVariant::skip(message);
+            }
+        } else if (std::strcmp(key, "PlaybackStatus") == 0) {
+            if (auto status = MprisVariant::readString(message))
+                setStatus(*status, change);
+            else
+                base::log("MPRIS: " + name_ + " sent PlaybackStatus of the wrong type, ignored");
+        } else if (std::strcmp(key, "Position") == 0) {
+            auto micros = MprisVariant::readInteger(message);
+            setPosition(micros && *micros >= 0 ? std::optional<double>(double(*micros) / 1e6) : std::nullopt);
+        } else if (!MprisVariant::skip(message)) {
+            break;
+        }
+        sd_bus_message_exit_container(message);
+    }
+    sd_bus_message_exit_container(message);
+    return change;
+}
+
+void MprisPlayer::setMetadata(MprisMetadata metadata, Change& change) {
+    const bool newTrack = !metadata.sameTrack(metadata_);
+    if (newTrack || metadata.artUrl != metadata_.artUrl)
+        artwork_ = metadata.artUrl ? MprisArtwork::load(*metadata.artUrl) : std::nullopt;
+    metadata_ = std::move(metadata);
+    if (newTrack) {
+        // A new song starts from its beginning until the player says otherwise.
+        setPosition(std::nullopt);
+        pollPosition();
+    }
+    change.info = true;
+}
+
+void MprisPlayer::setStatus(const std::string& status, Change& change) {
+    if (status != "Playing" && status != "Paused" && status != "Stopped")
+        base::log("MPRIS: " + name_ + " sent an unknown PlaybackStatus '" + status.substr(0, 40) + "', taken as stopped");
+    const bool playing = status == "Playing";
+    if (playing != playing_) {
+        playing_ = playing;
+        change.playing = true;
+        change.started = playing;
+        // The position moves (or stops) from here: read it now rather than at the next request.
+        pollPosition();
+    }
+}
+
+void MprisPlayer::setPosition(std::optional<double> seconds) {
+    position_ = seconds;
+    positionTime_ = now();
+}
+
+void MprisPlayer::pollPosition() {
+    if (positionCall_ || owner_.empty())
+        return;
+    sd_bus_message* message = nullptr;
+    int r = sd_bus_message_new_method_call(bus_, &message, owner_.c_str(), kPath, "org.freedesktop.DBus.Properties",
+                                           "Get");
+    if (r >= 0)
+        r = sd_bus_message_append(message, "ss", kPlayerInterface, "Position");
+    if (r >= 0)
+        r = sd_bus_call_async(bus_, &positionCall_, message, &MprisPlayer::onPosition, this,
+                              kPositionTimeoutMicroseconds);
+    sd_bus_message_unref(message);
+    if (r < 0)
+        base::log("MPRIS: could not read the position of " + name_ + " (" + std::strerror(-r) + ")");
+}
+
+int MprisPlayer::onPosition(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto* player = static_cast<MprisPlayer*>(self);
+    cancel(player->positionCall_);
+    if (player->replyFailed(reply, "reading the position"))
+        return 0;
+    auto micros = MprisVariant::readInteger(reply);
+    if (micros && *micros >= 0)
+        player->setPosition(double(*micros) / 1e6);
+    return 0;
+}
+
+void MprisPlayer::send(const char* method) {
+    if (owner_.empty()) {
+        base::log("MPRIS: " + name_ + " is not reachable yet; " + method + " dropped");
+        return;
+    }
+    call(nullptr, owner_.c_str(), kPath, kPlayerInterface, method, &MprisPlayer::onCommandReply, nullptr);
+}
+
+int MprisPlayer::onCommandReply(sd_bus_message* reply, void*, sd_bus_error*) {
+    if (sd_bus_message_is_method_error(reply, nullptr)) {
+        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        base::log(std::string("MPRIS: a player command failed (") +
+                  (error && error->message ? error->message : "error") + ")");
+    }
+    return 0;
+}
+
+base::Dictionary MprisPlayer::record() const {
+    base::Dictionary info;
+    if (!hasTrack())
+        return info;
+    if (metadata_.title)
+        info[kMRMediaRemoteNowPlayingInfoTitle] = *metadata_.title;
+    if (metadata_.artist)
+        info[kMRMediaRemoteNowPlayingInfoArtist] = *metadata_.artist;
+    if (artwork_)
+        info[kMRMediaRemoteNowPlayingInfoArtworkData] = *artwork_;
+    if (metadata_.length)
+        info[kMRMediaRemoteNowPlayingInfoDuration] = *metadata_.length;
+    if (position_)
+        info[kMRMediaRemoteNowPlayingInfoElapsedTime] = *position_;
+    info[kMRMediaRemoteNowPlayingInfoTimestamp] = base::Date{positionTime_};
+    return info;
+}
+
+std::string MprisPlayer::appName() const {
+    std::string app = name_.compare(0, sizeof kPrefix - 1, kPrefix) == 0 ? name_.substr(sizeof kPrefix - 1) : name_;
+    // A second instance of an app is the same app.
+    const size_t instance = app.find(".instance");
+    return instance == std::string::npos || instance == 0 ? app : app.substr(0, instance);
+}
+
+std::string MprisPlayer::identity() const {
+    return identity_ && !identity_->empty() ? *identity_ : appName();
+}
+
+std::string MprisPlayer::bundleIdentifier() const {
+    return "org.mpris." + appName();
+}

@@ -1,0 +1,107 @@
+#pragma once
+// One MPRIS player on the bus, known by its well-known name
+// (org.mpris.MediaPlayer2.<app>[.instance<pid>]) and followed through the
+// connection that owns it: its identity, metadata, playback status, the
+// position last read and the artwork bytes of its song.
+//
+// Every call to the player is asynchronous with a time-out; its reply is
+// dropped if the player is destroyed first (the pending call is cancelled),
+// and an error reply (the player vanished, refused, timed out) is logged.
+//
+// Ownership: MprisSource owns its players; the bus outlives them.
+// Threading: main thread only.
+#include "platform/base/Value.h"
+#include "platform/mediaremote/MprisMetadata.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <systemd/sd-bus.h>
+
+class MprisPlayer {
+  public:
+    static constexpr char kPath[] = "/org/mpris/MediaPlayer2";
+    static constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
+    static constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
+
+    struct Change {
+        bool info = false;
+        bool playing = false;
+        // Went from not playing to playing.
+        bool started = false;
+    };
+    using ChangeHandler = std::function<void(MprisPlayer&, Change)>;
+
+    MprisPlayer(sd_bus* bus, std::string name, ChangeHandler changed);
+    ~MprisPlayer();
+    MprisPlayer(const MprisPlayer&) = delete;
+    MprisPlayer& operator=(const MprisPlayer&) = delete;
+
+    const std::string& name() const { return name_; }
+    // The unique connection name; empty until known.
+    const std::string& owner() const { return owner_; }
+    // Asks the bus who owns the name, then reads the player's state.
+    void resolveOwner();
+    // A new owning connection: the state is read afresh from it.
+    void setOwner(std::string unique);
+
+    // Signals from the owner, cursor after the interface name / at the position.
+    void propertiesChanged(sd_bus_message* message);
+    void seeked(sd_bus_message* message);
+
+    // Starts a read of Position unless one is under way; the record shows the
+    // answer, stamped with the time it came, from then on.
+    void pollPosition();
+    // PlayPause, Next or Previous; fire and forget (errors are logged).
+    void send(const char* method);
+
+    bool isPlaying() const { return playing_; }
+    bool hasTrack() const { return metadata_.hasTrack(); }
+    // The now-playing record (keys in MediaRemote.h); empty without a song.
+    base::Dictionary record() const;
+    // The player's Identity, else the app part of its bus name.
+    std::string identity() const;
+    // "org.mpris.<app>", the same for every instance of one app.
+    std::string bundleIdentifier() const;
+
+    // Ordering kept by the source: when the player was last seen and last started playing (0: never).
+    uint64_t seenOrder = 0;
+    uint64_t playOrder = 0;
+
+  private:
+    static int onOwner(sd_bus_message* reply, void* self, sd_bus_error* error);
+    static int onPlayerProperties(sd_bus_message* reply, void* self, sd_bus_error* error);
+    static int onRootProperties(sd_bus_message* reply, void* self, sd_bus_error* error);
+    static int onPosition(sd_bus_message* reply, void* self, sd_bus_error* error);
+    static int onCommandReply(sd_bus_message* reply, void* self, sd_bus_error* error);
+
+    // Sends a method call to the owner; `slot` (null: floating) holds the pending reply.
+    void call(sd_bus_slot** slot, const char* destination, const char* path, const char* interface,
+              const char* member, sd_bus_message_handler_t handler, const char* argument);
+    bool replyFailed(sd_bus_message* reply, const char* what) const;
+    void refresh();
+    // Reads a{sv} of Player properties; answers what changed.
+    Change readPlayerProperties(sd_bus_message* message);
+    void setMetadata(MprisMetadata metadata, Change& change);
+    void setStatus(const std::string& status, Change& change);
+    void setPosition(std::optional<double> seconds);
+    std::string appName() const;
+
+    sd_bus* bus_;
+    std::string name_;
+    std::string owner_;
+    ChangeHandler changed_;
+    sd_bus_slot* ownerCall_ = nullptr;
+    sd_bus_slot* playerCall_ = nullptr;
+    sd_bus_slot* rootCall_ = nullptr;
+    sd_bus_slot* positionCall_ = nullptr;
+
+    std::optional<std::string> identity_;
+    MprisMetadata metadata_;
+    std::optional<base::Data> artwork_;
+    bool playing_ = false;
+    std::optional<double> position_;
+    double positionTime_ = 0;
+};

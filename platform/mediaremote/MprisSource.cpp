@@ -1,0 +1,257 @@
+#include "platform/mediaremote/MprisSource.h"
+
+#include "platform/base/SystemLog.h"
+#include "platform/mediaremote/MprisPlayer.h"
+#include "platform/notify/BusPump.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
+constexpr uint64_t kListTimeoutMicroseconds = 2000000;
+
+bool isPlayerName(const char* name) {
+    return name && std::strncmp(name, kPrefix, sizeof kPrefix - 1) == 0 && name[sizeof kPrefix - 1] != 0;
+}
+
+} // namespace
+
+std::shared_ptr<MprisSource> MprisSource::connect() {
+    sd_bus* bus = nullptr;
+    int r = sd_bus_open_user(&bus);
+    if (r < 0) {
+        base::log(std::string("MPRIS: no session bus reachable (") + std::strerror(-r) + "); keeping the demo player");
+        return nullptr;
+    }
+    std::shared_ptr<MprisSource> source(new MprisSource(bus));
+    if (!source->start()) {
+        base::log("MPRIS: could not listen on the session bus; keeping the demo player");
+        return nullptr;
+    }
+    return source;
+}
+
+MprisSource::MprisSource(sd_bus* bus)
+    : bus_(bus), pump_(std::make_unique<notify::BusPump>(bus, [this](const std::string& why) { lost(why); })) {}
+
+MprisSource::~MprisSource() {
+    players_.clear();
+    pump_->stop();
+    sd_bus_slot_unref(listCall_);
+    sd_bus_slot_unref(seekedMatch_);
+    sd_bus_slot_unref(propertiesMatch_);
+    sd_bus_slot_unref(ownerMatch_);
+    // Flushed so a command sent just before is not lost.
+    sd_bus_flush_close_unref(bus_);
+}
+
+bool MprisSource::start() {
+    // The daemon handles our messages in order: the matches are in place
+    // before it answers ListNames, so no player slips between the two.
+    int r = sd_bus_add_match_async(bus_, &ownerMatch_,
+                                   "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                                   "member='NameOwnerChanged',arg0namespace='org.mpris.MediaPlayer2'",
+                                   &MprisSource::onNameOwnerChanged, &MprisSource::onMatchInstalled, this);
+    if (r >= 0)
+        r = sd_bus_add_match_async(bus_, &propertiesMatch_,
+                                   "type='signal',interface='org.freedesktop.DBus.Properties',"
+                                   "member='PropertiesChanged',path='/org/mpris/MediaPlayer2',"
+                                   "arg0='org.mpris.MediaPlayer2.Player'",
+                                   &MprisSource::onPropertiesChanged, &MprisSource::onMatchInstalled, this);
+    if (r >= 0)
+        r = sd_bus_add_match_async(bus_, &seekedMatch_,
+                                   "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked',"
+                                   "path='/org/mpris/MediaPlayer2'",
+                                   &MprisSource::onSeeked, &MprisSource::onMatchInstalled, this);
+    sd_bus_message* list = nullptr;
+    if (r >= 0)
+        r = sd_bus_message_new_method_call(bus_, &list, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", "ListNames");
+    if (r >= 0)
+        r = sd_bus_call_async(bus_, &listCall_, list, &MprisSource::onListNames, this, kListTimeoutMicroseconds);
+    sd_bus_message_unref(list);
+    if (r < 0)
+        return false;
+    pump_->watch();
+    return pump_->isRunning();
+}
+
+int MprisSource::onMatchInstalled(sd_bus_message* reply, void*, sd_bus_error*) {
+    if (sd_bus_message_is_method_error(reply, nullptr)) {
+        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        base::log(std::string("MPRIS: the bus refused a signal match (") +
+                  (error && error->message ? error->message : "error") + "); players may go unnoticed");
+    }
+    return 0;
+}
+
+int MprisSource::onListNames(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto* source = static_cast<MprisSource*>(self);
+    sd_bus_slot_unref(std::exchange(source->listCall_, nullptr));
+    char** names = nullptr;
+    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read_strv(reply, &names) < 0) {
+        base::log("MPRIS: could not list the bus names; only players started from now on are followed");
+        return 0;
+    }
+    for (char** name = names; name && *name; ++name) {
+        if (isPlayerName(*name) && !source->players_.count(*name))
+            source->addPlayer(*name, "");
+        free(*name);
+    }
+    free(names);
+    return 0;
+}
+
+int MprisSource::onNameOwnerChanged(sd_bus_message* message, void* self, sd_bus_error*) {
+    auto* source = static_cast<MprisSource*>(self);
+    const char *name = nullptr, *before = nullptr, *after = nullptr;
+    if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0 || !isPlayerName(name))
+        return 0;
+    auto it = source->players_.find(name);
+    if (!after || !*after)
+        source->removePlayer(name);
+    else if (it == source->players_.end())
+        source->addPlayer(name, after);
+    else if (it->second->owner() != after)
+        it->second->setOwner(after);
+    return 0;
+}
+
+int MprisSource::onPropertiesChanged(sd_bus_message* message, void* self, sd_bus_error*) {
+    auto* source = static_cast<MprisSource*>(self);
+    MprisPlayer* player = source->playerOwnedBy(sd_bus_message_get_sender(message));
+    const char* interface = nullptr;
+    if (!player || sd_bus_message_read(message, "s", &interface) < 0 || !interface ||
+        std::strcmp(interface, MprisPlayer::kPlayerInterface) != 0)
+        return 0;
+    player->propertiesChanged(message);
+    return 0;
+}
+
+int MprisSource::onSeeked(sd_bus_message* message, void* self, sd_bus_error*) {
+    auto* source = static_cast<MprisSource*>(self);
+    if (MprisPlayer* player = source->playerOwnedBy(sd_bus_message_get_sender(message)))
+        player->seeked(message);
+    return 0;
+}
+
+void MprisSource::addPlayer(const std::string& name, const std::string& owner) {
+    auto player = std::make_unique<MprisPlayer>(
+        bus_, name, [this](MprisPlayer& p, MprisPlayer::Change c) { playerChanged(p, c.info, c.playing, c.started); });
+    player->seenOrder = ++order_;
+    MprisPlayer& added = *player;
+    players_[name] = std::move(player);
+    if (owner.empty())
+        added.resolveOwner();
+    else
+        added.setOwner(owner);
+    choose();
+}
+
+void MprisSource::removePlayer(const std::string& name) {
+    if (players_.erase(name))
+        choose();
+}
+
+void MprisSource::playerChanged(MprisPlayer& player, bool info, bool playing, bool started) {
+    if (started)
+        player.playOrder = ++order_;
+    if (choose() || player.name() != followed_)
+        return;
+    if (info)
+        infoDidChange();
+    if (playing)
+        playingDidChange();
+}
+
+bool MprisSource::choose() {
+    const MprisPlayer* best = nullptr;
+    for (const auto& [name, player] : players_) {
+        if (!best || std::pair(player->playOrder, player->seenOrder) > std::pair(best->playOrder, best->seenOrder))
+            best = player.get();
+    }
+    std::string chosen = best ? best->name() : std::string();
+    if (chosen == followed_)
+        return false;
+    followed_ = std::move(chosen);
+    infoDidChange();
+    playingDidChange();
+    return true;
+}
+
+MprisPlayer* MprisSource::followed() const {
+    auto it = players_.find(followed_);
+    return it == players_.end() ? nullptr : it->second.get();
+}
+
+MprisPlayer* MprisSource::playerOwnedBy(const char* unique) const {
+    if (!unique)
+        return nullptr;
+    for (const auto& [name, player] : players_) {
+        if (player->owner() == unique)
+            return player.get();
+    }
+    return nullptr;
+}
+
+void MprisSource::lost(const std::string& why) {
+    base::log("MPRIS: session bus connection lost (" + why + "); no player is followed");
+    players_.clear();
+    choose();
+}
+
+std::optional<std::string> MprisSource::nowPlayingApplication() const {
+    const MprisPlayer* player = followed();
+    if (!player || !player->hasTrack())
+        return std::nullopt;
+    return player->bundleIdentifier();
+}
+
+base::Dictionary MprisSource::nowPlayingInfo() const {
+    MprisPlayer* player = followed();
+    if (!player)
+        return {};
+    player->pollPosition();
+    pump_->watch();
+    return player->record();
+}
+
+bool MprisSource::isPlaying() const {
+    const MprisPlayer* player = followed();
+    return player && player->isPlaying();
+}
+
+void MprisSource::handleCommand(MRMediaRemoteCommand command) {
+    MprisPlayer* player = followed();
+    if (!player) {
+        base::log("MPRIS: no player to send command " + std::to_string(int(command)) + " to");
+        return;
+    }
+    switch (command) {
+    case kMRTogglePlayPause:
+        player->send("PlayPause");
+        break;
+    case kMRNextTrack:
+        player->send("Next");
+        break;
+    case kMRPreviousTrack:
+        player->send("Previous");
+        break;
+    }
+    pump_->watch();
+}
+
+std::optional<std::string> MprisSource::nowPlayingIdentity() const {
+    const MprisPlayer* player = followed();
+    return player ? std::optional(player->identity()) : std::nullopt;
+}
+
+std::optional<std::string> MprisSource::followedPlayer() const {
+    return followed_.empty() ? std::nullopt : std::optional(followed_);
+}
+
+bool MprisSource::isConnected() const {
+    return pump_->isRunning();
+}

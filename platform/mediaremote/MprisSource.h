@@ -1,0 +1,87 @@
+#pragma once
+// The media-remote source for real players: it follows every MPRIS player on
+// the session bus (org.mpris.MediaPlayer2.*, appearing and leaving) and
+// answers for one of them, the one that most recently started playing, else
+// the one most recently seen. With no player left nothing is loaded and
+// nothing plays.
+//
+// The record maps the followed player's metadata (title, first artist,
+// length in seconds, artwork bytes from a local artUrl) and its Position,
+// read afresh at each request: the record carries the last read and the time
+// it came as the time stamp. Metadata and Seeked signal the info change,
+// PlaybackStatus the playing change; a change of the followed player both.
+// Commands 2, 4 and 5 go to the followed player as PlayPause, Next and
+// Previous, asynchronously.
+//
+// The connection is a source of the main run loop; every call is
+// asynchronous with a time-out, so a slow or vanishing player never blocks
+// the loop. When the bus goes away, the source logs it and answers as with no
+// player.
+//
+// Threading: main thread only.
+#include "platform/mediaremote/MediaSource.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <systemd/sd-bus.h>
+
+namespace notify {
+class BusPump;
+}
+class MprisPlayer;
+
+class MprisSource final : public MediaSource {
+  public:
+    // A source on the session bus, or nothing (and one log line) when no
+    // session bus is reachable; the caller then keeps the demo player.
+    static std::shared_ptr<MprisSource> connect();
+    ~MprisSource() override;
+    MprisSource(const MprisSource&) = delete;
+    MprisSource& operator=(const MprisSource&) = delete;
+
+    // "org.mpris.<app>" of the followed player while it has a song loaded.
+    std::optional<std::string> nowPlayingApplication() const override;
+    // Also starts a fresh read of the followed player's position.
+    base::Dictionary nowPlayingInfo() const override;
+    bool isPlaying() const override;
+    void handleCommand(MRMediaRemoteCommand command) override;
+
+    // The followed player's Identity ("mpv"), for the shell's app screen;
+    // nothing when no player is followed.
+    std::optional<std::string> nowPlayingIdentity() const;
+    // The followed player's well-known bus name; nothing when none.
+    std::optional<std::string> followedPlayer() const;
+    bool isConnected() const;
+
+  private:
+    explicit MprisSource(sd_bus* bus);
+    bool start();
+    static int onNameOwnerChanged(sd_bus_message* message, void* self, sd_bus_error* error);
+    static int onPropertiesChanged(sd_bus_message* message, void* self, sd_bus_error* error);
+    static int onSeeked(sd_bus_message* message, void* self, sd_bus_error* error);
+    static int onListNames(sd_bus_message* reply, void* self, sd_bus_error* error);
+    static int onMatchInstalled(sd_bus_message* reply, void* self, sd_bus_error* error);
+
+    void addPlayer(const std::string& name, const std::string& owner);
+    void removePlayer(const std::string& name);
+    void playerChanged(MprisPlayer& player, bool info, bool playing, bool started);
+    // Chooses the player to follow; answers whether the choice changed (and then posts both changes).
+    bool choose();
+    MprisPlayer* followed() const;
+    MprisPlayer* playerOwnedBy(const char* unique) const;
+    void lost(const std::string& why);
+
+    sd_bus* bus_;
+    std::unique_ptr<notify::BusPump> pump_;
+    sd_bus_slot* ownerMatch_ = nullptr;
+    sd_bus_slot* propertiesMatch_ = nullptr;
+    sd_bus_slot* seekedMatch_ = nullptr;
+    sd_bus_slot* listCall_ = nullptr;
+    std::map<std::string, std::unique_ptr<MprisPlayer>> players_;
+    std::string followed_;
+    uint64_t order_ = 0;
+};
