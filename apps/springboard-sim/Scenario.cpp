@@ -297,7 +297,7 @@ class LineParser {
             if (!seen.insert(key).second)
                 return reason("field '" + key + "' given twice");
             // Only an unquoted '-' means absent; "-" in quotes is the text itself.
-            bool absent = val == "-" && t.find('"') == std::string::npos;
+            bool absent = val == "-" && !tokens_[i].quoted;
             if (absent)
                 continue;
             if (key == "title") {
