@@ -51,7 +51,7 @@ TEST_F(TLShellHooksTest, FrontDisplayChangesFollowTheTable) {
         int64_t modeAfter;
         size_t layouts;
     } cases[] = {
-        {"mode 0 ignores", 0, true, false, true, 0, 0},
+        {"mode 0 ignores", 0, true, false, false, 0, 0},
         {"mode 1 ignores", 1, false, true, true, 1, 0},
         {"mode 2, an app came to the front", 2, true, false, true, 2, 1},
         {"mode 2, home, setting on", 2, false, true, true, 1, 1},
