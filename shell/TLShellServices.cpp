@@ -26,11 +26,6 @@ bool TLShellServices::isAtHomescreen(const SpringBoard& shell) {
     return plain->asNumber().value_or(0) != 0;
 }
 
-double TLShellServices::statusBarHeight() {
-    auto shell = SpringBoard::sharedApplication();
-    return shell ? shell->statusBarFrame().size.height : 0;
-}
-
 bool TLShellServices::isTabletIdiom() {
     return ui::Application::shared().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
 }

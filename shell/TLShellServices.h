@@ -18,8 +18,6 @@ public:
     static int32_t frontInterfaceOrientation();
     // The shell application's value for the key "_atHomescreen", read as a flag.
     static bool isAtHomescreen(const SpringBoard& shell);
-    // The status bar's height in points.
-    static double statusBarHeight();
     // The device idiom is the tablet one.
     static bool isTabletIdiom();
 };
