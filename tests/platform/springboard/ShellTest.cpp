@@ -300,3 +300,6 @@ TEST_F(ShellTest, FirstPlayLaunchesMusicInTheBackgroundAndItsScreenFollowsInFron
 }
 
 } // namespace
+
+// fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
