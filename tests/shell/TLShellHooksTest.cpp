@@ -94,3 +94,9 @@ TEST_F(TLShellHooksTest, EmptyControllerReferenceDoesNothingAndAnswersZero) {
     springBoard->frontDisplayDidChange(nullptr);
     EXPECT_EQ(logLines("1234"), 0u);
 }
+
+// The home screen's icon labels bring in fontconfig, whose caches live in
+// offset-encoded structures the leak checker cannot follow. Suppress only those.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
