@@ -1,0 +1,34 @@
+#pragma once
+// The Settings app stand-in's model: finds the settings bundle through the
+// entry lists in /Library/PreferenceLoader/Preferences, loads its plug-in,
+// makes its pages and changes rows' values from text.
+#include "platform/preferences/PSListController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class SettingsApp {
+  public:
+    // Nothing (with a one-line reason in *error) when no bundle can be loaded.
+    static std::unique_ptr<SettingsApp> load(std::string* error);
+
+    std::shared_ptr<PSListController> mainPage() const { return mainPage_; }
+    // "main", the main page's class, or a main-page link's id or page class; nothing for others.
+    std::shared_ptr<PSListController> pageNamed(const std::string& name) const;
+    // The page with its view (and so its table and cells) loaded.
+    static void open(const std::shared_ptr<PSListController>& page);
+
+    // Parses `text` for the row's cell type and applies it; false with a
+    // one-line reason for a row that takes no value, a greyed-out row or bad text.
+    static bool setValueFromText(PSListController& page, const std::shared_ptr<PSSpecifier>& specifier,
+                                 const std::string& text, std::string* error);
+    // The value one step left (-1) or right (+1) of the current one, for sliders,
+    // choices and apps; nothing for other rows.
+    static std::optional<base::Value> steppedValue(const std::shared_ptr<PSSpecifier>& specifier,
+                                                   const base::Value& current, int direction);
+
+  private:
+    std::shared_ptr<PSListController> mainPage_;
+    std::string principalClass_;
+};
