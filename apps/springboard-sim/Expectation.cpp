@@ -10,18 +10,26 @@ std::optional<base::Value> Expectation::lookUp(const base::Value& root, const st
     size_t i = 0;
     while (i < path.size()) {
         if (path[i] == '[') {
-            size_t close = path.find(']', i);
+            bool quoted = path.compare(i, 2, "[\"") == 0;
+            size_t close = path.find(quoted ? "\"]" : "]", i);
             if (close == std::string::npos || close == i + 1)
                 return std::nullopt;
-            std::string digits = path.substr(i + 1, close - i - 1);
-            if (digits.find_first_not_of("0123456789") != std::string::npos)
-                return std::nullopt;
-            const base::Array* a = v->asArray();
-            size_t index = std::strtoull(digits.c_str(), nullptr, 10);
-            if (!a || index >= a->size())
-                return std::nullopt;
-            v = &(*a)[index];
-            i = close + 1;
+            size_t from = i + (quoted ? 2 : 1);
+            std::string inside = path.substr(from, close - from);
+            bool digits = !quoted && inside.find_first_not_of("0123456789") == std::string::npos;
+            if (digits) {
+                const base::Array* a = v->asArray();
+                size_t index = std::strtoull(inside.c_str(), nullptr, 10);
+                if (!a || index >= a->size())
+                    return std::nullopt;
+                v = &(*a)[index];
+            } else {
+                // [key] names a member whose key holds dots (a bundle id).
+                v = v->find(inside);
+                if (!v)
+                    return std::nullopt;
+            }
+            i = close + (quoted ? 2 : 1);
             if (i < path.size() && path[i] == '.')
                 ++i;
             continue;

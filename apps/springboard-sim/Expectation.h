@@ -1,6 +1,7 @@
 #pragma once
 // A scenario's `expect PATH OP JSON` over the dump: the path names members
-// with dots and array elements with [n] ("tunelet.tuneletView.center[0]").
+// with dots, array elements with [n] ("tunelet.tuneletView.center[0]") and
+// members whose keys hold dots with [key] or ["key"] (shell.backgrounded[com.apple.Music]).
 // Numbers compare by value (1 == 1.0); `~=` allows 0.01 per number, element
 // by element through arrays; the ordering operators take numbers only.
 #include "platform/base/Value.h"

@@ -9,6 +9,8 @@
 #include "apps/springboard-sim/WindowSession.h"
 #include "platform/activator/LAActivator.h"
 #include "platform/base/RunLoop.h"
+#include "platform/mediaremote/MediaRemoteService.h"
+#include "platform/mediaremote/MprisSource.h"
 #include "platform/runtime/ClassRegistry.h"
 
 #include <iostream>
@@ -53,6 +55,11 @@ int runScenario(sim::Simulator& simulator, const sim::Options& options) {
 int run(const sim::Options& options) {
     bool headless = options.runsHeadless();
     sim::Simulator simulator(headless, options.deviceRoot);
+    if (options.media == "mpris") {
+        // Without a session bus the demo player stays the source (connect logs why).
+        if (auto source = MprisSource::connect())
+            MediaRemoteService::shared().setSource(source);
+    }
     if (options.listActions)
         return listActions(simulator, options);
     if (options.scenario) {
@@ -95,10 +102,6 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << sim::Options::usage();
         return 0;
-    }
-    if (options.media == "mpris") {
-        std::cerr << "springboard-sim: --media mpris: this build has no MPRIS source yet\n";
-        return kExitUsage;
     }
     int status = run(options);
     base::GlobalQueue::drain();

@@ -9,7 +9,8 @@ using sim::Json;
 
 TEST(SimExpectation, LooksUpMembersAndElements) {
     auto dump = *Json::parse(R"({"tunelet": {"mode": 1, "view": {"center": [10.5, 20],
-                                 "subviews": [{"class": "A"}, {"class": "B"}]}}, "shell": {"frontApp": null}})");
+                                 "subviews": [{"class": "A"}, {"class": "B"}]}}, "shell": {"frontApp": null,
+                                 "backgrounded": {"com.apple.Music": true}}})");
     struct Case {
         const char* path;
         const char* expected; // nullptr: no such path
@@ -18,6 +19,11 @@ TEST(SimExpectation, LooksUpMembersAndElements) {
         {"tunelet.view.center[0]", "10.5"},
         {"tunelet.view.subviews[1].class", "\"B\""},
         {"shell.frontApp", "null"},
+        {"shell.backgrounded[\"com.apple.Music\"]", "true"},
+        {"shell.backgrounded[com.apple.Music]", "true"},
+        {"shell.backgrounded.com.apple.Music", nullptr},
+        {"tunelet.view.center[\"0\"]", nullptr},
+        {"shell.backgrounded[\"com.apple.Music", nullptr},
         {"tunelet.view.center[2]", nullptr},
         {"tunelet.view.center[x]", nullptr},
         {"tunelet.mode[0]", nullptr},
