@@ -1,5 +1,6 @@
-// Artwork bytes to colour scheme (decoded no larger than the sample needs, then sampled),
-// beside a plain full-size decode of the same bytes; the ratio of the two is printed at the end.
+// Artwork bytes to colour scheme (decoded no larger than the sample needs, then sampled), and
+// the song change's work (one decode for the artwork view, sampled for the scheme), each beside a
+// plain full-size decode of the same bytes; the ratios are printed at the end.
 #include "media/QVMediaViewController.h"
 #include "platform/graphics/ImageDecoder.h"
 
@@ -72,8 +73,18 @@ void BytesToColourScheme(benchmark::State& state) {
     }
 }
 
+// What a song change does: one decode for display, sampled for the scheme.
+void SongChange(benchmark::State& state) {
+    const auto& bytes = artwork(int(state.range(0)));
+    for (auto _ : state) {
+        gfx::ImageRef image = QVMediaViewController::artworkFromData(bytes);
+        benchmark::DoNotOptimize(QVMediaViewController::mainColoursInImage(image.get()));
+    }
+}
+
 BENCHMARK(FullDecode)->Arg(600)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BytesToColourScheme)->Arg(600)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SongChange)->Arg(600)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per iteration so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -88,11 +99,17 @@ public:
     void printRatios() const {
         for (int side : {600, 1500, 3000}) {
             std::string arg = "/" + std::to_string(side);
-            auto scheme = times_.find("BytesToColourScheme" + arg);
             auto decode = times_.find("FullDecode" + arg);
-            if (scheme != times_.end() && decode != times_.end() && decode->second > 0)
+            if (decode == times_.end() || decode->second <= 0)
+                continue;
+            auto scheme = times_.find("BytesToColourScheme" + arg);
+            if (scheme != times_.end())
                 std::printf("%d px: colour scheme from bytes takes %.3f of a full-size decode\n", side,
                             scheme->second / decode->second);
+            auto song = times_.find("SongChange" + arg);
+            if (song != times_.end())
+                std::printf("%d px: song change (displayable artwork and scheme) takes %.3f of a full-size decode\n",
+                            side, song->second / decode->second);
         }
     }
 

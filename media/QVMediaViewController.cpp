@@ -247,16 +247,14 @@ double singlePrecision(double value) {
     return double(float(value));
 }
 
-gfx::ImageRef decodedArtwork(const base::Dictionary& record) {
-    auto bytes = field(record, kMRMediaRemoteNowPlayingInfoArtworkData,
-                       [](const base::Value& v) -> const base::Data* { return v.asData(); });
-    if (!bytes || bytes->empty())
+} // namespace
+
+gfx::ImageRef QVMediaViewController::artworkFromData(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty())
         return nullptr;
     double side = kArtworkViewSide * ui::Screen::main().scale();
-    return gfx::ImageDecoder::decode(*bytes, {side, side});
+    return gfx::ImageDecoder::decode(bytes, {side, side});
 }
-
-} // namespace
 
 std::shared_ptr<QVMediaViewController> QVMediaViewController::self() {
     return std::static_pointer_cast<QVMediaViewController>(shared_from_this());
@@ -271,7 +269,9 @@ void QVMediaViewController::songChanged() {
     MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [self = self()](const base::Dictionary& record) {
         std::string title = textField(record, kMRMediaRemoteNowPlayingInfoTitle).value_or(self->defaultSongName());
         std::string artist = textField(record, kMRMediaRemoteNowPlayingInfoArtist).value_or(self->defaultAlbumName());
-        gfx::ImageRef artwork = decodedArtwork(record);
+        auto bytes = field(record, kMRMediaRemoteNowPlayingInfoArtworkData,
+                           [](const base::Value& v) -> const base::Data* { return v.asData(); });
+        gfx::ImageRef artwork = bytes ? artworkFromData(*bytes) : nullptr;
         if (!artwork)
             artwork = self->defaultAlbumImage();
 

@@ -53,6 +53,11 @@ public:
     // Fetches the record and announces the position through updateSongLength.
     void calulateElapsedTime();
 
+    // The artwork for display, decoded from its bytes no larger than the
+    // artwork view needs at the screen's scale; the colour sample is drawn
+    // from the same image. None for bytes that do not decode.
+    static std::shared_ptr<const gfx::Image> artworkFromData(const std::vector<uint8_t>& bytes);
+
     // ---- end of the now-playing model ----
 
     // ---- Transport commands (return at once, the result is not read) ----
