@@ -1,0 +1,152 @@
+// A small, deliberately awkward MPRIS player for the source's tests:
+//   fake_mpris_player SUFFIX MODE [ARG]
+// owns org.mpris.MediaPlayer2.SUFFIX on the session bus and serves:
+//   normal STATUS  a well-formed song; PlayPause toggles, Next changes the title (both signalled)
+//   wrongtypes     every property and metadata value of the wrong D-Bus type
+//   bigtitle       a 1 MB title
+//   art URL        a well-formed song whose mpris:artUrl is URL
+//   vanish         exits without answering the first read of its player properties
+// Prints "ready" on stdout once the name is owned.
+#include <systemd/sd-bus.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string mode, argument, status = "Playing", title = "Fake Song";
+sd_bus* bus = nullptr;
+
+int appendMetadata(sd_bus_message* m) {
+    sd_bus_message_open_container(m, 'v', "a{sv}");
+    sd_bus_message_open_container(m, 'a', "{sv}");
+    if (mode == "wrongtypes") {
+        sd_bus_message_append(m, "{sv}", "xesam:title", "i", 42);
+        sd_bus_message_append(m, "{sv}", "xesam:artist", "s", "not a list");
+        sd_bus_message_append(m, "{sv}", "mpris:length", "s", "long");
+        sd_bus_message_append(m, "{sv}", "mpris:artUrl", "as", 1, "file:///dev/zero");
+        sd_bus_message_append(m, "{sv}", "mpris:trackid", "d", 1.5);
+        sd_bus_message_append(m, "{sv}", "xesam:url", "s", "file:///music/wrong.ogg");
+    } else {
+        std::string t = mode == "bigtitle" ? std::string(1024 * 1024, 'T') : title;
+        sd_bus_message_append(m, "{sv}", "mpris:trackid", "o", "/org/fake/track/1");
+        sd_bus_message_append(m, "{sv}", "xesam:title", "s", t.c_str());
+        sd_bus_message_append(m, "{sv}", "xesam:artist", "as", 2, "Fake Artist", "Second Artist");
+        sd_bus_message_append(m, "{sv}", "mpris:length", "x", int64_t(180500000));
+        if (mode == "art")
+            sd_bus_message_append(m, "{sv}", "mpris:artUrl", "s", argument.c_str());
+    }
+    sd_bus_message_close_container(m);
+    return sd_bus_message_close_container(m);
+}
+
+void appendProperty(sd_bus_message* m, const char* name) {
+    const bool wrong = mode == "wrongtypes";
+    if (!strcmp(name, "Metadata"))
+        appendMetadata(m);
+    else if (!strcmp(name, "PlaybackStatus"))
+        wrong ? sd_bus_message_append(m, "v", "u", 1u) : sd_bus_message_append(m, "v", "s", status.c_str());
+    else if (!strcmp(name, "Position"))
+        wrong ? sd_bus_message_append(m, "v", "s", "here") : sd_bus_message_append(m, "v", "x", int64_t(12000000));
+    else if (!strcmp(name, "Identity"))
+        wrong ? sd_bus_message_append(m, "v", "b", 1) : sd_bus_message_append(m, "v", "s", "Fake Player");
+}
+
+void emitChanged(const char* property) {
+    sd_bus_message* m = nullptr;
+    sd_bus_message_new_signal(bus, &m, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
+                              "PropertiesChanged");
+    sd_bus_message_append(m, "s", "org.mpris.MediaPlayer2.Player");
+    sd_bus_message_open_container(m, 'a', "{sv}");
+    sd_bus_message_open_container(m, 'e', "sv");
+    sd_bus_message_append(m, "s", property);
+    appendProperty(m, property);
+    sd_bus_message_close_container(m);
+    sd_bus_message_close_container(m);
+    sd_bus_message_append(m, "as", 0);
+    sd_bus_send(bus, m, nullptr);
+    sd_bus_message_unref(m);
+}
+
+int handle(sd_bus_message* call, void*, sd_bus_error*) {
+    const char* interface = sd_bus_message_get_interface(call);
+    const char* member = sd_bus_message_get_member(call);
+    if (!interface || !member)
+        return 0;
+    sd_bus_message* reply = nullptr;
+    if (!strcmp(interface, "org.freedesktop.DBus.Properties")) {
+        const char* target = nullptr;
+        sd_bus_message_read(call, "s", &target);
+        const bool player = target && !strcmp(target, "org.mpris.MediaPlayer2.Player");
+        if (mode == "vanish" && player)
+            _exit(0);
+        sd_bus_message_new_method_return(call, &reply);
+        if (!strcmp(member, "GetAll")) {
+            sd_bus_message_open_container(reply, 'a', "{sv}");
+            static const char* const playerNames[] = {"Metadata", "PlaybackStatus", "Position", nullptr};
+            static const char* const rootNames[] = {"Identity", nullptr};
+            for (const char* const* name = player ? playerNames : rootNames; *name; ++name) {
+                sd_bus_message_open_container(reply, 'e', "sv");
+                sd_bus_message_append(reply, "s", *name);
+                appendProperty(reply, *name);
+                sd_bus_message_close_container(reply);
+            }
+            sd_bus_message_close_container(reply);
+        } else if (!strcmp(member, "Get")) {
+            const char* name = nullptr;
+            sd_bus_message_read(call, "s", &name);
+            appendProperty(reply, name ? name : "");
+        }
+    } else if (!strcmp(interface, "org.mpris.MediaPlayer2.Player")) {
+        sd_bus_message_new_method_return(call, &reply);
+        if (!strcmp(member, "PlayPause")) {
+            status = status == "Playing" ? "Paused" : "Playing";
+            sd_bus_send(bus, reply, nullptr);
+            sd_bus_message_unref(reply);
+            emitChanged("PlaybackStatus");
+            return 1;
+        }
+        if (!strcmp(member, "Next")) {
+            title = "Fake Next Song";
+            sd_bus_send(bus, reply, nullptr);
+            sd_bus_message_unref(reply);
+            emitChanged("Metadata");
+            return 1;
+        }
+    } else {
+        return 0;
+    }
+    sd_bus_send(bus, reply, nullptr);
+    sd_bus_message_unref(reply);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return 2;
+    mode = argv[2];
+    if (argc > 3)
+        argument = argv[3];
+    if (mode == "normal" && argc > 3)
+        status = argv[3];
+    if (sd_bus_open_user(&bus) < 0)
+        return 3;
+    sd_bus_add_object(bus, nullptr, "/org/mpris/MediaPlayer2", handle, nullptr);
+    std::string name = std::string("org.mpris.MediaPlayer2.") + argv[1];
+    if (sd_bus_request_name(bus, name.c_str(), 0) < 0)
+        return 4;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        int r = sd_bus_process(bus, nullptr);
+        if (r < 0)
+            return 5;
+        if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0)
+            return 6;
+    }
+}

@@ -1,0 +1,316 @@
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/SystemLog.h"
+#include "platform/mediaremote/DemoPlayer.h"
+#include "platform/mediaremote/MediaRemoteService.h"
+#include "platform/mediaremote/MprisSource.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const base::Value* field(const base::Dictionary& info, const char* key) {
+    auto it = info.find(key);
+    return it == info.end() ? nullptr : &it->second;
+}
+
+std::string text(const base::Dictionary& info, const char* key) {
+    auto* value = field(info, key);
+    return value && value->asString() ? *value->asString() : "<absent>";
+}
+
+// Every test runs against a private session bus of its own daemon, so no
+// desktop player on the machine running the tests gets in.
+class MprisSourceTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        FILE* out = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+        ASSERT_TRUE(out);
+        char address[512] = {}, pid[32] = {};
+        const bool read = fgets(address, sizeof address, out) && fgets(pid, sizeof pid, out);
+        pclose(out);
+        ASSERT_TRUE(read) << "dbus-daemon did not start";
+        address[strcspn(address, "\n")] = 0;
+        daemonPid = pid_t(atoi(pid));
+        setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+    }
+
+    static void TearDownTestSuite() {
+        if (daemonPid > 0)
+            kill(daemonPid, SIGTERM);
+    }
+
+    void SetUp() override {
+        ASSERT_GT(daemonPid, 0);
+        base::SystemLog::shared().setMirrorsToStderr(false);
+        base::SystemLog::shared().clear();
+        base::RunLoop::main().setClock(std::make_shared<base::RealClock>());
+        source = MprisSource::connect();
+        ASSERT_TRUE(source);
+        MediaRemoteService::shared().setSource(source);
+        auto& center = base::NotificationCenter::defaultCenter();
+        tokens = {center.addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification, [this](auto&) { ++infoPosts; }),
+                  center.addObserver(kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification,
+                                     [this](auto&) { ++playingPosts; })};
+        scratch = fs::temp_directory_path() / ("tl-mpris-" + std::to_string(getpid()));
+        fs::create_directories(scratch);
+    }
+
+    void TearDown() override {
+        for (auto token : tokens)
+            base::NotificationCenter::defaultCenter().removeObserver(token);
+        for (auto& [suffix, pid] : fakes)
+            stopFake(pid);
+        MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+        source.reset();
+        base::RunLoop::main().runUntilIdle();
+        fs::remove_all(scratch);
+    }
+
+    // Starts the fake player and waits (bounded) until it owns its name.
+    void startFake(const std::string& suffix, const std::string& mode, const std::string& argument = "") {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            execl(FAKE_MPRIS_PLAYER, FAKE_MPRIS_PLAYER, suffix.c_str(), mode.c_str(),
+                  argument.empty() ? nullptr : argument.c_str(), nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        pollfd ready{out[0], POLLIN, 0};
+        char line[16] = {};
+        const bool started = poll(&ready, 1, 5000) == 1 && read(out[0], line, sizeof line - 1) > 0;
+        close(out[0]);
+        fakes[suffix] = pid;
+        ASSERT_TRUE(started && std::string(line).find("ready") == 0) << "fake player " << suffix << " did not start";
+    }
+
+    static void stopFake(pid_t pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+
+    void quitFake(const std::string& suffix) {
+        stopFake(fakes.at(suffix));
+        fakes.erase(suffix);
+    }
+
+    // Runs the loop until `done` holds or five seconds pass.
+    static bool waitFor(const std::function<bool()>& done) {
+        auto& loop = base::RunLoop::main();
+        const double deadline = loop.now() + 5;
+        while (!done() && loop.now() < deadline)
+            loop.runFor(0.02);
+        return done();
+    }
+
+    bool waitForFollowed(const std::optional<std::string>& name) {
+        return waitFor([&] { return source->followedPlayer() == name; });
+    }
+
+    bool waitForTitle(const std::string& title) {
+        return waitFor([&] { return text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle) == title; });
+    }
+
+    // Calls a player method from a connection of our own, as another client would.
+    static void callPlayer(const std::string& suffix, const char* method) {
+        sd_bus* bus = nullptr;
+        ASSERT_GE(sd_bus_open_user(&bus), 0);
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        const std::string name = "org.mpris.MediaPlayer2." + suffix;
+        EXPECT_GE(sd_bus_call_method(bus, name.c_str(), "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
+                                     method, &error, nullptr, ""),
+                  0)
+            << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+        sd_bus_flush_close_unref(bus);
+    }
+
+    static inline pid_t daemonPid = -1;
+    std::shared_ptr<MprisSource> source;
+    std::map<std::string, pid_t> fakes;
+    std::vector<base::NotificationCenter::Token> tokens;
+    int infoPosts = 0;
+    int playingPosts = 0;
+    fs::path scratch;
+};
+
+TEST_F(MprisSourceTest, FollowsAPlayerMapsItsSongAndDrivesIt) {
+    startFake("fakeone", "normal", "Playing");
+    ASSERT_TRUE(waitForTitle("Fake Song"));
+    ASSERT_TRUE(waitFor([&] { return field(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime); }));
+
+    const base::Dictionary info = source->nowPlayingInfo();
+    EXPECT_EQ(text(info, kMRMediaRemoteNowPlayingInfoArtist), "Fake Artist");
+    EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoDuration)->asNumber(), 180.5);
+    EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber(), 12.0);
+    ASSERT_TRUE(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate());
+    EXPECT_LE(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds,
+              base::RunLoop::main().clock().absoluteTime());
+    EXPECT_FALSE(field(info, kMRMediaRemoteNowPlayingInfoArtworkData));
+    EXPECT_TRUE(MediaRemoteService::shared().isPlaying());
+    EXPECT_EQ(MediaRemoteService::shared().nowPlayingApplication(), "org.mpris.fakeone");
+    ASSERT_TRUE(waitFor([&] { return source->nowPlayingIdentity() == "Fake Player"; }));
+
+    // The commands reach the player; its signals come back as the service's notifications.
+    const int playingBefore = playingPosts;
+    MRMediaRemoteSendCommand(kMRTogglePlayPause, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !MediaRemoteService::shared().isPlaying(); }));
+    EXPECT_GT(playingPosts, playingBefore);
+    const int infoBefore = infoPosts;
+    MRMediaRemoteSendCommand(kMRNextTrack, nullptr);
+    ASSERT_TRUE(waitForTitle("Fake Next Song"));
+    EXPECT_GT(infoPosts, infoBefore);
+
+    // Gone from the bus: nothing is loaded and nothing plays.
+    quitFake("fakeone");
+    ASSERT_TRUE(waitForFollowed(std::nullopt));
+    EXPECT_TRUE(MediaRemoteService::shared().nowPlayingInfo().empty());
+    EXPECT_FALSE(MediaRemoteService::shared().nowPlayingApplication());
+    EXPECT_FALSE(MediaRemoteService::shared().isPlaying());
+    MRMediaRemoteSendCommand(kMRTogglePlayPause, nullptr); // no player: logged, nothing else
+    EXPECT_TRUE(base::SystemLog::shared().contains("MPRIS: no player to send command 2 to"));
+}
+
+TEST_F(MprisSourceTest, FollowsTheLatestToStartPlayingElseTheLatestSeen) {
+    startFake("first", "normal", "Paused");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.first"));
+    startFake("second", "normal", "Paused");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.second"));
+
+    callPlayer("first", "PlayPause");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.first"));
+    EXPECT_TRUE(waitFor([&] { return source->isPlaying(); }));
+
+    // A newcomer that is not playing does not take over from one that started playing.
+    startFake("third", "normal", "Paused");
+    base::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(source->followedPlayer(), "org.mpris.MediaPlayer2.first");
+
+    // Pausing keeps the player followed; when it leaves, the most recently seen one is next.
+    callPlayer("first", "PlayPause");
+    ASSERT_TRUE(waitFor([&] { return !source->isPlaying(); }));
+    EXPECT_EQ(source->followedPlayer(), "org.mpris.MediaPlayer2.first");
+    quitFake("first");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.third"));
+}
+
+TEST_F(MprisSourceTest, ValuesOfTheWrongTypeAreAbsent) {
+    startFake("wrong", "wrongtypes");
+    ASSERT_TRUE(waitFor([&] { return !source->nowPlayingInfo().empty(); }));
+    base::RunLoop::main().runFor(0.2); // the identity and position reads come back too
+    const base::Dictionary info = source->nowPlayingInfo();
+    EXPECT_EQ(text(info, kMRMediaRemoteNowPlayingInfoTitle), "<absent>");
+    EXPECT_EQ(text(info, kMRMediaRemoteNowPlayingInfoArtist), "<absent>");
+    for (const char* key : {kMRMediaRemoteNowPlayingInfoDuration, kMRMediaRemoteNowPlayingInfoArtworkData,
+                            kMRMediaRemoteNowPlayingInfoElapsedTime})
+        EXPECT_FALSE(field(info, key)) << key;
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(source->nowPlayingIdentity(), "wrong");
+    EXPECT_TRUE(base::SystemLog::shared().contains("MPRIS: org.mpris.MediaPlayer2.wrong sent an unusable xesam:title"));
+}
+
+TEST_F(MprisSourceTest, AHugeTitleComesThroughWhole) {
+    startFake("big", "bigtitle");
+    ASSERT_TRUE(waitFor([&] { return text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle).size() == 1024 * 1024; }));
+}
+
+TEST_F(MprisSourceTest, ArtworkOnlyFromRegularLocalFilesAndDataUrls) {
+    const std::string cover = "\xff\xd8\xff\xe0 not really a jpeg";
+    fs::create_directories(scratch / "My Album");
+    std::ofstream(scratch / "My Album" / "cover.jpg", std::ios::binary) << cover;
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    {
+        // Sparse: a huge size on disk costs nothing to make.
+        std::ofstream(scratch / "huge.jpg");
+        fs::resize_file(scratch / "huge.jpg", uintmax_t(4) << 30);
+    }
+    std::ofstream(scratch / "unreadable.jpg") << cover;
+    fs::permissions(scratch / "unreadable.jpg", fs::perms::none);
+    const bool root = geteuid() == 0; // root reads any file
+
+    struct Case {
+        std::string url;
+        std::optional<std::string> artwork;
+    };
+    const std::string base = "file://" + scratch.string();
+    std::vector<Case> cases = {
+        {base + "/My%20Album/cover.jpg", cover},
+        {"data:image/jpeg;base64,/9j/", "\xff\xd8\xff"},
+        {"file:///dev/zero", std::nullopt},
+        {base + "/fifo", std::nullopt},
+        {base + "/My%20Album", std::nullopt},
+        {base + "/huge.jpg", std::nullopt},
+        {base + "/missing.jpg", std::nullopt},
+        {"https://example.com/cover.jpg", std::nullopt},
+    };
+    if (!root)
+        cases.push_back({base + "/unreadable.jpg", std::nullopt});
+
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string suffix = "art" + std::to_string(n++);
+        startFake(suffix, "art", c.url);
+        ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2." + suffix)) << c.url;
+        ASSERT_TRUE(waitForTitle("Fake Song")) << c.url;
+        const base::Dictionary info = source->nowPlayingInfo();
+        auto* art = field(info, kMRMediaRemoteNowPlayingInfoArtworkData);
+        std::optional<std::string> bytes;
+        if (art && art->asData())
+            bytes = std::string(art->asData()->begin(), art->asData()->end());
+        EXPECT_EQ(bytes, c.artwork) << c.url;
+        quitFake(suffix);
+    }
+}
+
+TEST_F(MprisSourceTest, APlayerVanishingMidCallIsDropped) {
+    // It exits on receiving the read of its state, which then never gets an answer.
+    startFake("vanishing", "vanish");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.vanishing"));
+    ASSERT_TRUE(waitForFollowed(std::nullopt));
+    EXPECT_TRUE(source->nowPlayingInfo().empty());
+    EXPECT_FALSE(source->isPlaying());
+    // The source still follows players that behave.
+    startFake("after", "normal", "Playing");
+    EXPECT_TRUE(waitForTitle("Fake Song"));
+}
+
+TEST(MprisSourceNoBus, ConnectAnswersNothingWithOneLogLine) {
+    const char* saved = getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string previous = saved ? saved : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tunelet-mpris-bus", 1);
+    base::SystemLog::shared().setMirrorsToStderr(false);
+    base::SystemLog::shared().clear();
+    EXPECT_FALSE(MprisSource::connect());
+    const auto lines = base::SystemLog::shared().lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("MPRIS: no session bus reachable", 0), 0u) << lines[0];
+    if (saved)
+        setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+} // namespace
