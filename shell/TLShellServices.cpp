@@ -1,5 +1,6 @@
 #include "shell/TLShellServices.h"
 
+#include "platform/frontboard/FBScene.h"
 #include "platform/runtime/KeyValue.h"
 #include "platform/springboard/SpringBoard.h"
 #include "platform/ui/Application.h"
@@ -9,8 +10,10 @@ int32_t TLShellServices::frontInterfaceOrientation() {
     if (!shell)
         return 0;
     int64_t orientation = shell->activeInterfaceOrientation();
-    if (auto front = shell->_accessibilityFrontMostApplication())
-        orientation = front->orientation();
+    if (auto front = shell->_accessibilityFrontMostApplication()) {
+        auto scene = front->mainScene();
+        orientation = scene ? scene->currentInterfaceOrientation() : 0;
+    }
     return static_cast<int32_t>(orientation);
 }
 

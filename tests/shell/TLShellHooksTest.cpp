@@ -81,6 +81,20 @@ TEST_F(TLShellHooksTest, FrontDisplayChangesFollowTheTable) {
     }
 }
 
+// Back at the home screen with the setting off the player stays system-wide
+// and the window takes the shell's own orientation.
+TEST_F(TLShellHooksTest, SystemWideWindowTakesTheShellsOrientationAtHome) {
+    auto app = std::make_shared<SBApplication>("com.demo.maps", "Maps", gfx::Color::white(),
+                                               std::make_shared<SBSimpleAppScreen>("Maps", gfx::Color::white()));
+    auto c = makeController();
+    c->addToSystemWideAsGrabber(false);
+    c->window()->rotateToOrientation(ui::InterfaceOrientation::LandscapeLeft, 0);
+    springBoard->activateApplication(app);
+    springBoard->returnToHomeScreen();
+    EXPECT_EQ(c->mode(), 2);
+    EXPECT_EQ(c->window()->orientation(), ui::InterfaceOrientation::Portrait);
+}
+
 TEST_F(TLShellHooksTest, EmptyControllerReferenceDoesNothingAndAnswersZero) {
     ASSERT_FALSE(tuneletViewController);
     EXPECT_EQ(tuneletViewController.mode(), 0);
