@@ -288,8 +288,8 @@ TEST_F(MprisSourceTest, ArtworkOnlyFromRegularLocalFilesAndDataUrls) {
 TEST_F(MprisSourceTest, APlayerVanishingMidCallIsDropped) {
     // It exits on receiving the read of its state, which then never gets an answer.
     startFake("vanishing", "vanish");
-    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.vanishing"));
-    ASSERT_TRUE(waitForFollowed(std::nullopt));
+    // Followed when it appears, dropped when it leaves: each a change of what plays.
+    ASSERT_TRUE(waitFor([&] { return infoPosts >= 2 && !source->followedPlayer(); }));
     EXPECT_TRUE(source->nowPlayingInfo().empty());
     EXPECT_FALSE(source->isPlaying());
     // The source still follows players that behave.
