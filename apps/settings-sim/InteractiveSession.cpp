@@ -14,6 +14,8 @@
 
 namespace {
 
+const std::string kDisabledMark = " (disabled)";
+
 // Puts the terminal in raw mode for the life of the object.
 class RawTerminal {
   public:
@@ -238,13 +240,14 @@ void InteractiveSession::draw() {
         for (const auto& row : section.rows) {
             const bool current = index++ == selected_ && row.selectable;
             std::string value = row.value.empty() ? "" : " " + row.value;
-            size_t labelWidth = width - 2 - std::min(width / 2, characters(value).size());
+            // Room for the marker, the value and " (disabled)" on one terminal line.
+            size_t labelWidth = width - 2 - kDisabledMark.size() - std::min(width / 2, characters(value).size());
             std::vector<std::string> lines = row.wraps ? wrapped(row.label, labelWidth) : std::vector<std::string>{row.label};
             for (size_t i = 0; i < lines.size(); ++i) {
                 std::string text = (current && i == 0 ? "> " : "  ") + fitted(lines[i], labelWidth);
                 text += i == 0 ? value : std::string(characters(value).size(), ' ');
                 out += colorCode(row.background) + (row.enabled ? "" : "\x1b[2m") + (current ? "\x1b[7m" : "") + text +
-                       "\x1b[0m" + (row.enabled ? "" : " (disabled)") + "\n";
+                       "\x1b[0m" + (row.enabled || i > 0 ? "" : kDisabledMark) + "\n";
             }
         }
         if (!section.footer.empty())
