@@ -1,8 +1,8 @@
 #include "media/QVAppManager.h"
 
 #include "platform/base/RunLoop.h"
-#include "platform/frontboard/FBSSystemService.h"
 #include "platform/frontboard/FBSSceneSettingsDiff.h"
+#include "platform/frontboard/FBSSystemService.h"
 #include "platform/frontboard/FBScene.h"
 #include "platform/frontboard/FBSceneClient.h"
 #include "platform/frontboard/FBSceneClientProvider.h"
@@ -26,7 +26,8 @@ std::shared_ptr<SBApplication> QVAppManager::appWithBundleID(const std::string& 
 void QVAppManager::setApp(const std::shared_ptr<SBApplication>& app, bool backgrounded) const {
     if (!app)
         return;
-    std::shared_ptr<FBScene> scene = FBSceneManager::sharedInstance().sceneWithIdentifier(app->bundleIdentifier());
+    std::shared_ptr<FBScene> scene =
+        FBSceneManager::sharedInstance().sceneWithIdentifier(app->bundleIdentifier());
     if (!scene)
         return;
     scene->mutableSettings()->setBackgrounded(backgrounded);

@@ -11,7 +11,7 @@
 class SBApplication;
 
 class QVAppManager {
-public:
+  public:
     // The one instance, made on the first call even when threads race for it.
     static std::shared_ptr<QVAppManager> sharedInstance();
 

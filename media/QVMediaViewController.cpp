@@ -30,10 +30,11 @@ bool QVMediaViewController::init() {
     // The centre keeps its handlers for good, so they must not keep the object alive.
     std::weak_ptr<QVMediaViewController> weakSelf = self();
     auto& center = base::NotificationCenter::defaultCenter();
-    center.addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification, [weakSelf](const base::Notification&) {
-        if (auto strong = weakSelf.lock())
-            strong->songChanged();
-    });
+    center.addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification,
+                       [weakSelf](const base::Notification&) {
+                           if (auto strong = weakSelf.lock())
+                               strong->songChanged();
+                       });
     center.addObserver(kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification,
                        [weakSelf](const base::Notification&) {
                            if (auto strong = weakSelf.lock())
@@ -267,8 +268,12 @@ void QVMediaViewController::reload() {
 
 void QVMediaViewController::songChanged() {
     MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [self = self()](const base::Dictionary& record) {
-        std::string title = textField(record, kMRMediaRemoteNowPlayingInfoTitle).value_or(self->defaultSongName());
-        std::string artist = textField(record, kMRMediaRemoteNowPlayingInfoArtist).value_or(self->defaultAlbumName());
+        auto title = textField(record, kMRMediaRemoteNowPlayingInfoTitle);
+        auto artist = textField(record, kMRMediaRemoteNowPlayingInfoArtist);
+        if (!title)
+            title = self->defaultSongName();
+        if (!artist)
+            artist = self->defaultAlbumName();
         auto bytes = field(record, kMRMediaRemoteNowPlayingInfoArtworkData,
                            [](const base::Value& v) -> const base::Data* { return v.asData(); });
         gfx::ImageRef artwork = bytes ? artworkFromData(*bytes) : nullptr;
@@ -282,7 +287,7 @@ void QVMediaViewController::songChanged() {
         self->setNowPlayingApp(std::move(app));
 
         ColorScheme scheme = mainColoursInImage(artwork.get());
-        self->songUpdateWithName(title, artist, artwork, scheme);
+        self->songUpdateWithName(*title, *artist, artwork, scheme);
     });
 }
 

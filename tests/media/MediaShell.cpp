@@ -19,7 +19,7 @@ namespace mediatest {
 namespace {
 
 class MediaShellEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tl-media-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -34,7 +34,7 @@ public:
         fs::remove_all(root_, ec);
     }
 
-private:
+  private:
     fs::path root_;
 };
 
@@ -43,7 +43,9 @@ private:
 
 } // namespace
 
-double absoluteNow() { return base::RunLoop::main().clock().absoluteTime(); }
+double absoluteNow() {
+    return base::RunLoop::main().clock().absoluteTime();
+}
 
 std::vector<uint8_t> jpegOfColour(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> row(size_t(width) * 3);

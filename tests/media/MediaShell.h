@@ -11,7 +11,7 @@
 namespace mediatest {
 
 class SettableSource : public MediaSource {
-public:
+  public:
     base::Dictionary record;
     bool playing = false;
     std::optional<std::string> app;

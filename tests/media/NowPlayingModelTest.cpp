@@ -39,7 +39,7 @@ struct Announcements {
 };
 
 class RecordingController : public QVMediaViewController {
-public:
+  public:
     explicit RecordingController(std::shared_ptr<Announcements> log, gfx::ImageRef fallback = nullptr)
         : log_(std::move(log)), fallback_(std::move(fallback)) {}
 
@@ -56,7 +56,7 @@ public:
 
     const std::shared_ptr<base::Timer>& timer() const { return timer_; }
 
-private:
+  private:
     std::shared_ptr<Announcements> log_;
     gfx::ImageRef fallback_;
 };
@@ -67,7 +67,7 @@ gfx::ImageRef plainImage(int side) {
 }
 
 class MediaNowPlaying : public testing::Test {
-protected:
+  protected:
     std::shared_ptr<SettableSource> source = std::make_shared<SettableSource>();
     std::shared_ptr<Announcements> log = std::make_shared<Announcements>();
     std::vector<std::shared_ptr<RecordingController>> made;
@@ -104,7 +104,8 @@ protected:
     }
 
     static std::shared_ptr<SBApplication> installed(const char* bundleID) {
-        return springboard::Shell::shared().applicationController()->applicationWithBundleIdentifier(bundleID);
+        return springboard::Shell::shared().applicationController()->applicationWithBundleIdentifier(
+            bundleID);
     }
 };
 
@@ -156,9 +157,10 @@ TEST_F(MediaNowPlaying, MissingTitleAndArtistTakeDefaultsButEmptyOnesStay) {
 TEST_F(MediaNowPlaying, ArtworkFallsBackToTheSubclassImage) {
     gfx::ImageRef fallback = plainImage(8);
     startedController(fallback);
-    for (base::Dictionary record : {base::Dictionary{},
-                                    base::Dictionary{{kMRMediaRemoteNowPlayingInfoArtworkData, base::Data{1, 2, 3}}},
-                                    base::Dictionary{{kMRMediaRemoteNowPlayingInfoArtworkData, base::Data{}}}}) {
+    for (base::Dictionary record :
+         {base::Dictionary{},
+          base::Dictionary{{kMRMediaRemoteNowPlayingInfoArtworkData, base::Data{1, 2, 3}}},
+          base::Dictionary{{kMRMediaRemoteNowPlayingInfoArtworkData, base::Data{}}}}) {
         log->songs.clear();
         source->setRecord(record);
         base::RunLoop::main().runUntilIdle();
@@ -171,7 +173,8 @@ TEST_F(MediaNowPlaying, ArtworkFallsBackToTheSubclassImage) {
 TEST_F(MediaNowPlaying, LargeArtworkIsDecodedOnlyAsLargeAsTheViewNeeds) {
     // 170 points at scale 2 need 340 pixels: 2000 px decodes at 2/8, 500 px.
     ASSERT_EQ(ui::Screen::main().scale(), 2);
-    source->record = {{kMRMediaRemoteNowPlayingInfoArtworkData, base::Data(mediatest::jpegOfColour(2000, 2000, 0, 0, 0))}};
+    source->record = {
+        {kMRMediaRemoteNowPlayingInfoArtworkData, base::Data(mediatest::jpegOfColour(2000, 2000, 0, 0, 0))}};
     makeController();
     base::RunLoop::main().runUntilIdle();
     ASSERT_EQ(log->songs.size(), 1u);
@@ -237,7 +240,8 @@ TEST_F(MediaNowPlaying, PositionFromTheRecord) {
         if (c.elapsed)
             record[kMRMediaRemoteNowPlayingInfoElapsedTime] = *c.elapsed;
         if (c.stampAgo)
-            record[kMRMediaRemoteNowPlayingInfoTimestamp] = base::Date{mediatest::absoluteNow() - *c.stampAgo};
+            record[kMRMediaRemoteNowPlayingInfoTimestamp] =
+                base::Date{mediatest::absoluteNow() - *c.stampAgo};
         source->record = record;
         log->positions.clear();
         controller->calulateElapsedTime();
@@ -320,7 +324,8 @@ TEST_F(MediaNowPlaying, StartWithMusicPlayingComputesThePositionOnce) {
     EXPECT_EQ(log->positions.size(), 1u);
     EXPECT_EQ(controller->timer(), nullptr);
 
-    base::NotificationCenter::defaultCenter().post(kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification);
+    base::NotificationCenter::defaultCenter().post(
+        kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification);
     base::RunLoop::main().runFor(1);
     ASSERT_EQ(log->positions.size(), 2u);
     EXPECT_EQ(log->positions[1].elapsed, "0:36");

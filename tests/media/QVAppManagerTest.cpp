@@ -19,7 +19,7 @@ namespace {
 using springboard::Shell;
 
 class MediaAppManager : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Shell::shared().pressHome();
         base::RunLoop::main().runUntilIdle();
