@@ -94,7 +94,8 @@ std::optional<base::Data> readRegularFile(const std::string& path) {
             have += size_t(n);
         }
         if (!bytes)
-            base::log("MPRIS: cannot read artwork " + path + (have > MprisArtwork::kMaxBytes ? " (grew past 16 MB)" : ""));
+            base::log("MPRIS: cannot read artwork " + path +
+                      (have > MprisArtwork::kMaxBytes ? " (grew past 16 MB)" : ""));
     }
     close(fd);
     return bytes;

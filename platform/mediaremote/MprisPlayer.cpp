@@ -46,7 +46,8 @@ void MprisPlayer::call(sd_bus_slot** slot, const char* destination, const char* 
         r = sd_bus_call_async(bus_, slot, message, handler, slot ? this : nullptr, kCallTimeoutMicroseconds);
     sd_bus_message_unref(message);
     if (r < 0)
-        base::log("MPRIS: could not call " + std::string(member) + " on " + name_ + " (" + std::strerror(-r) + ")");
+        base::log("MPRIS: could not call " + std::string(member) + " on " + name_ + " (" + std::strerror(-r) +
+                  ")");
 }
 
 bool MprisPlayer::replyFailed(sd_bus_message* reply, const char* what) const {
@@ -54,7 +55,10 @@ bool MprisPlayer::replyFailed(sd_bus_message* reply, const char* what) const {
         return false;
     const sd_bus_error* error = sd_bus_message_get_error(reply);
     base::log("MPRIS: " + std::string(what) + " of " + name_ + " failed (" +
-              (error && error->message ? error->message : error && error->name ? error->name : "error") + ")");
+              (error && error->message ? error->message
+               : error && error->name  ? error->name
+                                       : "error") +
+              ")");
     return true;
 }
 
@@ -68,7 +72,8 @@ int MprisPlayer::onOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
     auto* player = static_cast<MprisPlayer*>(self);
     cancel(player->ownerCall_);
     const char* unique = nullptr;
-    if (player->replyFailed(reply, "finding the owner") || sd_bus_message_read(reply, "s", &unique) < 0 || !unique)
+    if (player->replyFailed(reply, "finding the owner") || sd_bus_message_read(reply, "s", &unique) < 0 ||
+        !unique)
         return 0;
     player->setOwner(unique);
     return 0;
@@ -163,7 +168,8 @@ MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message) {
         if (sd_bus_message_read_basic(message, 's', &key) <= 0 || !key)
             break;
         if (std::strcmp(key, "Metadata") == 0) {
-            if (MprisVariant::contents(message) == "a{sv}" && sd_bus_message_enter_container(message, 'v', "a{sv}") > 0) {
+            if (MprisVariant::contents(message) == "a{sv}" &&
+                sd_bus_message_enter_container(message, 'v', "a{sv}") > 0) {
                 setMetadata(MprisMetadata::read(message, name_), change);
                 sd_bus_message_exit_container(message);
             } else {
@@ -202,7 +208,8 @@ void MprisPlayer::setMetadata(MprisMetadata metadata, Change& change) {
 
 void MprisPlayer::setStatus(const std::string& status, Change& change) {
     if (status != "Playing" && status != "Paused" && status != "Stopped")
-        base::log("MPRIS: " + name_ + " sent an unknown PlaybackStatus '" + status.substr(0, 40) + "', taken as stopped");
+        base::log("MPRIS: " + name_ + " sent an unknown PlaybackStatus '" + status.substr(0, 40) +
+                  "', taken as stopped");
     const bool playing = status == "Playing";
     if (playing != playing_) {
         playing_ = playing;
@@ -222,8 +229,8 @@ void MprisPlayer::pollPosition() {
     if (positionCall_ || owner_.empty())
         return;
     sd_bus_message* message = nullptr;
-    int r = sd_bus_message_new_method_call(bus_, &message, owner_.c_str(), kPath, "org.freedesktop.DBus.Properties",
-                                           "Get");
+    int r = sd_bus_message_new_method_call(bus_, &message, owner_.c_str(), kPath,
+                                           "org.freedesktop.DBus.Properties", "Get");
     if (r >= 0)
         r = sd_bus_message_append(message, "ss", kPlayerInterface, "Position");
     if (r >= 0)
@@ -281,7 +288,8 @@ base::Dictionary MprisPlayer::record() const {
 }
 
 std::string MprisPlayer::appName() const {
-    std::string app = name_.compare(0, sizeof kPrefix - 1, kPrefix) == 0 ? name_.substr(sizeof kPrefix - 1) : name_;
+    std::string app =
+        name_.compare(0, sizeof kPrefix - 1, kPrefix) == 0 ? name_.substr(sizeof kPrefix - 1) : name_;
     // A second instance of an app is the same app.
     const size_t instance = app.find(".instance");
     return instance == std::string::npos || instance == 0 ? app : app.substr(0, instance);

@@ -22,7 +22,8 @@ std::shared_ptr<MprisSource> MprisSource::connect() {
     sd_bus* bus = nullptr;
     int r = sd_bus_open_user(&bus);
     if (r < 0) {
-        base::log(std::string("MPRIS: no session bus reachable (") + std::strerror(-r) + "); keeping the demo player");
+        base::log(std::string("MPRIS: no session bus reachable (") + std::strerror(-r) +
+                  "); keeping the demo player");
         return nullptr;
     }
     std::shared_ptr<MprisSource> source(new MprisSource(bus));
@@ -34,7 +35,8 @@ std::shared_ptr<MprisSource> MprisSource::connect() {
 }
 
 MprisSource::MprisSource(sd_bus* bus)
-    : bus_(bus), pump_(std::make_unique<notify::BusPump>(bus, [this](const std::string& why) { lost(why); })) {}
+    : bus_(bus),
+      pump_(std::make_unique<notify::BusPump>(bus, [this](const std::string& why) { lost(why); })) {}
 
 MprisSource::~MprisSource() {
     players_.clear();
@@ -50,10 +52,11 @@ MprisSource::~MprisSource() {
 bool MprisSource::start() {
     // The daemon handles our messages in order: the matches are in place
     // before it answers ListNames, so no player slips between the two.
-    int r = sd_bus_add_match_async(bus_, &ownerMatch_,
-                                   "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                                   "member='NameOwnerChanged',arg0namespace='org.mpris.MediaPlayer2'",
-                                   &MprisSource::onNameOwnerChanged, &MprisSource::onMatchInstalled, this);
+    int r =
+        sd_bus_add_match_async(bus_, &ownerMatch_,
+                               "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                               "member='NameOwnerChanged',arg0namespace='org.mpris.MediaPlayer2'",
+                               &MprisSource::onNameOwnerChanged, &MprisSource::onMatchInstalled, this);
     if (r >= 0)
         r = sd_bus_add_match_async(bus_, &propertiesMatch_,
                                    "type='signal',interface='org.freedesktop.DBus.Properties',"
@@ -70,7 +73,8 @@ bool MprisSource::start() {
         r = sd_bus_message_new_method_call(bus_, &list, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                            "org.freedesktop.DBus", "ListNames");
     if (r >= 0)
-        r = sd_bus_call_async(bus_, &listCall_, list, &MprisSource::onListNames, this, kListTimeoutMicroseconds);
+        r = sd_bus_call_async(bus_, &listCall_, list, &MprisSource::onListNames, this,
+                              kListTimeoutMicroseconds);
     sd_bus_message_unref(list);
     if (r < 0)
         return false;
@@ -138,8 +142,9 @@ int MprisSource::onSeeked(sd_bus_message* message, void* self, sd_bus_error*) {
 }
 
 void MprisSource::addPlayer(const std::string& name, const std::string& owner) {
-    auto player = std::make_unique<MprisPlayer>(
-        bus_, name, [this](MprisPlayer& p, MprisPlayer::Change c) { playerChanged(p, c.info, c.playing, c.started); });
+    auto player = std::make_unique<MprisPlayer>(bus_, name, [this](MprisPlayer& p, MprisPlayer::Change c) {
+        playerChanged(p, c.info, c.playing, c.started);
+    });
     player->seenOrder = ++order_;
     MprisPlayer& added = *player;
     players_[name] = std::move(player);
@@ -169,7 +174,8 @@ void MprisSource::playerChanged(MprisPlayer& player, bool info, bool playing, bo
 bool MprisSource::choose() {
     const MprisPlayer* best = nullptr;
     for (const auto& [name, player] : players_) {
-        if (!best || std::pair(player->playOrder, player->seenOrder) > std::pair(best->playOrder, best->seenOrder))
+        if (!best ||
+            std::pair(player->playOrder, player->seenOrder) > std::pair(best->playOrder, best->seenOrder))
             best = player.get();
     }
     std::string chosen = best ? best->name() : std::string();

@@ -69,13 +69,28 @@ std::optional<int64_t> MprisVariant::readInteger(sd_bus_message* message) {
     } raw{};
     if (sd_bus_message_read_basic(message, type, &raw) > 0) {
         switch (type) {
-        case 'x': value = raw.x; break;
-        case 't': if (raw.t <= uint64_t(INT64_MAX)) value = int64_t(raw.t); break;
-        case 'i': value = raw.i; break;
-        case 'u': value = raw.u; break;
-        case 'n': value = raw.n; break;
-        case 'q': value = raw.q; break;
-        default: value = raw.y; break;
+        case 'x':
+            value = raw.x;
+            break;
+        case 't':
+            if (raw.t <= uint64_t(INT64_MAX))
+                value = int64_t(raw.t);
+            break;
+        case 'i':
+            value = raw.i;
+            break;
+        case 'u':
+            value = raw.u;
+            break;
+        case 'n':
+            value = raw.n;
+            break;
+        case 'q':
+            value = raw.q;
+            break;
+        default:
+            value = raw.y;
+            break;
         }
     }
     sd_bus_message_exit_container(message);

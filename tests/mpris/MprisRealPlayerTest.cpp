@@ -58,7 +58,8 @@ std::string playbackStatus() {
 }
 
 TEST(MprisRealPlayer, MpvIsFollowedAndDriven) {
-    if (system("command -v mpv >/dev/null && test -e /usr/lib/mpv-mpris/mpris.so && command -v ffmpeg >/dev/null") != 0)
+    if (system("command -v mpv >/dev/null && test -e /usr/lib/mpv-mpris/mpris.so && command -v ffmpeg "
+               ">/dev/null") != 0)
         GTEST_SKIP() << "mpv, mpv-mpris or ffmpeg is not installed (scripts/install-deps)";
     ASSERT_EQ(system((std::string(MAKE_MEDIA) + " " + MEDIA_DIR).c_str()), 0);
     base::SystemLog::shared().setMirrorsToStderr(false);
@@ -72,9 +73,10 @@ TEST(MprisRealPlayer, MpvIsFollowedAndDriven) {
     pid_t mpv = fork();
     ASSERT_GE(mpv, 0);
     if (mpv == 0) {
-        execlp("mpv", "mpv", "--no-config", "--script=/usr/lib/mpv-mpris/mpris.so", "--idle=yes", "--no-video",
-               "--vo=null", "--ao=null", "--ao-null-buffer=0.02", "--no-terminal", (dir + "/1-alpha.ogg").c_str(),
-               (dir + "/2-beta.ogg").c_str(), (dir + "/3-gamma.ogg").c_str(), nullptr);
+        execlp("mpv", "mpv", "--no-config", "--script=/usr/lib/mpv-mpris/mpris.so", "--idle=yes",
+               "--no-video", "--vo=null", "--ao=null", "--ao-null-buffer=0.02", "--no-terminal",
+               (dir + "/1-alpha.ogg").c_str(), (dir + "/2-beta.ogg").c_str(), (dir + "/3-gamma.ogg").c_str(),
+               nullptr);
         _exit(127);
     }
     struct Reaper {
@@ -139,7 +141,8 @@ TEST(MprisRealPlayer, MpvIsFollowedAndDriven) {
                text(now, kMRMediaRemoteNowPlayingInfoArtist) == "Second Artist";
     }));
     MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr);
-    ASSERT_TRUE(waitFor([&] { return text(service.nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle) == "Alpha Tone"; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return text(service.nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle) == "Alpha Tone"; }));
 
     // mpv quits: nothing is loaded and nothing plays.
     kill(mpv, SIGTERM);

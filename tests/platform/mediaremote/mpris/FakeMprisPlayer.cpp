@@ -50,7 +50,8 @@ void appendProperty(sd_bus_message* m, const char* name) {
     else if (!strcmp(name, "PlaybackStatus"))
         wrong ? sd_bus_message_append(m, "v", "u", 1u) : sd_bus_message_append(m, "v", "s", status.c_str());
     else if (!strcmp(name, "Position"))
-        wrong ? sd_bus_message_append(m, "v", "s", "here") : sd_bus_message_append(m, "v", "x", int64_t(12000000));
+        wrong ? sd_bus_message_append(m, "v", "s", "here")
+              : sd_bus_message_append(m, "v", "x", int64_t(12000000));
     else if (!strcmp(name, "Identity"))
         wrong ? sd_bus_message_append(m, "v", "b", 1) : sd_bus_message_append(m, "v", "s", "Fake Player");
 }

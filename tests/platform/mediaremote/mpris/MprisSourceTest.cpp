@@ -1,10 +1,10 @@
+#include "platform/mediaremote/MprisSource.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/DemoPlayer.h"
 #include "platform/mediaremote/MediaRemoteService.h"
-#include "platform/mediaremote/MprisSource.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ class MprisSourceTest : public ::testing::Test {
         ASSERT_TRUE(source);
         MediaRemoteService::shared().setSource(source);
         auto& center = base::NotificationCenter::defaultCenter();
-        tokens = {center.addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification, [this](auto&) { ++infoPosts; }),
+        tokens = {center.addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification,
+                                     [this](auto&) { ++infoPosts; }),
                   center.addObserver(kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification,
                                      [this](auto&) { ++playingPosts; })};
         scratch = fs::temp_directory_path() / ("tl-mpris-" + std::to_string(getpid()));
@@ -104,7 +105,8 @@ class MprisSourceTest : public ::testing::Test {
         const bool started = poll(&ready, 1, 5000) == 1 && read(out[0], line, sizeof line - 1) > 0;
         close(out[0]);
         fakes[suffix] = pid;
-        ASSERT_TRUE(started && std::string(line).find("ready") == 0) << "fake player " << suffix << " did not start";
+        ASSERT_TRUE(started && std::string(line).find("ready") == 0)
+            << "fake player " << suffix << " did not start";
     }
 
     static void stopFake(pid_t pid) {
@@ -131,7 +133,8 @@ class MprisSourceTest : public ::testing::Test {
     }
 
     bool waitForTitle(const std::string& title) {
-        return waitFor([&] { return text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle) == title; });
+        return waitFor(
+            [&] { return text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle) == title; });
     }
 
     // Calls a player method from a connection of our own, as another client would.
@@ -140,8 +143,8 @@ class MprisSourceTest : public ::testing::Test {
         ASSERT_GE(sd_bus_open_user(&bus), 0);
         sd_bus_error error = SD_BUS_ERROR_NULL;
         const std::string name = "org.mpris.MediaPlayer2." + suffix;
-        EXPECT_GE(sd_bus_call_method(bus, name.c_str(), "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
-                                     method, &error, nullptr, ""),
+        EXPECT_GE(sd_bus_call_method(bus, name.c_str(), "/org/mpris/MediaPlayer2",
+                                     "org.mpris.MediaPlayer2.Player", method, &error, nullptr, ""),
                   0)
             << (error.message ? error.message : "");
         sd_bus_error_free(&error);
@@ -160,7 +163,8 @@ class MprisSourceTest : public ::testing::Test {
 TEST_F(MprisSourceTest, FollowsAPlayerMapsItsSongAndDrivesIt) {
     startFake("fakeone", "normal", "Playing");
     ASSERT_TRUE(waitForTitle("Fake Song"));
-    ASSERT_TRUE(waitFor([&] { return field(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime); }));
+    ASSERT_TRUE(
+        waitFor([&] { return field(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime); }));
 
     const base::Dictionary info = source->nowPlayingInfo();
     EXPECT_EQ(text(info, kMRMediaRemoteNowPlayingInfoArtist), "Fake Artist");
@@ -229,12 +233,15 @@ TEST_F(MprisSourceTest, ValuesOfTheWrongTypeAreAbsent) {
         EXPECT_FALSE(field(info, key)) << key;
     EXPECT_FALSE(source->isPlaying());
     EXPECT_EQ(source->nowPlayingIdentity(), "wrong");
-    EXPECT_TRUE(base::SystemLog::shared().contains("MPRIS: org.mpris.MediaPlayer2.wrong sent an unusable xesam:title"));
+    EXPECT_TRUE(base::SystemLog::shared().contains(
+        "MPRIS: org.mpris.MediaPlayer2.wrong sent an unusable xesam:title"));
 }
 
 TEST_F(MprisSourceTest, AHugeTitleComesThroughWhole) {
     startFake("big", "bigtitle");
-    ASSERT_TRUE(waitFor([&] { return text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle).size() == 1024 * 1024; }));
+    ASSERT_TRUE(waitFor([&] {
+        return text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle).size() == 1024 * 1024;
+    }));
 }
 
 TEST_F(MprisSourceTest, ArtworkOnlyFromRegularLocalFilesAndDataUrls) {
@@ -257,14 +264,10 @@ TEST_F(MprisSourceTest, ArtworkOnlyFromRegularLocalFilesAndDataUrls) {
     };
     const std::string base = "file://" + scratch.string();
     std::vector<Case> cases = {
-        {base + "/My%20Album/cover.jpg", cover},
-        {"data:image/jpeg;base64,/9j/", "\xff\xd8\xff"},
-        {"file:///dev/zero", std::nullopt},
-        {base + "/fifo", std::nullopt},
-        {base + "/My%20Album", std::nullopt},
-        {base + "/huge.jpg", std::nullopt},
-        {base + "/missing.jpg", std::nullopt},
-        {"https://example.com/cover.jpg", std::nullopt},
+        {base + "/My%20Album/cover.jpg", cover}, {"data:image/jpeg;base64,/9j/", "\xff\xd8\xff"},
+        {"file:///dev/zero", std::nullopt},      {base + "/fifo", std::nullopt},
+        {base + "/My%20Album", std::nullopt},    {base + "/huge.jpg", std::nullopt},
+        {base + "/missing.jpg", std::nullopt},   {"https://example.com/cover.jpg", std::nullopt},
     };
     if (!root)
         cases.push_back({base + "/unreadable.jpg", std::nullopt});
