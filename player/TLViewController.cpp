@@ -8,12 +8,20 @@
 #include "platform/notify/notify.h"
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/springboard/SBApplication.h"
+#include "controls/QVForceTouchGestureRecognizer.h"
+#include "controls/QVVolumeSlider.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/MarqueeLabel.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/ProgressView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "player/PIUIImageView.h"
 #include "player/PIWindow.h"
 #include "player/TLBaseView.h"
@@ -30,6 +38,42 @@ namespace {
 constexpr const char* kArtworkBundle = "/Library/Application Support/Tunelet";
 constexpr const char* kDefaultApp = "com.apple.Music";
 constexpr gfx::Point kCentre{0.5, 0.5};
+constexpr double kGrabberDuration = 0.3;
+constexpr double kOpeningDuration = 0.2;
+constexpr double kArtworkDissolveDuration = 0.4;
+constexpr float kMinimumScale = 0.75f;
+constexpr float kMaximumScale = 1.25f;
+
+bool containsRect(const gfx::Rect& outer, const gfx::Rect& inner) {
+    return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+           inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
+           inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
+}
+
+// Pushes a frame that sticks out back against the edge it crossed (the top
+// and left edges first).
+gfx::Rect clampedInto(gfx::Rect frame, const gfx::Rect& room) {
+    if (frame.origin.y < room.origin.y)
+        frame.origin.y = 0;
+    else if (frame.origin.y + frame.size.height > room.size.height)
+        frame.origin.y = room.size.height - frame.size.height;
+    if (frame.origin.x < room.origin.x)
+        frame.origin.x = 0;
+    else if (frame.origin.x + frame.size.width > room.size.width)
+        frame.origin.x = room.size.width - frame.size.width;
+    return frame;
+}
+
+// The inverse of layoutTunelet's placement. A container with no free room on
+// an axis gives 0 there: the division would not give a number, and that
+// would end up in the settings file.
+gfx::Point centreReference(gfx::Point centre, gfx::Size size, gfx::Size room) {
+    auto axis = [](double c, double extent, double roomExtent) {
+        double free = std::floor(roomExtent - extent);
+        return free > 0 ? std::ceil(c - extent * 0.5) / free : 0.0;
+    };
+    return {axis(centre.x, size.width, room.width), axis(centre.y, size.height, room.height)};
+}
 
 std::string_view trimmed(std::string_view s) {
     constexpr std::string_view space = " \t\n\r\f\v";
@@ -254,6 +298,7 @@ void TLViewController::loadPreferences() {
 }
 
 void TLViewController::reloadTuneletViews() {
+    reload();
     if (containerView) {
         const auto subviews = containerView->subviews();
         for (const auto& subview : subviews)
@@ -270,16 +315,386 @@ void TLViewController::reloadTuneletViews() {
 void TLViewController::loadPlayerViews() {
     if (!containerView)
         containerView = std::make_shared<TLBaseView>();
+
+    tuneletView_ = std::make_shared<ui::View>(gfx::Rect{150, 350, 175, 175});
+    tuneletView_->layer().setCornerRadius(16);
+    tuneletView_->layer().setBorderWidth(1.5);
+    tuneletView_->setClipsToBounds(false);
+    containerView->addSubview(tuneletView_);
+
+    backgroundView_ = std::make_shared<ui::View>(tuneletView_->bounds());
+    backgroundView_->setBackgroundColor(backgroundColor_);
+    backgroundView_->setUserInteractionEnabled(false);
+    backgroundView_->layer().setCornerRadius(16);
+    backgroundView_->layer().setBorderWidth(3);
+    backgroundView_->setAlpha(backgroundOpacity);
+    tuneletView_->addSubview(backgroundView_);
+
+    auto slider = QVVolumeSlider::initWithFrame({14, 128.5, 147, 35});
+    // Drawn above the artwork, which is added later and takes no touches.
+    slider->layer().setZPosition(1);
+    slider->setMinimumValue(0.0f);
+    slider->setMaximumValue(1.0f);
+    slider->setContinuous(true);
+    setVolumeSlider(slider);
+    tuneletView_->addSubview(slider);
+
+    auto timeLabel = [this](gfx::Rect frame, ui::TextAlignment alignment) {
+        auto label = std::make_shared<ui::Label>(frame);
+        label->setBackgroundColor(std::nullopt);
+        label->setTextAlignment(alignment);
+        label->setFont(gfx::Font::named(".SFUIText-Medium", 12));
+        tuneletView_->addSubview(label);
+        return label;
+    };
+    currentPlaybackLabel_ = timeLabel({61.25, 17.5, 30, 26.25}, ui::TextAlignment::Left);
+    durationLabel_ = timeLabel({128.625, 18.375, 35, 26.25}, ui::TextAlignment::Right);
+
+    progressView = std::make_shared<ui::ProgressView>(ui::ProgressViewStyle::Default);
+    progressView->setFrame({62.5, 44.625, 101.25, 8.75});
+    progressView->setTrackTintColor(gfx::Color::black());
+    progressView->setProgress(0.75);
+    tuneletView_->addSubview(progressView);
+
+    auto marquee = [this](gfx::Rect frame, const char* font, double size) {
+        auto label = std::make_shared<ui::MarqueeLabel>(frame);
+        label->setBackgroundColor(std::nullopt);
+        label->setTextAlignment(ui::TextAlignment::Center);
+        label->setFont(gfx::Font::named(font, size));
+        label->setLabelSpacing(50);
+        label->setPauseInterval(0);
+        label->setRate(18);
+        label->setFadeLength(2);
+        label->setDirection(ui::MarqueeDirection::Left);
+        tuneletView_->addSubview(label);
+        return label;
+    };
+    songTitle_ = marquee({8.75, 61.25, 157.5, 26.25}, ".SFUIText-Semibold", 18);
+    artistName_ = marquee({8.75, 96.25, 157.5, 26.25}, ".SFUIText", 16);
+
+    musicCoverView_ = std::make_shared<PIUIImageView>(gfx::Rect{2.5, 2.5, 170, 170});
+    musicCoverView_->setBackgroundColor(gfx::Color::black());
+    musicCoverView_->layer().setCornerRadius(14);
+    musicCoverView_->layer().setBorderColor(gfx::Color::black());
+    musicCoverView_->layer().setBorderWidth(1);
+    musicCoverView_->setClipsToBounds(true);
+    musicCoverView_->setUserInteractionEnabled(false);
+    musicCoverView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+    tuneletView_->addSubview(musicCoverView_);
+
+    auto self = std::static_pointer_cast<TLViewController>(shared_from_this());
+    std::shared_ptr<QVMediaViewController> media = self;
+    std::shared_ptr<ui::GestureRecognizerDelegate> delegate = self;
+    auto attach = [&](const std::shared_ptr<ui::GestureRecognizer>& recognizer, const char* name, bool delegated) {
+        recognizer->setName(name);
+        if (delegated)
+            recognizer->setDelegate(delegate);
+        tuneletView_->addGestureRecognizer(recognizer);
+    };
+
+    auto forceTouch = std::make_shared<QVForceTouchGestureRecognizer>();
+    forceTouch->addTarget(self, &TLViewController::showOrHideApp);
+    forceTouch->setMinimumForce(0.8);
+    attach(forceTouch, "force touch", false);
+
+    auto doubleTap = std::make_shared<ui::TapGestureRecognizer>();
+    doubleTap->addTarget(self, &TLViewController::toggleGrabber);
+    doubleTap->setNumberOfTapsRequired(2);
+    attach(doubleTap, "double tap", true);
+
+    auto singleTap = std::make_shared<ui::TapGestureRecognizer>();
+    singleTap->addTarget(media, &QVMediaViewController::playOrPause);
+    singleTap->setNumberOfTapsRequired(1);
+    attach(singleTap, "single tap", true);
+
+    auto pan = std::make_shared<ui::PanGestureRecognizer>();
+    pan->addTarget(self, &TLViewController::moveTunelet);
+    pan->setMinimumNumberOfTouches(1);
+    pan->setMaximumNumberOfTouches(2);
+    attach(pan, "pan", true);
+
+    auto swipe = [&](unsigned direction, const char* name) {
+        auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>();
+        recognizer->addTarget(self, &TLViewController::didSwipe);
+        recognizer->setDirection(direction);
+        recognizer->setNumberOfTouchesRequired(1);
+        attach(recognizer, name, true);
+        return recognizer;
+    };
+    upSwipe_ = swipe(ui::SwipeDirection::Up, "up swipe");
+    rightSwipe_ = swipe(ui::SwipeDirection::Right, "right swipe");
+    leftSwipe_ = swipe(ui::SwipeDirection::Left, "left swipe");
+    downSwipe_ = swipe(ui::SwipeDirection::Down, "down swipe");
+
+    twoFingerPinch_ = std::make_shared<ui::PinchGestureRecognizer>();
+    twoFingerPinch_->addTarget(self, &TLViewController::scalePlayer);
+    attach(twoFingerPinch_, "pinch", true);
+
+    auto longPress = std::make_shared<ui::LongPressGestureRecognizer>();
+    longPress->addTarget(self, &TLViewController::showOrHideApp);
+    longPress->setNumberOfTouchesRequired(1);
+    longPress->setMinimumPressDuration(0.5);
+    attach(longPress, "long press", true);
+
+    const auto& sliderRecognizer = slider->sliderRecognizer();
+    if (sliderRecognizer)
+        sliderRecognizer->setDelegate(delegate);
+
+    pan->requireGestureRecognizerToFail(forceTouch);
+    pan->requireGestureRecognizerToFail(rightSwipe_);
+    pan->requireGestureRecognizerToFail(leftSwipe_);
+    pan->requireGestureRecognizerToFail(upSwipe_);
+    pan->requireGestureRecognizerToFail(downSwipe_);
+    rightSwipe_->requireGestureRecognizerToFail(twoFingerPinch_);
+    leftSwipe_->requireGestureRecognizerToFail(twoFingerPinch_);
+    downSwipe_->requireGestureRecognizerToFail(twoFingerPinch_);
+    upSwipe_->requireGestureRecognizerToFail(twoFingerPinch_);
+    singleTap->requireGestureRecognizerToFail(longPress);
+    longPress->requireGestureRecognizerToFail(pan);
+    if (sliderRecognizer) {
+        upSwipe_->requireGestureRecognizerToFail(sliderRecognizer);
+        downSwipe_->requireGestureRecognizerToFail(sliderRecognizer);
+    }
+    singleTap->requireGestureRecognizerToFail(doubleTap);
+
     if (wantsHomeScreen_)
         addTuneletToHomeScreenAsGrabber(isGrabber_);
     layoutContainerView();
 }
 
-void TLViewController::showGrabber(bool grabber) {
-    isGrabber_ = grabber;
+gfx::Point TLViewController::centerRef() const {
+    return isGrabber_ ? grabberCenterRef : tuneletCenterRef;
 }
 
-void TLViewController::layoutTunelet() {}
+float TLViewController::scale() const {
+    return isGrabber_ ? grabberScale_ : tuneletScale;
+}
+
+void TLViewController::layoutTunelet() {
+    if (!tuneletView_)
+        return;
+    double s = scale();
+    tuneletView_->setTransform(gfx::AffineTransform::makeScale(s, s));
+    auto parent = tuneletView_->superview();
+    if (!parent)
+        return;
+    gfx::Size room = parent->bounds().size;
+    gfx::Size size = tuneletView_->frame().size;
+    gfx::Point ref = centerRef();
+    tuneletView_->setCenter({std::floor(room.width - size.width) * ref.x + std::ceil(size.width * 0.5),
+                             std::floor(room.height - size.height) * ref.y + std::ceil(size.height * 0.5)});
+}
+
+void TLViewController::toggleGrabber() {
+    if (isGrabber_) {
+        wantsGrabber_ = false;
+        if (isDisplayingApp_)
+            hideApp();
+        showGrabber(false);
+    } else {
+        wantsGrabber_ = true;
+        showGrabber(true);
+    }
+}
+
+void TLViewController::showGrabber(bool grabber) {
+    isGrabber_ = grabber;
+    auto sliderRecognizer = volumeSlider() ? volumeSlider()->sliderRecognizer() : nullptr;
+    for (const std::shared_ptr<ui::GestureRecognizer>& recognizer :
+         {std::shared_ptr<ui::GestureRecognizer>(upSwipe_), std::shared_ptr<ui::GestureRecognizer>(downSwipe_),
+          std::shared_ptr<ui::GestureRecognizer>(leftSwipe_), std::shared_ptr<ui::GestureRecognizer>(rightSwipe_),
+          std::shared_ptr<ui::GestureRecognizer>(twoFingerPinch_),
+          std::shared_ptr<ui::GestureRecognizer>(sliderRecognizer)})
+        if (recognizer)
+            recognizer->setEnabled(!grabber);
+    if (grabber) {
+        setPlayerOpen(false);
+        ui::View::animate(kGrabberDuration, 0, ui::AnimationOption::CurveLinear, [this] { layoutTunelet(); });
+    } else {
+        ui::View::animate(kGrabberDuration, 0, ui::AnimationOption::CurveLinear, [this] {
+            layoutTunelet();
+            if (playerWantsOpening_)
+                setPlayerOpen(true);
+        });
+    }
+}
+
+void TLViewController::setPlayerOpen(bool open) {
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    base::MainQueue::async([weak, open] {
+        auto self = std::static_pointer_cast<TLViewController>(weak.lock());
+        if (!self || !self->musicCoverView_)
+            return;
+        ui::View::animate(kOpeningDuration, 0, ui::AnimationOption::CurveLinear, [&self, open] {
+            gfx::AffineTransform transform;
+            if (open) {
+                gfx::Size player = self->backgroundView_ ? self->backgroundView_->frame().size : gfx::Size{};
+                transform = gfx::AffineTransform::makeScale(0.25, 0.25)
+                                .concat(gfx::AffineTransform::makeTranslation(-(player.width * 0.5 - 33.25),
+                                                                              -(player.height * 0.5 - 33.25)));
+            }
+            self->musicCoverView_->setTransform(transform);
+        });
+    });
+}
+
+void TLViewController::moveTunelet(ui::PanGestureRecognizer& recognizer) {
+    auto player = recognizer.view();
+    auto parent = player ? player->superview() : nullptr;
+    if (!parent)
+        return;
+    gfx::Point t = recognizer.translationInView(parent.get());
+    gfx::Rect room = parent->bounds();
+    gfx::Rect moved = player->frame().offsetBy(t.x, t.y);
+    if (!containsRect(room, moved))
+        moved = clampedInto(moved, room);
+    player->setFrame(moved);
+
+    gfx::Point ref = centreReference(player->center(), moved.size, room.size);
+    const char* key = isGrabber_ ? "grabberCenterRef" : "tuneletCenterRef";
+    (isGrabber_ ? grabberCenterRef : tuneletCenterRef) = ref;
+    if (preferences)
+        preferences->setObject(key, base::Value(NSStringFromCGPoint(ref)));
+    recognizer.setTranslation({0, 0}, parent.get());
+    if (recognizer.state() == ui::GestureRecognizerState::Ended && preferences)
+        preferences->synchronize();
+}
+
+void TLViewController::scalePlayer(ui::PinchGestureRecognizer& recognizer) {
+    using State = ui::GestureRecognizerState;
+    auto player = recognizer.view();
+    auto parent = player ? player->superview() : nullptr;
+    if (!parent)
+        return;
+    State state = recognizer.state();
+    if (state == State::Began)
+        lastScale_ = float(recognizer.scale());
+    if (state == State::Began || state == State::Changed) {
+        // The horizontal factor, not "transform.scale": that key averages in
+        // the z factor of 1, and a bound checked against it would let the
+        // player grow past 1.25.
+        float current = float(player->layer().valueForKeyPath("transform.scale.x").value_or(1));
+        float s = float(recognizer.scale());
+        float f = 1 - (lastScale_ - s);
+        if (!(f < kMaximumScale / current))
+            f = kMaximumScale / current;
+        if (!(f > kMinimumScale / current))
+            f = kMinimumScale / current;
+        std::weak_ptr<ui::View> weakPlayer = player;
+        base::MainQueue::async([weakPlayer, f] {
+            if (auto view = weakPlayer.lock())
+                view->setTransform(view->transform().scaled(f, f));
+        });
+        player->setFrame(clampedInto(player->frame(), parent->bounds()));
+        lastScale_ = s;
+        // The scale the player shows once the step above has run, so that a
+        // layout right after the gesture does not take the last step back.
+        tuneletScale = float(player->transform().a * f);
+        if (preferences)
+            preferences->setFloat("tuneletScale", tuneletScale);
+    }
+    if (state == State::Ended && preferences)
+        preferences->synchronize();
+}
+
+void TLViewController::didSwipe(ui::SwipeGestureRecognizer& recognizer) {
+    switch (recognizer.direction()) {
+    case ui::SwipeDirection::Right:
+        previous();
+        break;
+    case ui::SwipeDirection::Left:
+        next();
+        break;
+    case ui::SwipeDirection::Up:
+        setPlayerOpen(true);
+        playerWantsOpening_ = true;
+        break;
+    case ui::SwipeDirection::Down:
+        setPlayerOpen(false);
+        playerWantsOpening_ = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void TLViewController::showOrHideApp(ui::GestureRecognizer&) {}
+
+bool TLViewController::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+    ui::GestureRecognizer& recognizer, ui::GestureRecognizer& other) {
+    return !dynamic_cast<QVForceTouchGestureRecognizer*>(&recognizer) &&
+           !dynamic_cast<QVForceTouchGestureRecognizer*>(&other);
+}
+
+bool TLViewController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch&) {
+    return true;
+}
+
+bool TLViewController::gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(ui::GestureRecognizer& recognizer,
+                                                                                 ui::GestureRecognizer& other) {
+    auto view = recognizer.view();
+    if (!view || !view->superview())
+        return false;
+    auto otherView = other.view();
+    return otherView && !otherView->isDescendantOfView(view.get());
+}
+
+void TLViewController::danceForSong(const std::string& title) {
+    if (title != "Harlem Shake" || !tuneletView_)
+        return;
+    gfx::Point centre = tuneletView_->center();
+    auto dance = ui::BasicAnimation::animationWithKeyPath("position");
+    dance->setFromValue(gfx::Point{centre.x - 30, centre.y - 30});
+    dance->setToValue(gfx::Point{centre.x + 30, centre.y + 30});
+    dance->setDuration(0.05);
+    dance->setAutoreverses(true);
+    dance->setRepeatCount(16);
+    tuneletView_->layer().addAnimation(dance, "position");
+}
+
+void TLViewController::songUpdateWithName(const std::string& name, const std::string& artist,
+                                          std::shared_ptr<const gfx::Image> artwork, const ColorScheme& colorScheme) {
+    QVMediaViewController::songUpdateWithName(name, artist, artwork, colorScheme);
+    danceForSong(name);
+    // The model always gives two colours; anything shorter is drawn black on white.
+    gfx::Color c0 = colorScheme.empty() ? gfx::Color::white() : colorScheme[0];
+    gfx::Color c1 = colorScheme.size() < 2 ? gfx::Color::black() : colorScheme[1];
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    base::MainQueue::async([weak, name, artist, artwork, c0, c1] {
+        auto self = std::static_pointer_cast<TLViewController>(weak.lock());
+        if (!self || !self->musicCoverView_)
+            return;
+        ui::View::transition(self->musicCoverView_, kArtworkDissolveDuration,
+                             ui::AnimationOption::TransitionCrossDissolve, [&] {
+                                 self->songTitle_->setText(name);
+                                 self->artistName_->setText(artist);
+                                 self->musicCoverView_->setImage(artwork);
+                                 if (progressView)
+                                     progressView->setProgressTintColor(c1);
+                                 self->tuneletView_->layer().setBorderColor(c0);
+                                 self->songTitle_->setTextColor(c1);
+                                 self->artistName_->setTextColor(c1);
+                                 self->backgroundView_->layer().setBorderColor(c1);
+                                 self->backgroundView_->setBackgroundColor(c0);
+                                 self->musicCoverView_->layer().setBorderColor(c0);
+                                 self->currentPlaybackLabel_->setTextColor(c1);
+                                 self->durationLabel_->setTextColor(c1);
+                                 if (auto slider = self->volumeSlider())
+                                     slider->updateThumbColor(c1);
+                             });
+    });
+}
+
+void TLViewController::updateSongLength(const std::string& length, const std::string& elapsedTime,
+                                        double elapsedPercentage) {
+    QVMediaViewController::updateSongLength(length, elapsedTime, elapsedPercentage);
+    if (currentPlaybackLabel_)
+        currentPlaybackLabel_->setText(elapsedTime);
+    if (durationLabel_)
+        durationLabel_->setText(length);
+    if (progressView)
+        progressView->setProgress(float(elapsedPercentage));
+}
 
 void TLViewController::layoutAppView() {}
 
@@ -331,6 +746,20 @@ void TLViewController::registerWithRuntime() {
         object("currentPlaybackLabel",
                [](const C& c) { return std::shared_ptr<ui::View>(c.currentPlaybackLabel()); });
         object("durationLabel", [](const C& c) { return std::shared_ptr<ui::View>(c.durationLabel()); });
+        object("volumeSlider", [](const C& c) { return std::shared_ptr<ui::View>(c.volumeSlider()); });
+        object("progressView", [](const C&) { return std::shared_ptr<ui::View>(progressView); });
+        value("lastScale", [](const C& c) { return base::Value(double(c.lastScale())); });
+        value("centerRef", [](const C& c) { return base::Value(NSStringFromCGPoint(c.centerRef())); });
+        value("scale", [](const C& c) { return base::Value(double(c.scale())); });
+        auto recognizer = [cls](const std::string& name,
+                                std::function<std::shared_ptr<ui::GestureRecognizer>(const C&)> get) {
+            cls->addProperty<C>(name, [get](const C& c) -> rt::PropertyValue { return std::any(get(c)); });
+        };
+        recognizer("upSwipe", [](const C& c) { return c.upSwipe(); });
+        recognizer("downSwipe", [](const C& c) { return c.downSwipe(); });
+        recognizer("leftSwipe", [](const C& c) { return c.leftSwipe(); });
+        recognizer("rightSwipe", [](const C& c) { return c.rightSwipe(); });
+        recognizer("twoFingerPinch", [](const C& c) { return c.twoFingerPinch(); });
     });
 }
 

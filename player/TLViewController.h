@@ -12,6 +12,8 @@
 #include "media/QVMediaViewController.h"
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/GestureRecognizer.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@ namespace ui {
 class GestureRecognizer;
 class Label;
 class MarqueeLabel;
+class PanGestureRecognizer;
 class PinchGestureRecognizer;
 class SwipeGestureRecognizer;
 class View;
@@ -28,7 +31,7 @@ class View;
 class PIUIImageView;
 class PIWindow;
 
-class TLViewController : public QVMediaViewController {
+class TLViewController : public QVMediaViewController, public ui::GestureRecognizerDelegate {
 public:
     static constexpr const char* kDomain = "com.vantor.tunelet12";
     static constexpr const char* kPrefsChangedNotification = "com.vantor.tunelet12/prefchanged";
@@ -69,11 +72,45 @@ public:
     void reloadTuneletViews();
 
     // ---- Player views ----
-    // Builds the container when absent; then places the player on the home
-    // screen when the settings ask for it, and sizes the container.
+    // Builds the container when absent, the player's nine views, its ten
+    // recognisers and who waits for whom; then places the player on the home
+    // screen when the settings ask for it, and sizes the container. Always
+    // closed, every recogniser enabled.
     void loadPlayerViews();
-    void showGrabber(bool grabber);
+    // The grabber pair (reference, scale) while isGrabber, else the full player's.
+    gfx::Point centerRef() const;
+    float scale() const;
+    // Scales the player about its centre by scale() and places it by centerRef()
+    // in its parent's free room.
     void layoutTunelet();
+
+    // ---- Grabber and opening ----
+    // The double tap: grabber ⇄ full player (hiding a hosted app first).
+    void toggleGrabber();
+    // Switches the swipes, the pinch and the slider's recogniser off (grabber)
+    // or on and lays out over 0.3 s; the full player reopens when that was wished.
+    void showGrabber(bool grabber);
+    // One main-queue turn later, over 0.2 s: artwork thumbnail (open) or full (closed).
+    void setPlayerOpen(bool open);
+
+    // ---- Gesture handlers ----
+    void moveTunelet(ui::PanGestureRecognizer& recognizer);
+    void scalePlayer(ui::PinchGestureRecognizer& recognizer);
+    void didSwipe(ui::SwipeGestureRecognizer& recognizer);
+    void showOrHideApp(ui::GestureRecognizer& recognizer);
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer& recognizer,
+                                                                            ui::GestureRecognizer& other) override;
+    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
+    bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(ui::GestureRecognizer& recognizer,
+                                                                   ui::GestureRecognizer& other) override;
+
+    // ---- Song display ----
+    // The shake along the diagonal for the one title, 1.6 s under the layer key "position".
+    void danceForSong(const std::string& title);
+    void songUpdateWithName(const std::string& name, const std::string& artist,
+                            std::shared_ptr<const gfx::Image> artwork, const ColorScheme& colorScheme) override;
+    void updateSongLength(const std::string& length, const std::string& elapsedTime,
+                          double elapsedPercentage) override;
     void layoutAppView();
     void hideApp();
 
