@@ -1,0 +1,144 @@
+// The song change per demo artwork: bytes to the displayable image (no larger than the artwork
+// view at the screen's scale) and its colour scheme, and bytes to the 32 × 32 scheme alone, each
+// beside the floor for the same file in the same run: one libjpeg decode straight to the DCT
+// scale the view needs, or one plain libpng decode (a PNG has no cheaper way to its pixels).
+//
+// The files are the ones the build draws into the device tree (TUNELET_DEVICE_ROOT overrides).
+#include "RatioReporter.h"
+#include "media/QVMediaViewController.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/ui/Screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <jpeglib.h>
+#include <png.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The artwork view is 170 points square.
+constexpr double kArtworkPoints = 170;
+
+struct Artwork {
+    std::string file;
+    std::vector<uint8_t> bytes;
+};
+
+std::filesystem::path demoFolder() {
+    const char* root = std::getenv("TUNELET_DEVICE_ROOT");
+    return std::filesystem::path(root && *root ? root : TL_DEVICE_ROOT) / "Library/Tunelet/DemoTracks";
+}
+
+// 600 and 3000 px JPEGs, a 1500 px PNG and a transparent PNG.
+const std::vector<std::string> kFiles = {"tide.jpg", "dusk.jpg", "mosaic.png", "halo.png"};
+
+std::vector<Artwork>& artworks() {
+    static std::vector<Artwork> all = [] {
+        std::vector<Artwork> loaded;
+        for (const auto& name : kFiles) {
+            std::ifstream in(demoFolder() / name, std::ios::binary);
+            std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            if (bytes.empty())
+                std::fprintf(stderr, "artwork bench: cannot read %s\n", (demoFolder() / name).c_str());
+            loaded.push_back({name, std::move(bytes)});
+        }
+        return loaded;
+    }();
+    return all;
+}
+
+double displaySide() { return kArtworkPoints * ui::Screen::main().scale(); }
+
+// libjpeg with its default error handling: the demo files are ours and well formed.
+size_t dctScaledJpegDecode(const std::vector<uint8_t>& bytes, double side) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBA;
+    info.scale_denom = 8;
+    for (info.scale_num = 1; info.scale_num < 8; ++info.scale_num) {
+        jpeg_calc_output_dimensions(&info);
+        if (info.output_width >= side && info.output_height >= side)
+            break;
+    }
+    jpeg_start_decompress(&info);
+    std::vector<uint8_t> pixels(size_t(info.output_width) * info.output_height * 4);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + size_t(info.output_scanline) * info.output_width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return pixels.size();
+}
+
+size_t plainPngDecode(const std::vector<uint8_t>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    return pixels.size();
+}
+
+void Floor(benchmark::State& state, const Artwork* artwork) {
+    const bool jpeg = gfx::ImageDecoder::sniff(artwork->bytes) == gfx::ImageDecoder::Format::Jpeg;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jpeg ? dctScaledJpegDecode(artwork->bytes, displaySide())
+                                      : plainPngDecode(artwork->bytes));
+}
+
+// What a song change does: one decode for the artwork view, sampled for the scheme.
+void SongChange(benchmark::State& state, const Artwork* artwork) {
+    for (auto _ : state) {
+        gfx::ImageRef image = QVMediaViewController::artworkFromData(artwork->bytes);
+        benchmark::DoNotOptimize(QVMediaViewController::mainColoursInImage(image.get()));
+    }
+}
+
+// Bytes to the 32 × 32 sample and its colours only: what the peers' resize to 32 × 32 does.
+void SampleScheme(benchmark::State& state, const Artwork* artwork) {
+    for (auto _ : state) {
+        gfx::ImageRef sample = gfx::ImageDecoder::decode(artwork->bytes, {32, 32});
+        benchmark::DoNotOptimize(QVMediaViewController::mainColoursInImage(sample.get()));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ui::Screen::main().setProfile(ui::DeviceProfile::Phone);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    for (const Artwork& artwork : artworks()) {
+        if (artwork.bytes.empty())
+            continue;
+        const std::string& f = artwork.file;
+        benchmark::RegisterBenchmark(("Floor/" + f).c_str(), Floor, &artwork)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("SongChange/" + f).c_str(), SongChange, &artwork)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("SampleScheme/" + f).c_str(), SampleScheme, &artwork)
+            ->Unit(benchmark::kMillisecond);
+        reporter.addRatio(f + ": song change / floor", "SongChange/" + f, "Floor/" + f);
+        reporter.addRatio(f + ": 32 x 32 scheme / floor", "SampleScheme/" + f, "Floor/" + f);
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
