@@ -37,6 +37,12 @@ void printDouble(std::string& out, double d) {
         return;
     }
     char buf[32];
+    // Whole numbers print as such ("20.0", not the shortest form "2e+01").
+    if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.1f", d);
+        out += buf;
+        return;
+    }
     std::snprintf(buf, sizeof buf, "%.17g", d);
     // Prefer the shortest text that reads back the same value.
     for (int precision = 1; precision < 17; ++precision) {
