@@ -36,7 +36,7 @@ std::string SBStatusBar::timeText() const {
     if (ofDay < 0)
         ofDay += 86400;
     int minutes = static_cast<int>(ofDay / 60);
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%d:%02d", minutes / 60, minutes % 60);
     return text;
 }
