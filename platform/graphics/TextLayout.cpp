@@ -22,9 +22,14 @@ TextLayout::TextLayout(std::string text, FontRef font) : text_(std::move(text)),
     pango_layout_set_single_paragraph_mode(layout_, TRUE);
     pango_layout_set_font_description(layout_, font_->description());
     pango_layout_set_text(layout_, text_.data(), int(text_.size()));
-    PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout_, &ink, &logical);
     size_ = {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+    auto points = [](const PangoRectangle& r) {
+        return Rect(double(r.x) / PANGO_SCALE, double(r.y) / PANGO_SCALE, double(r.width) / PANGO_SCALE,
+                    double(r.height) / PANGO_SCALE);
+    };
+    extent_ = points(logical).unionWith(points(ink));
     baseline_ = double(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
 }
 
@@ -33,12 +38,19 @@ TextLayout::~TextLayout() { g_object_unref(layout_); }
 void TextLayout::draw(DrawingContext& context, Point topLeft, const Color& color) const {
     if (!context.canDraw() || text_.empty()) return;
     cairo_t* cr = context.cairo();
+    // In user space; a point of margin covers antialiasing past the ink.
+    double clipLeft, clipTop, clipRight, clipBottom;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    const Rect ink = extent_.offsetBy(topLeft.x, topLeft.y).insetBy(-1, -1);
+    if (ink.maxX() <= clipLeft || ink.minX() >= clipRight || ink.maxY() <= clipTop || ink.minY() >= clipBottom)
+        return;
     cairo_save(cr);
     cairo_new_path(cr);
     context.setCairoSource(color);
     cairo_move_to(cr, topLeft.x, topLeft.y);
+    // The layout notices a context change by itself (the context's serial), so an unchanged
+    // transform keeps the shaped line from the last frame.
     pango_cairo_update_context(cr, pango_layout_get_context(layout_));
-    pango_layout_context_changed(layout_);
     pango_cairo_show_layout(cr, layout_);
     cairo_restore(cr);
 }

@@ -31,7 +31,8 @@ public:
     double baseline() const { return baseline_; }
 
     // Draws with the line's top-left corner at `topLeft`, in `color` at the
-    // context's global alpha.
+    // context's global alpha. A line wholly outside the context's clip costs
+    // no shaping or rasterising.
     void draw(DrawingContext& context, Point topLeft, const Color& color) const;
 
 private:
@@ -39,6 +40,8 @@ private:
     FontRef font_;
     PangoLayout* layout_;
     Size size_;
+    // Logical and ink extents together, relative to the top-left corner.
+    Rect extent_;
     double baseline_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -81,3 +82,37 @@ TEST(GraphicsFont, FallsBackToDejaVuWithOneLogLineWithoutInter) {
 // Fontconfig keeps its caches in offset-encoded structures that the leak
 // checker cannot follow, so they read as leaks at exit. Suppress only those.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+ImageRef drawnText(const TextLayout& layout, double scale, std::optional<Rect> clip) {
+    ImageContext canvas({80, 30}, scale);
+    if (clip)
+        canvas.drawing().clipToRect(*clip);
+    layout.draw(canvas.drawing(), {4, 2}, Color::black());
+    return canvas.image();
+}
+
+} // namespace
+
+// A line reused across contexts and frames: clipping through it keeps exactly the unclipped
+// pixels inside the clip, and a layout drawn before at another scale draws like a fresh one.
+TEST(GraphicsTextLayout, ReusedLineDrawsTheSameUnderAClipAndAtAnotherScale) {
+    TextLayout line("Harlem Shake", Font::named(".SFUIText", 14));
+    ImageRef whole = drawnText(line, 2, std::nullopt);
+    // A strip through the middle of the glyphs, and one that only grazes the ink's right end.
+    for (Rect strip : {Rect(20, 0, 10, 30), Rect(4 + line.size().width - 5, 0, 20, 30)}) {
+        ImageRef clipped = drawnText(line, 2, strip);
+        int inside = 0;
+        for (int y = 0; y < whole->pixelHeight(); ++y)
+            for (int x = 0; x < whole->pixelWidth(); ++x) {
+                bool in = x >= strip.minX() * 2 && x < strip.maxX() * 2;
+                auto expected = in ? whole->pixelAt(x, y) : std::array<uint8_t, 4>{0, 0, 0, 0};
+                ASSERT_EQ(clipped->pixelAt(x, y), expected) << x << ", " << y;
+                inside += in && expected[3] > 0;
+            }
+        EXPECT_GT(inside, 0) << "the strip holds ink";
+    }
+    TextLayout fresh("Harlem Shake", Font::named(".SFUIText", 14));
+    EXPECT_EQ(drawnText(line, 3, std::nullopt)->pixels(), drawnText(fresh, 3, std::nullopt)->pixels());
+}
