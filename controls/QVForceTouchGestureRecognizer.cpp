@@ -31,8 +31,14 @@ void QVForceTouchGestureRecognizer::handleForceWithTouches(
         return;
     const ui::Touch& touch = *touches.front();
     currentForce_ = touch.force() / touch.maximumPossibleForce();
-    // A maximum of 0 (no pressure sensing) gives no number, or an infinite one for a stray force.
-    if (!std::isfinite(currentForce_) || currentForce_ < minimumForce_)
+    // A maximum of 0 (no pressure sensing) gives no number, or an infinite one
+    // for a stray force. Such a touch can never begin the recogniser, so it
+    // fails at once rather than hold up those that wait for it until the lift.
+    if (!std::isfinite(currentForce_)) {
+        setState(State::Failed);
+        return;
+    }
+    if (currentForce_ < minimumForce_)
         return;
     if (state() == State::Began)
         setState(State::Changed);

@@ -14,7 +14,7 @@
 //   Began → Changed; then anything but Changed → Began.
 //
 // A screen without pressure reports a maximum of 0, so the fraction is not a
-// number and the recogniser never begins there.
+// number: the recogniser fails at that touch's first event.
 #include "platform/ui/GestureRecognizer.h"
 
 #include <cstdint>

@@ -98,6 +98,13 @@ TEST_F(ControlsForceTouchTest, ScreenWithoutPressureNeverBegins) {
     EXPECT_TRUE(log_->empty());
 }
 
+TEST_F(ControlsForceTouchTest, ScreenWithoutPressureFailsAtTouchDown) {
+    // So that a recogniser waiting for it (the player's drag) need not wait for the lift.
+    press({{TouchPhase::Began, 0}}, 0);
+    EXPECT_EQ(recogniser_->state(), State::Failed);
+    press({{TouchPhase::Ended, 0}}, 0);
+}
+
 TEST_F(ControlsForceTouchTest, TwoTouchesInAnEventFail) {
     send({touch(1, TouchPhase::Began, {120, 150}, 6, 6), touch(2, TouchPhase::Began, {180, 150}, 6, 6)});
     EXPECT_EQ(recogniser_->state(), State::Failed);
