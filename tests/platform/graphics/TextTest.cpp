@@ -86,7 +86,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 ImageRef drawnText(const TextLayout& layout, double scale, std::optional<Rect> clip) {
-    ImageContext canvas({80, 30}, scale);
+    ImageContext canvas({120, 30}, scale);
     if (clip)
         canvas.drawing().clipToRect(*clip);
     layout.draw(canvas.drawing(), {4, 2}, Color::black());
