@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <optional>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -101,7 +102,7 @@ TEST(GraphicsTextLayout, ReusedLineDrawsTheSameUnderAClipAndAtAnotherScale) {
     TextLayout line("Harlem Shake", Font::named(".SFUIText", 14));
     ImageRef whole = drawnText(line, 2, std::nullopt);
     // A strip through the middle of the glyphs, and one that only grazes the ink's right end.
-    for (Rect strip : {Rect(20, 0, 10, 30), Rect(4 + line.size().width - 5, 0, 20, 30)}) {
+    for (Rect strip : {Rect(20, 0, 10, 30), Rect(std::floor(4 + line.size().width - 5), 0, 20, 30)}) {
         ImageRef clipped = drawnText(line, 2, strip);
         int inside = 0;
         for (int y = 0; y < whole->pixelHeight(); ++y)
