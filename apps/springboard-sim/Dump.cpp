@@ -2,6 +2,7 @@
 
 #include "apps/springboard-sim/ViewDescriber.h"
 #include "platform/activator/LAActivator.h"
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/UserDefaults.h"
@@ -46,7 +47,7 @@ base::Value shell() {
                             {"backgrounded", std::move(backgrounded)}};
 }
 
-base::Value media(double now) {
+base::Value media() {
     MediaRemoteService& service = MediaRemoteService::shared();
     base::Dictionary info = service.nowPlayingInfo();
     auto field = [&](const char* key) {
@@ -57,8 +58,10 @@ base::Value media(double now) {
     // The record's elapsed time is as of its time stamp; the dump shows it now.
     base::Value elapsed = field(kMRMediaRemoteNowPlayingInfoElapsedTime);
     auto stamp = field(kMRMediaRemoteNowPlayingInfoTimestamp).asDate();
+    // The stamp is absolute time, not the loop's own time line.
+    double absoluteNow = base::RunLoop::main().clock().absoluteTime();
     if (auto e = elapsed.asNumber(); e && stamp && playing)
-        elapsed = *e + std::max(0.0, now - stamp->seconds);
+        elapsed = *e + std::max(0.0, absoluteNow - stamp->seconds);
     return base::Dictionary{{"app", optionalString(service.nowPlayingApplication())},
                             {"playing", playing},
                             {"title", field(kMRMediaRemoteNowPlayingInfoTitle)},
@@ -133,7 +136,7 @@ base::Value Dump::make() const {
     return base::Dictionary{{"time", now - bootTime_},
                             {"device", device()},
                             {"shell", shell()},
-                            {"media", media(now)},
+                            {"media", media()},
                             {"defaults", defaults()},
                             {"activator", activator()},
                             {"tunelet", controller ? describeController(*controller, now) : base::Value()},

@@ -10,7 +10,10 @@ std::string Options::usage() {
            "                       [--without CLASS[,CLASS]] [--list-actions] [--screenshot FILE]\n"
            "                       [--output DIR] [--help]\n"
            "Without a scenario or screenshot, a headless run takes the built-in tour and writes\n"
-           "its numbered pictures and contact sheet into --output (default: the current folder).\n";
+           "its numbered pictures and contact sheet into --output (default: the current folder).\n"
+           "--media mpris follows the players on the session bus (without one it says so and\n"
+           "keeps the demo player); such a run keeps the real clock even headless, so a\n"
+           "scenario's `wait` takes real time: wait for a player with `await SECONDS PATH OP JSON`.\n";
 }
 
 std::variant<Options, std::string> Options::parse(const std::vector<std::string>& args) {

@@ -28,6 +28,10 @@ struct Options {
     // A scenario or a screenshot runs headless unless a window was asked for.
     bool runsHeadless() const { return window ? false : headless || scenario || screenshot || listActions; }
 
+    // Headless runs take no real time, except with real players: their replies
+    // and time-outs come in real time, so --media mpris keeps the real clock.
+    bool usesVirtualClock() const { return runsHeadless() && media != "mpris"; }
+
     static std::string usage();
     // The options, or a one-line error naming the offending argument.
     static std::variant<Options, std::string> parse(const std::vector<std::string>& args);

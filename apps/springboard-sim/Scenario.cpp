@@ -115,7 +115,7 @@ class LineParser {
             static const std::set<std::string> known = {
                 "post", "activator", "tap", "doubletap", "longpress", "forcepress", "drag", "swipe", "pinch",
                 "touch", "wait", "home", "launch", "rotate", "volume", "volume-button", "music", "screenshot",
-                "dump", "log-clear", "expect", "expect-log", "expect-no-log"};
+                "dump", "log-clear", "expect", "await", "expect-log", "expect-no-log"};
             if (known.count(v))
                 return fail(error, "'" + v + "' needs boot first");
         }
@@ -171,7 +171,12 @@ class LineParser {
         } else if (v == "music") {
             ok = musicCommand();
         } else if (v == "expect") {
-            ok = expectCommand();
+            ok = expectCommand(1);
+        } else if (v == "await") {
+            ok = count(5, SIZE_MAX) && numbers(1, 1);
+            if (ok && cmd_.numbers[0] <= 0)
+                ok = reason("seconds must be positive");
+            ok = ok && expectCommand(2);
         } else if (v == "expect-log" || v == "expect-no-log") {
             ok = tokens_.size() >= 2;
             if (ok)
@@ -321,15 +326,16 @@ class LineParser {
         return true;
     }
 
-    bool expectCommand() {
-        if (!count(4, SIZE_MAX))
+    // PATH OP JSON from token `first` on.
+    bool expectCommand(size_t first) {
+        if (!count(first + 3, SIZE_MAX))
             return false;
-        cmd_.word = word(1);
-        cmd_.op = word(2);
+        cmd_.word = word(first);
+        cmd_.op = word(first + 1);
         static const std::set<std::string> ops = {"==", "!=", "<", "<=", ">", ">=", "~="};
         if (!ops.count(cmd_.op))
             return reason("unknown operator '" + cmd_.op + "'");
-        return json(3);
+        return json(first + 2);
     }
 
     const std::string& text_;

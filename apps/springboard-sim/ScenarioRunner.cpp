@@ -31,6 +31,8 @@ constexpr double kDefaultDragSeconds = 0.3;
 constexpr double kDefaultPinchSeconds = 0.5;
 constexpr double kPinchStartSpan = 100;
 constexpr double kFingerSpacing = 40;
+// How often `await` looks again; on the real clock it is also the longest it oversleeps.
+constexpr double kAwaitStep = 0.05;
 // Where `music load` puts a host artwork file so the Music app can read it by a phone path.
 constexpr const char* kArtworkFolder = "/var/mobile/Media/Artwork/Scenario";
 
@@ -185,18 +187,36 @@ void ScenarioRunner::execute(const ScenarioCommand& cmd) {
         logMark_ = base::SystemLog::shared().lines().size();
     } else if (v == "expect") {
         expect(cmd);
+    } else if (v == "await") {
+        await(cmd);
     } else if (v == "expect-log" || v == "expect-no-log") {
         expectLog(cmd, v == "expect-log");
     }
 }
 
-void ScenarioRunner::expect(const ScenarioCommand& cmd) {
+std::string ScenarioRunner::unmet(const ScenarioCommand& cmd) const {
     base::Value dump = Dump(simulator_.bootTime()).make();
     auto actual = Expectation::lookUp(dump, cmd.word);
     if (actual && Expectation::holds(*actual, cmd.op, *cmd.value))
-        return;
-    report(cmd.line, "expect " + cmd.word + " " + cmd.op + " " + Json::print(*cmd.value) +
-                         ": actual " + (actual ? Json::print(*actual) : std::string("(no such path)")));
+        return {};
+    return cmd.word + " " + cmd.op + " " + Json::print(*cmd.value) +
+           ": actual " + (actual ? Json::print(*actual) : std::string("(no such path)"));
+}
+
+void ScenarioRunner::expect(const ScenarioCommand& cmd) {
+    if (std::string why = unmet(cmd); !why.empty())
+        report(cmd.line, "expect " + why);
+}
+
+void ScenarioRunner::await(const ScenarioCommand& cmd) {
+    const double deadline = base::RunLoop::main().now() + cmd.numbers[0];
+    std::string why = unmet(cmd);
+    while (!why.empty() && base::RunLoop::main().now() < deadline) {
+        simulator_.advance(kAwaitStep);
+        why = unmet(cmd);
+    }
+    if (!why.empty())
+        report(cmd.line, "await " + why + " after " + Json::print(cmd.numbers[0]) + " s");
 }
 
 void ScenarioRunner::expectLog(const ScenarioCommand& cmd, bool wanted) {

@@ -27,6 +27,10 @@ class ScenarioRunner {
     void execute(const ScenarioCommand& cmd);
     void boot();
     void expect(const ScenarioCommand& cmd);
+    // Runs the loop until the expectation holds or cmd.numbers[0] seconds pass.
+    void await(const ScenarioCommand& cmd);
+    // Empty when the expectation holds, else why not.
+    std::string unmet(const ScenarioCommand& cmd) const;
     void expectLog(const ScenarioCommand& cmd, bool wanted);
     void loadTrack(const ScenarioCommand& cmd);
     void touch(const ScenarioCommand& cmd);

@@ -54,7 +54,7 @@ int runScenario(sim::Simulator& simulator, const sim::Options& options) {
 
 int run(const sim::Options& options) {
     bool headless = options.runsHeadless();
-    sim::Simulator simulator(headless, options.deviceRoot);
+    sim::Simulator simulator(options.usesVirtualClock(), options.deviceRoot);
     if (options.media == "mpris") {
         // Without a session bus the demo player stays the source (connect logs why).
         if (auto source = MprisSource::connect())

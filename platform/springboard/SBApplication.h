@@ -39,6 +39,8 @@ class SBApplication : public std::enable_shared_from_this<SBApplication> {
 
     const std::string& bundleIdentifier() const { return bundleIdentifier_; }
     const std::string& displayName() const { return displayName_; }
+    // For apps whose name comes from outside (a player's Identity) and may change.
+    void setDisplayName(std::string name) { displayName_ = std::move(name); }
     gfx::Color iconColor() const { return iconColor_; }
     // A snapshot of the process: running or not.
     std::shared_ptr<SBApplicationProcessState> processState() const;

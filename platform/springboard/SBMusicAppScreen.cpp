@@ -60,22 +60,29 @@ void SBMusicAppScreen::refresh() {
     view();
     auto player = player_.lock();
     const DemoTrack* track = player ? player->currentTrack() : nullptr;
-    if (!track) {
-        title_->setText("Not Playing");
-        artist_->setText("");
-        time_->setText("");
-        progress_->setProgress(0);
-        artwork_->setImage(nullptr);
-        shownArtwork_.reset();
-        return;
-    }
-    title_->setText(track->title.value_or(""));
-    artist_->setText(track->artist.value_or(""));
-    double elapsed = player->elapsed();
-    double duration = track->duration.value_or(0);
+    if (!track)
+        return showNothing();
+    showSong(track->title.value_or(""), track->artist.value_or(""), player->elapsed(), track->duration.value_or(0),
+             player->artworkData());
+}
+
+void SBMusicAppScreen::showNothing() {
+    view();
+    title_->setText("Not Playing");
+    artist_->setText("");
+    time_->setText("");
+    progress_->setProgress(0);
+    artwork_->setImage(nullptr);
+    shownArtwork_.reset();
+}
+
+void SBMusicAppScreen::showSong(const std::string& title, const std::string& artist, double elapsed,
+                                double duration, const base::Data* artwork) {
+    view();
+    title_->setText(title);
+    artist_->setText(artist);
     progress_->setProgress(duration > 0 ? elapsed / duration : 0);
     time_->setText(clockText(elapsed) + " / " + clockText(duration));
-    const base::Data* artwork = player->artworkData();
     bool changed = artwork ? (!shownArtwork_ || *shownArtwork_ != *artwork) : shownArtwork_.has_value();
     if (changed) {
         shownArtwork_ = artwork ? std::optional<base::Data>(*artwork) : std::nullopt;

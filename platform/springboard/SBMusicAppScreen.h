@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class DemoPlayer;
 namespace ui {
@@ -20,6 +21,13 @@ class SBMusicAppScreen : public SBAppScreen {
     explicit SBMusicAppScreen(std::weak_ptr<DemoPlayer> player);
     void loadView() override;
     void refresh() override;
+
+  protected:
+    // What refresh() shows, for screens that take the song from elsewhere.
+    // `artwork` (encoded bytes) may be null; it is decoded only when it changed.
+    void showSong(const std::string& title, const std::string& artist, double elapsed, double duration,
+                  const base::Data* artwork);
+    void showNothing();
 
   private:
     std::weak_ptr<DemoPlayer> player_;

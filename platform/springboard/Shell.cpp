@@ -14,6 +14,7 @@
 #include "platform/springboard/SBIconController.h"
 #include "platform/springboard/SBIconView.h"
 #include "platform/springboard/SBMediaController.h"
+#include "platform/springboard/SBMprisAppInstaller.h"
 #include "platform/springboard/SBMusicAppScreen.h"
 #include "platform/springboard/SBSimpleAppScreen.h"
 #include "platform/springboard/SBStatusBar.h"
@@ -49,6 +50,9 @@ const std::vector<std::vector<std::string>> kPages = {
 };
 const std::vector<std::string> kDock = {DemoPlayer::kBundleIdentifier, "com.apple.mobilemail"};
 } // namespace
+
+Shell::Shell() = default;
+Shell::~Shell() = default;
 
 Shell& Shell::shared() {
     static Shell shell;
@@ -87,6 +91,7 @@ void Shell::boot(const BootOptions& options) {
     if (options.loadTweaks)
         rt::TweakLoader::loadTweaks(kBundleIdentifier);
     iconController_->_performInitialLayoutWithOrientation(1);
+    mprisApps_ = std::make_unique<SBMprisAppInstaller>(apps_, springBoard_);
 }
 
 void Shell::registerClasses() {

@@ -16,6 +16,8 @@
 //      "com.apple.springboard";
 //   5. SBIconController _performInitialLayoutWithOrientation: through the hook
 //      table, so a tweak's replacement runs once at the first layout.
+// From then on each MPRIS player the media source follows gets an app of its
+// own (SBMprisAppInstaller).
 //
 // Threading: main thread only (SBMediaController's launch helpers hop there).
 // The shell and its objects live as long as the process.
@@ -35,6 +37,7 @@ class SBApplicationController;
 class SBHUDController;
 class SBIconController;
 class SBMediaController;
+class SBMprisAppInstaller;
 class SBStatusBar;
 class SpringBoard;
 class LSApplicationWorkspace;
@@ -109,7 +112,8 @@ class Shell {
     const std::shared_ptr<SBStatusBar>& statusBar() const { return statusBar_; }
 
   private:
-    Shell() = default;
+    Shell();
+    ~Shell();
     void registerClasses();
     void installApplications();
     void buildHomeScreen();
@@ -123,6 +127,7 @@ class Shell {
     std::shared_ptr<LSApplicationWorkspace> workspace_;
     std::shared_ptr<ui::Window> homeWindow_;
     std::shared_ptr<SBStatusBar> statusBar_;
+    std::unique_ptr<SBMprisAppInstaller> mprisApps_;
 };
 
 } // namespace springboard
