@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -170,6 +171,45 @@ Node toNode(const Value& value, int depth) {
     return nullptr;
 }
 
+// True when the tree nests no deeper than kMaxDepth. Walks without reading
+// any key or string, so it is safe on every tree the parser builds.
+bool withinDepth(plist_t node, int depth) {
+    if (depth > PropertyList::kMaxDepth)
+        return false;
+    plist_type type = plist_get_node_type(node);
+    if (type == PLIST_ARRAY) {
+        for (uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i)
+            if (!withinDepth(plist_array_get_item(node, i), depth + 1))
+                return false;
+    } else if (type == PLIST_DICT) {
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        bool ok = true;
+        for (plist_t item = nullptr;;) {
+            plist_dict_next_item(node, it, nullptr, &item);
+            if (!item || !(ok = withinDepth(item, depth + 1)))
+                break;
+        }
+        std::free(it);
+        return ok;
+    }
+    return true;
+}
+
+// libplist aborts (a failed assertion) when asked for a key or string that
+// holds a NUL, which a binary list can carry. Its XML writer copes and writes
+// the NUL out raw, so a NUL in the XML form marks such a list.
+bool holdsNul(plist_t root) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    if (!xml)
+        return true;
+    bool nul = std::memchr(xml, 0, length) != nullptr;
+    plist_to_xml_free(xml);
+    return nul;
+}
+
 } // namespace
 
 std::optional<Value> PropertyList::parse(std::string_view bytes) {
@@ -178,6 +218,9 @@ std::optional<Value> PropertyList::parse(std::string_view bytes) {
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     Node owner(root);
+    // Such a list is refused like any other that does not parse.
+    if (!root || !withinDepth(root, 0) || holdsNul(root))
+        return std::nullopt;
     return toValue(root, 0);
 }
 
@@ -196,6 +239,10 @@ std::optional<std::string> PropertyList::toXML(const Value& value) {
         return std::nullopt;
     std::string text(xml, length);
     plist_to_xml_free(xml);
+    // libplist writes text that is not UTF-8 as it is, which its own parser
+    // then refuses: a defaults file written so would read back as empty.
+    if (!parse(text))
+        return std::nullopt;
     return text;
 }
 
@@ -210,6 +257,9 @@ std::optional<Data> PropertyList::toBinary(const Value& value) {
         return std::nullopt;
     Data data(bin, bin + length);
     plist_to_bin_free(bin);
+    // Text that is not UTF-8 does not survive the writer's UTF-16 form either.
+    if (!parse(data))
+        return std::nullopt;
     return data;
 }
 

@@ -4,7 +4,8 @@
 // Mapping: bool, integer, real, string, data, date, array and dictionary map
 // one to one; a keyed-archive UID reads as an integer. Property lists have no
 // null, so a value that is or contains a null does not encode (answers
-// nothing). Dates must lie within 32-bit seconds of the reference date
+// nothing); nor does one whose encoding would not parse back (text that is
+// not UTF-8). Dates must lie within 32-bit seconds of the reference date
 // (1933..2069); binary lists keep microseconds (except between -1 and 0 s,
 // which libplist cannot tell from their positive twins), XML whole seconds.
 // Parsing never throws: bytes that are not a property list answer nothing.

@@ -1,0 +1,77 @@
+// Writes the seed corpora of the settings-shaped fuzzers: property lists and
+// defaults domains (XML and binary, settings-like and every value type) and
+// point text, made with the project's own encoder rather than downloaded.
+#include "platform/base/PropertyList.h"
+#include "platform/graphics/PointText.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool write(const fs::path& file, std::string_view bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out)
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return bool(out);
+}
+
+std::vector<std::pair<std::string, base::Value>> propertyLists() {
+    using base::Array;
+    using base::Dictionary;
+    using base::Value;
+    Dictionary settings{{"enabled", Value(true)},
+                        {"mode", Value(int64_t(2))},
+                        {"scale", Value(0.75)},
+                        {"position", Value(NSStringFromCGPoint({0.2, 0.9}))},
+                        {"enabledText", Value(std::string("YES"))},
+                        {"count", Value(std::string(" -12abc"))},
+                        {"ratio", Value(std::string("1.5e3"))}};
+    Dictionary everyType{{"bool", Value(false)},
+                         {"int", Value(int64_t(-9223372036854775807 - 1))},
+                         {"real", Value(-0.1)},
+                         {"text", Value(std::string("Harlem Shake \xc3\xa9"))},
+                         {"data", Value(base::Data{0, 1, 2, 255})},
+                         {"date", Value(base::Date{86400.5})},
+                         {"array", Value(Array{Value(int64_t(1)), Value(std::string("two")), Value(Array{})})},
+                         {"dict", Value(Dictionary{{"nested", Value(Dictionary{})}})}};
+    return {{"settings", Value(settings)}, {"every-type", Value(everyType)}, {"empty", Value(Dictionary{})},
+            {"array-root", Value(Array{Value(1.0), Value(true)})}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    fs::path folder = argv[1];
+    bool ok = true;
+    for (auto& [name, value] : propertyLists()) {
+        auto xml = base::PropertyList::toXML(value);
+        auto binary = base::PropertyList::toBinary(value);
+        if (!xml || !binary) {
+            std::fprintf(stderr, "cannot encode %s\n", name.c_str());
+            return 1;
+        }
+        std::string_view binaryBytes(reinterpret_cast<const char*>(binary->data()), binary->size());
+        for (const char* kind : {"plist", "defaults"}) {
+            ok &= write(folder / kind / (name + ".xml"), *xml);
+            ok &= write(folder / kind / (name + ".bplist"), binaryBytes);
+        }
+    }
+    const char* points[] = {"{0.5, 0.5}", "{-0.1, 0.7}", "{1.3, -2}", "{0.2,0.9}", " {1e-3 , 4E2} ",
+                            "{0.10000000000000001, 3}", "0.5, 0.5", "{a, b}", "{nan, inf}", ""};
+    int n = 0;
+    for (const char* text : points)
+        ok &= write(folder / "point" / ("point-" + std::to_string(n++)), text);
+    return ok ? 0 : 1;
+}
