@@ -6,6 +6,10 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PointText.h"
 #include "platform/notify/notify.h"
+#include "media/QVAppManager.h"
+#include "platform/frontboard/FBScene.h"
+#include "platform/frontboard/FBSceneHostManager.h"
+#include "platform/frontboard/FBSceneHostWrapperView.h"
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/springboard/SBApplication.h"
 #include "controls/QVForceTouchGestureRecognizer.h"
@@ -43,6 +47,9 @@ constexpr double kOpeningDuration = 0.2;
 constexpr double kArtworkDissolveDuration = 0.4;
 constexpr float kMinimumScale = 0.75f;
 constexpr float kMaximumScale = 1.25f;
+constexpr double kHostedHeightFraction = 0.9;
+constexpr double kHostedCornerRadius = 18;
+constexpr double kHostedAppDuration = 0.6;
 
 bool containsRect(const gfx::Rect& outer, const gfx::Rect& inner) {
     return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
@@ -310,6 +317,9 @@ void TLViewController::reloadTuneletViews() {
     loadPlayerViews();
     layoutHomeScreenBaseView();
     layoutTunelet();
+    // The rebuild emptied the container; a hosted view that was shown comes back.
+    if (isDisplayingApp_)
+        showApp();
 }
 
 void TLViewController::loadPlayerViews() {
@@ -618,7 +628,16 @@ void TLViewController::didSwipe(ui::SwipeGestureRecognizer& recognizer) {
     }
 }
 
-void TLViewController::showOrHideApp(ui::GestureRecognizer&) {}
+void TLViewController::showOrHideApp(ui::GestureRecognizer& recognizer) {
+    if (recognizer.state() != ui::GestureRecognizerState::Began)
+        return;
+    auto app = nowPlayingApp();
+    auto process = app ? app->processState() : nullptr;
+    if (process && process->isRunning())
+        toggleApp();
+    else
+        QVAppManager::sharedInstance()->openApp(app, false);
+}
 
 bool TLViewController::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
     ui::GestureRecognizer& recognizer, ui::GestureRecognizer& other) {
@@ -696,9 +715,64 @@ void TLViewController::updateSongLength(const std::string& length, const std::st
         progressView->setProgress(float(elapsedPercentage));
 }
 
-void TLViewController::layoutAppView() {}
+void TLViewController::toggleApp() {
+    if (isDisplayingApp_) {
+        showGrabber(wantsGrabber_);
+        hideApp();
+    } else {
+        showGrabber(true);
+        showApp();
+    }
+}
+
+void TLViewController::showApp() {
+    auto app = nowPlayingApp();
+    QVAppManager::sharedInstance()->setApp(app, false);
+    auto scene = app ? app->mainScene() : nullptr;
+    sceneHostManager_ = scene ? scene->hostManager() : nullptr;
+    hostView_ = sceneHostManager_ ? sceneHostManager_->hostViewForRequester(kHostRequester, true) : nullptr;
+    if (hostView_) {
+        hostView_->layer().setCornerRadius(kHostedCornerRadius);
+        hostView_->setClipsToBounds(true);
+        hostView_->setBackgroundColor(std::nullopt);
+        hostView_->setUserInteractionEnabled(false);
+    }
+    layoutAppView();
+    ui::View::animate(kHostedAppDuration, 0, ui::AnimationOption::CurveLinear, [this] {
+        if (!containerView || !hostView_)
+            return;
+        containerView->addSubview(hostView_);
+        containerView->bringSubviewToFront(tuneletView_);
+        if (const auto& inner = hostView_->hostContainerView())
+            inner->setTransform(gfx::AffineTransform());
+    });
+    isDisplayingApp_ = true;
+}
+
+void TLViewController::layoutAppView() {
+    if (!containerView || !hostView_)
+        return;
+    float s = float(containerView->bounds().size.height / hostView_->bounds().size.height * kHostedHeightFraction);
+    hostView_->setTransform(gfx::AffineTransform::makeScale(s, s));
+    gfx::Size room = containerView->frame().size;
+    hostView_->setCenter({room.width * 0.5, room.height * 0.5});
+}
 
 void TLViewController::hideApp() {
+    ui::View::animate(kHostedAppDuration, 0, ui::AnimationOption::CurveLinear, [this] {
+        if (!hostView_)
+            return;
+        hostView_->setTransform(gfx::AffineTransform());
+        hostView_->layer().setCornerRadius(0);
+        hostView_->setClipsToBounds(false);
+        if (auto parent = hostView_->superview())
+            hostView_->setCenter(parent->center());
+    });
+    if (sceneHostManager_)
+        sceneHostManager_->disableHostingForRequester(kHostRequester);
+    auto manager = QVAppManager::sharedInstance();
+    auto app = nowPlayingApp();
+    manager->setApp(app, manager->currentApp() != app);
     isDisplayingApp_ = false;
 }
 
@@ -738,6 +812,11 @@ void TLViewController::registerWithRuntime() {
         object("window", [](const C& c) { return c.window(); });
         object("containerView", [](const C&) { return std::shared_ptr<ui::View>(containerView); });
         object("homeScreenView", [](const C& c) { return c.homeScreenView(); });
+        object("hostView", [](const C& c) { return std::shared_ptr<ui::View>(c.hostView()); });
+        value("isHostingApp", [](const C& c) {
+            auto manager = c.sceneHostManager();
+            return base::Value(manager && manager->isHostingForRequester(kHostRequester));
+        });
         object("tuneletView", [](const C& c) { return c.tuneletView(); });
         object("backgroundView", [](const C& c) { return c.backgroundView(); });
         object("artistName", [](const C& c) { return std::shared_ptr<ui::View>(c.artistName()); });

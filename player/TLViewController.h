@@ -28,6 +28,8 @@ class PinchGestureRecognizer;
 class SwipeGestureRecognizer;
 class View;
 } // namespace ui
+class FBSceneHostManager;
+class FBSceneHostWrapperView;
 class PIUIImageView;
 class PIWindow;
 
@@ -111,7 +113,21 @@ public:
                             std::shared_ptr<const gfx::Image> artwork, const ColorScheme& colorScheme) override;
     void updateSongLength(const std::string& length, const std::string& elapsedTime,
                           double elapsedPercentage) override;
+
+    // ---- Hosted app view ----
+    // The now-playing app's live screen behind the grabber, scaled to 0.9 of
+    // the container's height and centred; hosted under kHostRequester.
+    static constexpr const char* kHostRequester = "com.vantor.tunelet";
+    // Acts once per press, at Began: toggles the hosted view of a running
+    // now-playing app, else opens that app to the front and shows nothing.
+    void toggleApp();
+    // Foregrounds the app's scene and adds its host view over 0.6 s, under the player.
+    void showApp();
+    // Scales and centres the host view in the container; every layout pass while shown.
     void layoutAppView();
+    // Ends hosting on the manager of the last showApp; the scene goes to the
+    // background unless its app fills the screen. The host view stays in the
+    // container until the next rebuild.
     void hideApp();
 
     std::shared_ptr<const gfx::Image> defaultAlbumImage() const override;
@@ -155,6 +171,9 @@ public:
     std::optional<gfx::Color> backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<gfx::Color> colour) { backgroundColor_ = colour; }
 
+    const std::shared_ptr<FBSceneHostManager>& sceneHostManager() const { return sceneHostManager_; }
+    const std::shared_ptr<FBSceneHostWrapperView>& hostView() const { return hostView_; }
+
     const std::shared_ptr<ui::SwipeGestureRecognizer>& upSwipe() const { return upSwipe_; }
     const std::shared_ptr<ui::SwipeGestureRecognizer>& downSwipe() const { return downSwipe_; }
     const std::shared_ptr<ui::SwipeGestureRecognizer>& leftSwipe() const { return leftSwipe_; }
@@ -184,4 +203,6 @@ private:
     std::shared_ptr<PIWindow> window_;
     std::shared_ptr<ui::View> homeScreenView_;
     std::optional<gfx::Color> backgroundColor_;
+    std::shared_ptr<FBSceneHostManager> sceneHostManager_;
+    std::shared_ptr<FBSceneHostWrapperView> hostView_;
 };
