@@ -148,7 +148,7 @@ class LineParser {
         } else if (v == "swipe") {
             static const std::set<std::string> dirs = {"left", "right", "up", "down"};
             ok = count(4) && (dirs.count(word(1)) ? true : reason("direction must be left, right, up or down")) &&
-                 numbers(2, 2);
+                 numbers(2, 3);
             cmd_.op = word(1);
         } else if (v == "pinch") {
             ok = count(4, 5) && numbers(1, tokens_.size() - 1);

@@ -42,6 +42,20 @@ TEST(SimScenario, ReadsCommandsWithLineNumbersCommentsAndQuotes) {
     EXPECT_EQ(cmds[7].word, "specifier:x value:1");
 }
 
+TEST(SimScenario, SwipeKeepsBothCoordinatesAndAwaitItsTimeOutAndExpectation) {
+    auto result = Scenario::parse("boot\n"
+                                  "swipe left 188 314\n"
+                                  "await 2.5 media.title == \"Beta Tone\"\n");
+    const auto& cmds = parsed(result).commands();
+    ASSERT_EQ(cmds.size(), 3u);
+    EXPECT_EQ(cmds[1].op, "left");
+    EXPECT_EQ(cmds[1].numbers, (std::vector<double>{188, 314}));
+    EXPECT_EQ(cmds[2].numbers, (std::vector<double>{2.5}));
+    EXPECT_EQ(cmds[2].word, "media.title");
+    EXPECT_EQ(cmds[2].op, "==");
+    EXPECT_EQ(cmds[2].value, base::Value("Beta Tone"));
+}
+
 TEST(SimScenario, MusicLoadTellsEmptyTextFromAbsentFields) {
     auto result = Scenario::parse("boot\n"
                                   "music load title=\"Harlem Shake\" artist=\"\" artwork=art/c.jpg duration=- "
@@ -80,6 +94,12 @@ TEST(SimScenario, MalformedLinesNameTheirLine) {
         {"boot\nmusic shuffle\n", 2},
         {"boot\ndrag 1 2 3 4 fingers 0\n", 2},
         {"boot\nswipe sideways 1 2\n", 2},
+        {"boot\nswipe left 1 y\n", 2},
+        {"await 5 a == 1\n", 1}, // before boot
+        {"boot\nawait 0 a == 1\n", 2},
+        {"boot\nawait soon a == 1\n", 2},
+        {"boot\nawait 5 a =~ 1\n", 2},
+        {"boot\nawait 5 a ==\n", 2},
         {"boot\ntouch press 1 2 3\n", 2},
         {"boot\ntouch down 1 2 3 force\n", 2},
         {"boot\nrotate 5\n", 2},
