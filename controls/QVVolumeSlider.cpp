@@ -30,6 +30,10 @@ std::shared_ptr<QVVolumeSlider> QVVolumeSlider::initWithFrame(gfx::Rect frame) {
     slider->thumbImageView_ = std::make_shared<ui::ImageView>(gfx::Rect(0, 0, side, side));
     slider->addSubview(slider->thumbImageView_);
 
+    // The speaker view is the thumb: the base's knob would show behind it (a
+    // white speaker on the white knob is not seen at all), so it draws in no
+    // state. Its size still gives thumbRect its width.
+    slider->setThumbImage(nullptr, ui::ControlState::Normal);
     slider->setThumbImage(nullptr, ui::ControlState::Highlighted);
     slider->setMaximumTrackImage(nullptr, ui::ControlState::Normal);
 

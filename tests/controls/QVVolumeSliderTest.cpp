@@ -62,10 +62,15 @@ TEST_F(ControlsVolumeSliderTest, CreationShowsTheSystemVolumeWithTheSpeakerThumb
     ASSERT_TRUE(thumb->image());
     EXPECT_EQ(thumb->image()->size(), (gfx::Size{104, 104}));
 
-    auto highlighted = slider_->thumbImageForState(ui::ControlState::Highlighted);
-    ASSERT_TRUE(highlighted.has_value());
-    EXPECT_FALSE(*highlighted);
-    EXPECT_FALSE(slider_->thumbImageForState(ui::ControlState::Normal).has_value()) << "the base knob stays";
+    // The base draws no knob in any state, so only the speaker is seen; the
+    // knob's size still sets the width the touch-to-level mapping uses.
+    for (unsigned state : {ui::ControlState::Normal, ui::ControlState::Highlighted}) {
+        auto blank = slider_->thumbImageForState(state);
+        ASSERT_TRUE(blank.has_value()) << "state " << state;
+        EXPECT_FALSE(*blank) << "state " << state;
+    }
+    EXPECT_FALSE(slider_->currentThumbImage());
+    EXPECT_EQ(slider_->thumbRect().width(), ui::Slider::kDefaultThumbSide);
 
     ASSERT_TRUE(slider_->sliderRecognizer());
     EXPECT_EQ(slider_->sliderRecognizer()->view(), slider_);
