@@ -1,0 +1,99 @@
+// Writes the seed corpora of the media fuzzers: now-playing records as
+// property lists (what players publish, and fields of the wrong type) and
+// MPRIS Metadata in the MPRIS fuzzer's byte format.
+#include "fuzz/MprisFuzzInput.h"
+#include "platform/base/PropertyList.h"
+#include "platform/mediaremote/MediaRemote.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool write(const fs::path& file, std::string_view bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out)
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return bool(out);
+}
+
+std::vector<std::pair<std::string, base::Dictionary>> records() {
+    using base::Value;
+    base::Dictionary playing{{kMRMediaRemoteNowPlayingInfoTitle, Value(std::string("Harlem Shake"))},
+                             {kMRMediaRemoteNowPlayingInfoArtist, Value(std::string("Baauer"))},
+                             {kMRMediaRemoteNowPlayingInfoDuration, Value(196.0)},
+                             {kMRMediaRemoteNowPlayingInfoElapsedTime, Value(42.5)},
+                             {kMRMediaRemoteNowPlayingInfoTimestamp, Value(base::Date{0})}};
+    base::Dictionary withArtwork = playing;
+    // A PNG signature and a truncated header: the decoder's refusal path.
+    withArtwork[kMRMediaRemoteNowPlayingInfoArtworkData] =
+        Value(base::Data{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+    base::Dictionary wrongTypes{{kMRMediaRemoteNowPlayingInfoTitle, Value(int64_t(7))},
+                                {kMRMediaRemoteNowPlayingInfoArtist, Value(base::Array{})},
+                                {kMRMediaRemoteNowPlayingInfoDuration, Value(std::string("196"))},
+                                {kMRMediaRemoteNowPlayingInfoElapsedTime, Value(true)},
+                                {kMRMediaRemoteNowPlayingInfoTimestamp, Value(1.5)},
+                                {kMRMediaRemoteNowPlayingInfoArtworkData, Value(std::string("not data"))}};
+    base::Dictionary extremes{{kMRMediaRemoteNowPlayingInfoDuration, Value(1e300)},
+                              {kMRMediaRemoteNowPlayingInfoElapsedTime, Value(-1e300)},
+                              {kMRMediaRemoteNowPlayingInfoTimestamp, Value(base::Date{-1e9})}};
+    return {{"playing", playing}, {"artwork", withArtwork}, {"wrong-types", wrongTypes},
+            {"extremes", extremes}, {"empty", {}}};
+}
+
+std::vector<std::pair<std::string, std::string>> metadata() {
+    using fuzzmpris::Writer;
+    std::string full = Writer()
+                           .text(0, 'o', "/org/mpris/MediaPlayer2/Track/1")
+                           .text(1, 's', "Harlem Shake")
+                           .number(2, 'x', 196000000)
+                           .artists(3, {"Baauer", "Second"})
+                           .text(4, 's', "file:///tmp/cover.png")
+                           .text(5, 's', "file:///tmp/song.mp3")
+                           .bytes();
+    std::string wrongTypes = Writer()
+                                 .text(0, 's', "not a path")
+                                 .number(1, 'i', 3)
+                                 .text(2, 's', "196")
+                                 .text(3, 's', "one artist, not a list")
+                                 .number(4, 'd', 0)
+                                 .bytes();
+    std::string widths = Writer().number(2, 'u', 5000000).number(2, 't', ~uint64_t(0)).number(2, 'x', uint64_t(-1))
+                             .number(2, 'd', 0x4059000000000000).bytes();
+    std::string idle = Writer().text(0, 'o', "/org/mpris/MediaPlayer2/TrackList/NoTrack").bytes();
+    return {{"full", full}, {"wrong-types", wrongTypes}, {"widths", widths}, {"idle", idle},
+            {"not-a-dictionary", std::string(1, char(fuzzmpris::kPlainString)) + "\x03" "abc"}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    fs::path folder = argv[1];
+    bool ok = true;
+    for (auto& [name, record] : records()) {
+        auto binary = base::PropertyList::toBinary(base::Value(record));
+        auto xml = base::PropertyList::toXML(base::Value(record));
+        if (!binary || !xml) {
+            std::fprintf(stderr, "cannot encode %s\n", name.c_str());
+            return 1;
+        }
+        // Odd and even last bytes: the fuzzer's play switch both ways.
+        ok &= write(folder / "now_playing" / (name + ".bplist"),
+                    std::string_view(reinterpret_cast<const char*>(binary->data()), binary->size()));
+        ok &= write(folder / "now_playing" / (name + ".xml"), *xml);
+    }
+    for (auto& [name, bytes] : metadata())
+        ok &= write(folder / "mpris" / name, bytes);
+    return ok ? 0 : 1;
+}
