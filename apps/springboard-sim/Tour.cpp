@@ -40,6 +40,11 @@ std::optional<gfx::Point> playerCenter() {
 
 constexpr double kSettleSeconds = 1.5;
 
+void showPlayer() {
+    if (auto dispatcher = rt::sharedInstanceOf<LAActivator>("LAActivator"))
+        dispatcher->sendEventToListener("springboard-sim", "com.tunelet12.show");
+}
+
 } // namespace
 
 Tour::Tour(Simulator& simulator, std::filesystem::path folder, std::ostream& out)
@@ -71,6 +76,10 @@ std::vector<std::filesystem::path> Tour::run() {
     simulator_.boot(ui::Screen::main().profile(), {});
     shoot("boot");
     simulator_.music("play");
+    // Out of the box the player is on no home-screen page; the show action
+    // brings it up as a person would, without touching the settings.
+    if (!playerCenter())
+        showPlayer();
     shoot("play");
 
     auto withPlayer = [&](const std::string& name, auto action) {
@@ -87,14 +96,14 @@ std::vector<std::filesystem::path> Tour::run() {
         simulator_.play(ui::TouchSequence::swipe(at, ui::SwipeDirection::Left));
     });
     withPlayer("drag", [&](gfx::Point at) {
-        simulator_.play(ui::TouchSequence::drag({at, {at.x - 60, at.y + 120}}, 0.6));
+        // Slow enough not to be a swipe down.
+        simulator_.play(ui::TouchSequence::drag({at, {at.x - 60, at.y + 120}}, 2.5));
     });
     withPlayer("grabber", [&](gfx::Point at) { simulator_.play(ui::TouchSequence::doubleTap(at)); });
     withPlayer("system-wide-over-app", [&](gfx::Point) {
         springboard::Shell::shared().launch("com.apple.Music");
         simulator_.advance(0.5);
-        if (auto dispatcher = rt::sharedInstanceOf<LAActivator>("LAActivator"))
-            dispatcher->sendEventToListener("springboard-sim", "com.tunelet12.show");
+        showPlayer();
     });
     withPlayer("hosted-app-view", [&](gfx::Point at) {
         // Back to the full player first: a long press on the grabber does not host the app.
