@@ -3,12 +3,12 @@
 // plain full-size decode of the same bytes; the ratios are printed at the end.
 #include "media/QVMediaViewController.h"
 #include "platform/graphics/ImageDecoder.h"
+#include "ImageFixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <jpeglib.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,30 +25,7 @@ std::vector<uint8_t> makeArtwork(int side) {
             p[1] = uint8_t(y * 255 / side);
             p[2] = uint8_t(128 + 100 * std::sin(x / 37.0) * std::cos(y / 23.0));
         }
-
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&info, &out, &outSize);
-    info.image_width = side;
-    info.image_height = side;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = &rgb[size_t(info.next_scanline) * side * 3];
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(out, out + outSize);
-    jpeg_destroy_compress(&info);
-    free(out);
-    return bytes;
+    return fixtures::jpeg(side, side, rgb, {.quality = 90});
 }
 
 const std::vector<uint8_t>& artwork(int side) {

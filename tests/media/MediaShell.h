@@ -35,6 +35,5 @@ class SettableSource : public MediaSource {
 double absoluteNow();
 
 // An RGB JPEG of one colour.
-std::vector<uint8_t> jpegOfColour(int width, int height, uint8_t r, uint8_t g, uint8_t b);
 
 } // namespace mediatest

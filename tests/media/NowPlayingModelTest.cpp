@@ -1,4 +1,5 @@
 #include "MediaShell.h"
+#include "ImageFixtures.h"
 
 #include "media/QVMediaViewController.h"
 #include "platform/base/NotificationCenter.h"
@@ -110,7 +111,7 @@ class MediaNowPlaying : public testing::Test {
 };
 
 TEST_F(MediaNowPlaying, SongChangeAnnouncesTheRecord) {
-    auto bytes = mediatest::jpegOfColour(64, 64, 200, 30, 30);
+    auto bytes = fixtures::solidJpeg(64, 64, 200, 30, 30);
     source->record = {{kMRMediaRemoteNowPlayingInfoTitle, "Harlem Shake"},
                       {kMRMediaRemoteNowPlayingInfoArtist, "Baauer"},
                       {kMRMediaRemoteNowPlayingInfoArtworkData, base::Data(bytes)}};
@@ -174,7 +175,7 @@ TEST_F(MediaNowPlaying, LargeArtworkIsDecodedOnlyAsLargeAsTheViewNeeds) {
     // 170 points at scale 2 need 340 pixels: 2000 px decodes at 2/8, 500 px.
     ASSERT_EQ(ui::Screen::main().scale(), 2);
     source->record = {
-        {kMRMediaRemoteNowPlayingInfoArtworkData, base::Data(mediatest::jpegOfColour(2000, 2000, 0, 0, 0))}};
+        {kMRMediaRemoteNowPlayingInfoArtworkData, base::Data(fixtures::solidJpeg(2000, 2000, 0, 0, 0))}};
     makeController();
     base::RunLoop::main().runUntilIdle();
     ASSERT_EQ(log->songs.size(), 1u);
