@@ -7,13 +7,15 @@ namespace sim {
 std::string Options::usage() {
     return "usage: springboard-sim [--device-root DIR] [--device phone|phone-plus|phone-x|tablet]\n"
            "                       [--headless] [--window] [--scenario FILE] [--media demo|mpris] [--play]\n"
-           "                       [--without CLASS[,CLASS]] [--list-actions] [--screenshot FILE]\n"
+           "                       [--real-time] [--without CLASS[,CLASS]] [--list-actions] [--screenshot FILE]\n"
            "                       [--output DIR] [--help]\n"
            "Without a scenario or screenshot, a headless run takes the built-in tour and writes\n"
            "its numbered pictures and contact sheet into --output (default: the current folder).\n"
            "--media mpris follows the players on the session bus (without one it says so and\n"
            "keeps the demo player); such a run keeps the real clock even headless, so a\n"
-           "scenario's `wait` takes real time: wait for a player with `await SECONDS PATH OP JSON`.\n";
+           "scenario's `wait` takes real time: wait for a player with `await SECONDS PATH OP JSON`.\n"
+           "--real-time runs a headless scenario on the real clock too: while `wait` or `await`\n"
+           "waits, notifications posted by other processes (settings-sim) arrive and are handled.\n";
 }
 
 std::variant<Options, std::string> Options::parse(const std::vector<std::string>& args) {
@@ -48,6 +50,8 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
             error = flag(o.window);
         } else if (arg == "--play") {
             error = flag(o.play);
+        } else if (arg == "--real-time") {
+            error = flag(o.realTime);
         } else if (arg == "--list-actions") {
             error = flag(o.listActions);
         } else if (arg == "--device-root" || arg == "--scenario" || arg == "--screenshot" || arg == "--output") {

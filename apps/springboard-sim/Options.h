@@ -18,6 +18,8 @@ struct Options {
     std::optional<std::filesystem::path> scenario;
     std::string media = "demo";
     bool play = false;
+    // Headless on the real clock, so that other processes (settings-sim) reach a running scenario.
+    bool realTime = false;
     std::vector<std::string> without;
     bool listActions = false;
     std::optional<std::filesystem::path> screenshot;
@@ -29,8 +31,9 @@ struct Options {
     bool runsHeadless() const { return window ? false : headless || scenario || screenshot || listActions; }
 
     // Headless runs take no real time, except with real players: their replies
-    // and time-outs come in real time, so --media mpris keeps the real clock.
-    bool usesVirtualClock() const { return runsHeadless() && media != "mpris"; }
+    // and time-outs come in real time, so --media mpris keeps the real clock;
+    // --real-time keeps it for anything else outside the process.
+    bool usesVirtualClock() const { return runsHeadless() && media != "mpris" && !realTime; }
 
     static std::string usage();
     // The options, or a one-line error naming the offending argument.

@@ -36,3 +36,13 @@ TEST(SimOptions, RefusesUnknownOptionsAndBadValuesInOneLine) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
+
+TEST(SimOptions, HeadlessRunsKeepTheRealClockOnlyForOutsideInput) {
+    auto virtualClock = [](std::vector<std::string> args) {
+        return std::get<Options>(Options::parse(args)).usesVirtualClock();
+    };
+    EXPECT_TRUE(virtualClock({"--scenario", "a"}));
+    EXPECT_FALSE(virtualClock({"--scenario", "a", "--real-time"}));
+    EXPECT_FALSE(virtualClock({"--scenario", "a", "--media", "mpris"}));
+    EXPECT_FALSE(virtualClock({"--scenario", "a", "--window"}));
+}
