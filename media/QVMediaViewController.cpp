@@ -6,7 +6,7 @@
 #include "platform/base/Timer.h"
 #include "media/MusicTime.h"
 #include "media/QVAppManager.h"
-#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/AreaAverager.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/springboard/SBMediaController.h"
@@ -84,41 +84,14 @@ namespace {
 
 constexpr int kSampleSide = 32;
 constexpr int kNearness = 150;
-// The box filter averages at most 16 source pixels per sample pixel in each direction, so a
-// larger artwork is first reduced in steps of 16 to keep every one of its pixels counted.
-constexpr int kLargestStep = 16;
-constexpr int kLargestStepSource = kSampleSide * kLargestStep;
 
-gfx::ImageRef reducedForSampling(const gfx::Image* image) {
-    gfx::ImageRef current;
-    const gfx::Image* source = image;
-    auto stepDown = [](int side) {
-        return side > kLargestStepSource ? std::max(kLargestStepSource, (side + kLargestStep - 1) / kLargestStep)
-                                         : side;
-    };
-    while (source->pixelWidth() > kLargestStepSource || source->pixelHeight() > kLargestStepSource) {
-        int width = stepDown(source->pixelWidth()), height = stepDown(source->pixelHeight());
-        std::vector<uint8_t> pixels(size_t(width) * height * 4, 0);
-        {
-            gfx::BitmapContext context(pixels.data(), width, height);
-            context.drawImage(source, gfx::Rect(0, 0, width, height));
-        }
-        current = gfx::Image::create(width, height, std::move(pixels));
-        if (!current)
-            break;
-        source = current.get();
-    }
-    return current;
-}
-
+// Every artwork pixel counts in the sample, weighted by how much of it falls in each sample pixel.
 std::array<uint8_t, kSampleSide * kSampleSide * 4> sampleOf(const gfx::Image* image) {
     std::array<uint8_t, kSampleSide * kSampleSide * 4> sample{};
     if (!image)
         return sample;
-    gfx::ImageRef reduced = reducedForSampling(image);
-    gfx::BitmapContext context(sample.data(), kSampleSide, kSampleSide);
-    context.drawImage(reduced ? reduced.get() : image, gfx::Rect(0, 0, kSampleSide, kSampleSide));
-    context.flush();
+    const std::vector<uint8_t> averaged = gfx::AreaAverager::resize(*image, kSampleSide, kSampleSide);
+    std::copy(averaged.begin(), averaged.end(), sample.begin());
     return sample;
 }
 

@@ -1,14 +1,17 @@
 #include "platform/graphics/ImageDecoder.h"
 
 #include "platform/base/SystemLog.h"
+#include "platform/graphics/AreaAverager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
+#include <optional>
 #include <png.h>
 #include <string>
 
@@ -165,6 +168,25 @@ bool runJpeg(JpegJob& job, std::span<const uint8_t> bytes, Size atLeast) {
 }
 
 // ---- PNG ----
+
+// The largest whole factor by which both sides can be divided (rounding up) and still cover
+// `atLeast`; 1 when nothing smaller is asked for.
+int reductionFactor(uint64_t width, uint64_t height, Size atLeast) {
+    auto most = [](uint64_t side, double want) -> uint64_t {
+        if (!std::isfinite(want) || !(want > 0)) return UINT64_MAX;
+        return std::max<uint64_t>(1, uint64_t(double(side) / std::ceil(want)));
+    };
+    uint64_t factor = std::min(most(width, atLeast.width), most(height, atLeast.height));
+    return factor == UINT64_MAX ? 1 : int(std::min<uint64_t>(factor, INT32_MAX));
+}
+
+void premultiplyRows(uint8_t* px, size_t length) {
+    for (size_t i = 0; i + 3 < length; i += 4) {
+        uint8_t a = px[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) px[i + c] = premultiply(px[i + c], a);
+    }
+}
 //
 // Same discipline as for JPEG: libpng's errors longjmp back into runPng and
 // all state sits in PngJob.
@@ -175,10 +197,13 @@ struct PngJob {
     std::span<const uint8_t> bytes;
     size_t offset = 0;
     char message[256] = {};
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels; // the result, premultiplied
+    std::vector<uint8_t> read;   // rows as libpng hands them over
     std::vector<png_bytep> rows;
+    std::optional<AreaAverager> reducer;
     std::string refusal;
-    uint32_t width = 0, height = 0;
+    uint32_t width = 0, height = 0;       // of the file
+    int outWidth = 0, outHeight = 0;      // of the result
 
     ~PngJob() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -200,7 +225,7 @@ void pngRead(png_structp png, png_bytep out, size_t length) {
     job->offset += length;
 }
 
-bool runPng(PngJob& job) {
+bool runPng(PngJob& job, Size atLeast) {
     if (setjmp(png_jmpbuf(job.png))) {
         if (job.refusal.empty()) job.refusal = job.message;
         return false;
@@ -221,17 +246,44 @@ bool runPng(PngJob& job) {
     if (bitDepth == 16) png_set_scale_16(job.png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.png);
     png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(job.png);
+    const bool interlaced = png_set_interlace_handling(job.png) > 1;
     png_read_update_info(job.png, job.info);
     size_t rowBytes = size_t(job.width) * 4;
     if (png_get_rowbytes(job.png, job.info) != rowBytes) {
         job.refusal = "unexpected row layout";
         return false;
     }
-    job.pixels.resize(rowBytes * job.height);
-    job.rows.resize(job.height);
-    for (size_t y = 0; y < job.height; ++y) job.rows[y] = job.pixels.data() + y * rowBytes;
-    png_read_image(job.png, job.rows.data());
+    int factor = reductionFactor(job.width, job.height, atLeast);
+    job.outWidth = int((job.width + factor - 1) / factor);
+    job.outHeight = int((job.height + factor - 1) / factor);
+    job.pixels.resize(size_t(job.outWidth) * size_t(job.outHeight) * 4);
+    if (factor > 1)
+        job.reducer.emplace(int(job.width), int(job.height), job.outWidth, job.outHeight, job.pixels.data());
+    // At full size rows go straight into the result; reduced, a plain image needs one row at a
+    // time, while an interlaced one fills in its rows over seven passes and must be read whole.
+    const bool whole = interlaced && factor > 1;
+    if (factor == 1) {
+        job.rows.resize(job.height);
+        for (size_t y = 0; y < job.height; ++y) job.rows[y] = job.pixels.data() + y * rowBytes;
+        png_read_image(job.png, job.rows.data());
+        premultiplyRows(job.pixels.data(), job.pixels.size());
+    } else if (whole) {
+        job.read.resize(rowBytes * job.height);
+        job.rows.resize(job.height);
+        for (size_t y = 0; y < job.height; ++y) job.rows[y] = job.read.data() + y * rowBytes;
+        png_read_image(job.png, job.rows.data());
+        for (size_t y = 0; y < job.height; ++y) {
+            premultiplyRows(job.rows[y], rowBytes);
+            job.reducer->addRow(job.rows[y]);
+        }
+    } else {
+        job.read.resize(rowBytes);
+        for (size_t y = 0; y < job.height; ++y) {
+            png_read_row(job.png, job.read.data(), nullptr);
+            premultiplyRows(job.read.data(), rowBytes);
+            job.reducer->addRow(job.read.data());
+        }
+    }
     return true;
 }
 
@@ -247,7 +299,7 @@ ImageDecoder::Format ImageDecoder::sniff(std::span<const uint8_t> b) {
 ImageRef ImageDecoder::decode(std::span<const uint8_t> bytes, Size atLeast, double scale) {
     switch (sniff(bytes)) {
     case Format::Jpeg: return decodeJpeg(bytes, atLeast, scale);
-    case Format::Png: return decodePng(bytes, scale);
+    case Format::Png: return decodePng(bytes, atLeast, scale);
     case Format::Unknown: break;
     }
     base::log("ImageDecoder: refused image: neither JPEG nor PNG (" + std::to_string(bytes.size()) + " bytes)");
@@ -280,7 +332,7 @@ ImageRef ImageDecoder::decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, 
     return Image::create(w, h, std::move(job.pixels), scale);
 }
 
-ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, double scale) {
+ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, Size atLeast, double scale) {
     PngJob job;
     job.bytes = bytes;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
@@ -289,16 +341,11 @@ ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, double scale) {
         refuse("PNG", "out of memory");
         return nullptr;
     }
-    if (!runPng(job)) {
+    if (!runPng(job, atLeast)) {
         refuse("PNG", job.refusal);
         return nullptr;
     }
-    for (size_t i = 0; i < job.pixels.size(); i += 4) {
-        uint8_t a = job.pixels[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) job.pixels[i + c] = premultiply(job.pixels[i + c], a);
-    }
-    return Image::create(int(job.width), int(job.height), std::move(job.pixels), scale);
+    return Image::create(job.outWidth, job.outHeight, std::move(job.pixels), scale);
 }
 
 } // namespace gfx

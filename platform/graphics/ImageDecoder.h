@@ -22,7 +22,10 @@ public:
     // `atLeast` is a size in pixels the caller will show or sample the image
     // at. A JPEG decodes straight to the smallest DCT scale (1/8, 2/8 … 8/8)
     // whose result is still at least that large in both directions (full size
-    // when the image itself is smaller). PNGs always decode at full size.
+    // when the image itself is smaller). A PNG is reduced while it is read by
+    // the largest whole factor whose result (sides rounded up) still covers
+    // that size, each pixel the exact area average of those it stands for; only
+    // an interlaced PNG is ever held at full size, and only while decoding.
     // A zero size means full size. The image gets `scale`.
     static ImageRef decode(std::span<const uint8_t> bytes, Size atLeast = {}, double scale = 1);
     // Reads the whole file first; a missing or unreadable file gives nothing.
@@ -30,7 +33,7 @@ public:
 
 private:
     static ImageRef decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, double scale);
-    static ImageRef decodePng(std::span<const uint8_t> bytes, double scale);
+    static ImageRef decodePng(std::span<const uint8_t> bytes, Size atLeast, double scale);
 };
 
 } // namespace gfx

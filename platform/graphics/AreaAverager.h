@@ -1,0 +1,51 @@
+#pragma once
+// Resizes premultiplied RGBA pixels by the exact area average: each output
+// pixel is the mean of the source area it covers, every source pixel weighted
+// by the share of it that falls inside, in integer arithmetic, rounded to
+// nearest. A uniform image keeps its exact bytes and an image resized to its
+// own size comes back unchanged.
+//
+// Rows are fed top to bottom, one at a time, and each output row is written
+// as soon as the last source row it needs has arrived, so a decoder can reduce
+// while it reads and never hold the source at full size. Not thread-safe; one
+// instance per image.
+#include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace gfx {
+
+class AreaAverager {
+public:
+    // All sides must be positive. `out` must hold width × height × 4 bytes and
+    // outlive the averager; rows of it are written as they complete.
+    AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out);
+
+    // One source row of sourceWidth × 4 bytes; rows past sourceHeight are ignored.
+    void addRow(const uint8_t* rgba);
+    bool finished() const { return sourceRow_ == sourceHeight_; }
+
+    // The whole image resized to width × height (width × height × 4 bytes).
+    static std::vector<uint8_t> resize(const Image& image, int width, int height);
+
+private:
+    struct Share {
+        int target;
+        uint32_t weight;
+    };
+    static void shares(int from, int to, std::vector<uint32_t>& starts, std::vector<Share>& list);
+
+    int sourceWidth_, sourceHeight_, width_, height_;
+    uint8_t* out_;
+    int sourceRow_ = 0;
+    int nextRow_ = 0; // the first output row not written yet
+    // Per source column, the output columns it overlaps and by how much.
+    std::vector<uint32_t> columnStart_;
+    std::vector<Share> columnShares_;
+    std::vector<uint64_t> row_;     // the current source row, horizontally averaged (not yet divided)
+    std::vector<uint64_t> pending_; // the output row being gathered
+    uint64_t divisor_;
+};
+
+} // namespace gfx
