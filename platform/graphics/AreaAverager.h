@@ -40,7 +40,13 @@ private:
     uint8_t* out_;
     int sourceRow_ = 0;
     int nextRow_ = 0; // the first output row not written yet
-    // Per source column, the output columns it overlaps and by how much.
+    // Reducing: per output column, the source pixels [start, stop) it covers and the units it
+    // takes of the first and the last of them.
+    struct Span {
+        uint32_t start, stop, firstWeight, lastWeight;
+    };
+    std::vector<Span> spans_;
+    // Otherwise, per source column, the output columns it overlaps and by how much.
     std::vector<uint32_t> columnStart_;
     std::vector<Share> columnShares_;
     std::vector<uint64_t> row_;     // the current source row, horizontally averaged (not yet divided)
