@@ -22,9 +22,8 @@ SBStatusBar::SBStatusBar() {
     clock_->setTextAlignment(ui::TextAlignment::Center);
     clock_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     window_->addSubview(clock_);
-    update();
     window_->setHidden(false);
-    timer_ = base::Timer::scheduled(1, true, [this](base::Timer&) { update(); });
+    update();
 }
 
 SBStatusBar::~SBStatusBar() { timer_->invalidate(); }
@@ -45,4 +44,13 @@ void SBStatusBar::update() {
     std::string text = timeText();
     if (text != clock_->text())
         clock_->setText(text);
+    // The text only changes on the minute, so the process sleeps until the next one rather
+    // than waking every second to find nothing new.
+    double seconds = base::RunLoop::main().clock().absoluteTime();
+    double intoMinute = std::fmod(std::isfinite(seconds) ? seconds : 0, 60.0);
+    if (intoMinute < 0)
+        intoMinute += 60;
+    if (timer_)
+        timer_->invalidate();
+    timer_ = base::Timer::scheduled(60 - intoMinute, false, [this](base::Timer&) { update(); });
 }

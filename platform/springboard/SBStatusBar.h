@@ -1,6 +1,6 @@
 #pragma once
 // The status bar: a window along the top of the screen, above apps, showing
-// the clock's time of day (UTC, hours and minutes), checked every second.
+// the clock's time of day (UTC, hours and minutes), brought up to date on each minute.
 // Main thread only.
 #include <memory>
 #include <string>
