@@ -14,8 +14,10 @@
 #include "platform/ui/TouchSequences.h"
 
 #include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace sim {
@@ -51,6 +53,12 @@ std::string WindowSession::keyLegend() {
 }
 
 bool WindowSession::run() {
+    // Without a display SDL falls back to drivers that show nothing, and the phone
+    // would run unseen forever; an explicit SDL_VIDEODRIVER is the user's choice.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        return false;
+    // Let SIGINT and SIGTERM end the process as usual rather than become window events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     presenter_ = std::make_unique<render::SdlPresenter>(simulator_.renderer(), fittingZoom(), "Tunelet12");
     if (!presenter_->open())
         return false;
