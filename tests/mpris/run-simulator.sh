@@ -25,7 +25,7 @@ cleanup() {
   rm -rf "$copy"
 }
 trap cleanup EXIT
-cp -a "$device/." "$copy/"
+"$here/../fresh-device-tree" "$device" "$copy"
 export TUNELET_DEVICE_ROOT=$copy
 
 mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
