@@ -26,6 +26,10 @@ SBStatusBar::SBStatusBar() {
     update();
 }
 
+void SBStatusBar::setDarkContent(bool dark) {
+    clock_->setTextColor(dark ? gfx::Color::black() : gfx::Color::white());
+}
+
 SBStatusBar::~SBStatusBar() { timer_->invalidate(); }
 
 std::string SBStatusBar::timeText() const {

@@ -19,6 +19,8 @@ class SBStatusBar {
     ~SBStatusBar();
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     std::string timeText() const;
+    // Dark text over the apps' light screens, white over the wallpaper.
+    void setDarkContent(bool dark);
 
   private:
     void update();

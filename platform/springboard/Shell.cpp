@@ -79,6 +79,10 @@ void Shell::boot(const BootOptions& options) {
     installApplications();
     buildHomeScreen();
     statusBar_ = std::make_shared<SBStatusBar>();
+    springBoard_->setFrontAppObserver([bar = std::weak_ptr<SBStatusBar>(statusBar_)](const auto& front) {
+        if (auto statusBar = bar.lock())
+            statusBar->setDarkContent(front != nullptr);
+    });
     registerClasses();
 
     if (auto activator = LAActivator::sharedInstance()) {

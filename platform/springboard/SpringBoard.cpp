@@ -48,6 +48,8 @@ void SpringBoard::activateApplication(const std::shared_ptr<SBApplication>& app)
     app->setBackgrounded(false);
     app->window()->makeKeyAndVisible();
     frontDisplayDidChange(app);
+    if (frontAppObserver_)
+        frontAppObserver_(front_);
 }
 
 void SpringBoard::launchSuspended(const std::shared_ptr<SBApplication>& app) {
@@ -63,4 +65,6 @@ void SpringBoard::returnToHomeScreen() {
     leaving->setBackgrounded(true);
     leaving->window()->setHidden(true);
     frontDisplayDidChange(nullptr);
+    if (frontAppObserver_)
+        frontAppObserver_(front_);
 }

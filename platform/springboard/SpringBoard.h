@@ -13,6 +13,7 @@
 #include "platform/springboard/SBApplication.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace rt {
@@ -47,10 +48,16 @@ class SpringBoard {
     void launchSuspended(const std::shared_ptr<SBApplication>& app);
     // The app in front goes to the background and the home screen shows.
     void returnToHomeScreen();
+    // Told of every change of the app in front (nothing: the home screen), after
+    // frontDisplayDidChange: ran; the status bar follows it.
+    void setFrontAppObserver(std::function<void(const std::shared_ptr<SBApplication>&)> observer) {
+        frontAppObserver_ = std::move(observer);
+    }
 
   private:
     static void frontDisplayDidChangeImpl(SpringBoard& self, std::shared_ptr<SBApplication> display);
 
     std::shared_ptr<SBApplication> front_;
     std::shared_ptr<SBApplication> topDisplay_;
+    std::function<void(const std::shared_ptr<SBApplication>&)> frontAppObserver_;
 };
