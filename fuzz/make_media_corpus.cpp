@@ -1,6 +1,7 @@
 // Writes the seed corpora of the media fuzzers: now-playing records as
 // property lists (what players publish, and fields of the wrong type) and
 // MPRIS Metadata in the MPRIS fuzzer's byte format.
+#include "fuzz/CorpusFile.h"
 #include "fuzz/MprisFuzzInput.h"
 #include "platform/base/PropertyList.h"
 #include "platform/mediaremote/MediaRemote.h"
@@ -14,15 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool write(const fs::path& file, std::string_view bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out)
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
-    return bool(out);
-}
 
 std::vector<std::pair<std::string, base::Dictionary>> records() {
     using base::Value;
@@ -89,11 +81,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Odd and even last bytes: the fuzzer's play switch both ways.
-        ok &= write(folder / "now_playing" / (name + ".bplist"),
+        ok &= corpus::write(folder / "now_playing" / (name + ".bplist"),
                     std::string_view(reinterpret_cast<const char*>(binary->data()), binary->size()));
-        ok &= write(folder / "now_playing" / (name + ".xml"), *xml);
+        ok &= corpus::write(folder / "now_playing" / (name + ".xml"), *xml);
     }
     for (auto& [name, bytes] : metadata())
-        ok &= write(folder / "mpris" / name, bytes);
+        ok &= corpus::write(folder / "mpris" / name, bytes);
     return ok ? 0 : 1;
 }

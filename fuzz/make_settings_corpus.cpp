@@ -1,6 +1,7 @@
 // Writes the seed corpora of the settings-shaped fuzzers: property lists and
 // defaults domains (XML and binary, settings-like and every value type) and
 // point text, made with the project's own encoder rather than downloaded.
+#include "fuzz/CorpusFile.h"
 #include "platform/base/PropertyList.h"
 #include "platform/graphics/PointText.h"
 
@@ -13,15 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool write(const fs::path& file, std::string_view bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out)
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
-    return bool(out);
-}
 
 std::vector<std::pair<std::string, base::Value>> propertyLists() {
     using base::Array;
@@ -64,14 +56,14 @@ int main(int argc, char** argv) {
         }
         std::string_view binaryBytes(reinterpret_cast<const char*>(binary->data()), binary->size());
         for (const char* kind : {"plist", "defaults"}) {
-            ok &= write(folder / kind / (name + ".xml"), *xml);
-            ok &= write(folder / kind / (name + ".bplist"), binaryBytes);
+            ok &= corpus::write(folder / kind / (name + ".xml"), *xml);
+            ok &= corpus::write(folder / kind / (name + ".bplist"), binaryBytes);
         }
     }
     const char* points[] = {"{0.5, 0.5}", "{-0.1, 0.7}", "{1.3, -2}", "{0.2,0.9}", " {1e-3 , 4E2} ",
                             "{0.10000000000000001, 3}", "0.5, 0.5", "{a, b}", "{nan, inf}", ""};
     int n = 0;
     for (const char* text : points)
-        ok &= write(folder / "point" / ("point-" + std::to_string(n++)), text);
+        ok &= corpus::write(folder / "point" / ("point-" + std::to_string(n++)), text);
     return ok ? 0 : 1;
 }
