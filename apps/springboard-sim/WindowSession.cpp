@@ -64,6 +64,7 @@ bool WindowSession::run() {
         return false;
     presenter_->setHandlers({[this](const auto& e) { pointer(e); }, [this](const auto& e) { key(e); },
                              [] { base::RunLoop::main().stop(); }});
+    presenter_->attach();
     std::cout << keyLegend() << std::endl;
     base::RunLoop::main().run();
     presenter_.reset();

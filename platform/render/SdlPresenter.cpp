@@ -1,9 +1,12 @@
 #include "platform/render/SdlPresenter.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <cairo.h>
+#include <poll.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
@@ -118,23 +121,65 @@ void SdlPresenter::handle(const SDL_Event& event) {
     }
 }
 
-void SdlPresenter::pumpEvents() {
-    if (!videoStarted_) return;
+bool SdlPresenter::pumpEvents() {
+    if (!videoStarted_) return false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        handle(event);
+        any = true;
+    }
+    return any;
+}
+
+int SdlPresenter::displayDescriptor() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &info)) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
+
+void SdlPresenter::beforeWaiting() {
+    pumpEvents();
+    presentIfNeeded();
+    // Presenting talks to the display, and Xlib may read input off the connection into its
+    // own queue meanwhile, where poll() on the descriptor no longer sees it. Such events
+    // get one more turn of the loop rather than waiting for the next wake-up.
+    if (displaySource_) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) base::RunLoop::main().post([] {});
+    }
 }
 
 void SdlPresenter::attach() {
-    if (pollTimer_) return;
+    if (attached_) return;
+    attached_ = true;
+    auto& loop = base::RunLoop::main();
+    observer_ = loop.addBeforeWaitingObserver([this] { beforeWaiting(); });
+    if (!window_) return;
+    if (int fd = displayDescriptor(); fd >= 0) {
+        displaySource_ = loop.addSource(fd, POLLIN, [this](short) { pumpEvents(); });
+        return;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return;
+    ui::logWarning(std::string("render: the ") + (driver ? driver : "unknown") +
+                   " video driver gives no descriptor to wait on; reading its input every 1/60 s");
     pollTimer_ = base::Timer::scheduled(kPollInterval, true, [this](base::Timer&) { pumpEvents(); });
-    observer_ = base::RunLoop::main().addBeforeWaitingObserver([this] { presentIfNeeded(); });
 }
 
 void SdlPresenter::detach() {
-    if (!pollTimer_) return;
-    pollTimer_->invalidate();
+    if (!attached_) return;
+    attached_ = false;
+    auto& loop = base::RunLoop::main();
+    if (pollTimer_) pollTimer_->invalidate();
     pollTimer_.reset();
-    base::RunLoop::main().removeObserver(observer_);
+    if (displaySource_) loop.removeSource(displaySource_);
+    displaySource_ = 0;
+    loop.removeObserver(observer_);
     observer_ = 0;
 }
 

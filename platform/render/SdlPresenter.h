@@ -4,9 +4,14 @@
 // screen points. A frame is drawn and shown only when the screen changed or
 // an animation runs.
 //
-// attach() hooks it to the main run loop: input is polled every
-// kPollInterval seconds and a frame is presented each time the loop is about
-// to wait. Main thread only; the renderer must outlive the presenter.
+// attach() hooks it to the main run loop without polling: the X display
+// connection is one of the loop's file-descriptor sources, so the loop sleeps
+// in poll() until input arrives or a timer is due, and each time it is about
+// to wait the presenter takes queued events (also those pushed with
+// SDL_PushEvent on the main thread) and presents a frame if one is due. The
+// offscreen and dummy drivers have no outside input and need no descriptor;
+// another driver that gives none is read every kPollInterval seconds (logged).
+// Main thread only; the renderer must outlive the presenter.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,17 +68,22 @@ public:
     void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
     double zoom() const { return zoom_; }
 
-    // Hands every queued SDL event to the handlers.
-    void pumpEvents();
+    // Hands every queued SDL event to the handlers; false when there was none.
+    bool pumpEvents();
     // Renders and shows a frame if one is due; false when nothing was due.
     bool presentIfNeeded();
     uint64_t framesPresented() const { return presented_; }
 
     void attach();
     void detach();
+    // Whether attach() had to fall back to reading input on a timer.
+    bool pollsInput() const { return pollTimer_ != nullptr; }
 
 private:
     void handle(const SDL_Event& event);
+    void beforeWaiting();
+    // The display connection's descriptor, or -1 when the driver gives none.
+    int displayDescriptor() const;
     bool ensureTexture();
 
     Renderer& renderer_;
@@ -88,7 +98,9 @@ private:
     uint8_t downButton_ = 0; // SDL button number while one is down
     bool videoStarted_ = false;
     uint64_t presented_ = 0;
+    bool attached_ = false;
     std::shared_ptr<base::Timer> pollTimer_;
+    uint64_t displaySource_ = 0;
     uint64_t observer_ = 0;
 };
 
