@@ -2,13 +2,18 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/RunLoop.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlPresenter.h"
 #include "platform/ui/Window.h"
 #include "RenderTestSupport.h"
+
+// Last: Xlib's macros (None, Status) would clash with the project's names.
+#include <SDL_syswm.h>
 
 using namespace render;
 
@@ -74,4 +79,73 @@ TEST_F(RenderSdlPresenterTest, PresentsOnlyChangedFramesAndHandsOverInputInPoint
     EXPECT_EQ(seen[1].location, (gfx::Point{60, 130}));
     EXPECT_EQ(seen[2].phase, Phase::Up);
     EXPECT_EQ(seen[2].location, (gfx::Point{65, 135}));
+}
+
+TEST_F(RenderSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTheLoopSleeps) {
+    Renderer renderer;
+    SdlPresenter presenter(renderer, 1);
+    if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
+    int downs = 0;
+    presenter.setHandlers({.pointer = [&](const SdlPresenter::PointerEvent& e) {
+        if (e.phase == SdlPresenter::PointerEvent::Phase::Down) ++downs;
+        window->setBackgroundColor(gfx::Color::black()); // the touch changes the screen
+    }});
+    auto& loop = base::RunLoop::main();
+    presenter.attach();
+    EXPECT_FALSE(presenter.pollsInput());
+    EXPECT_TRUE(std::isinf(loop.nextTimerTime())) << "a still screen must leave the loop nothing to wake for";
+
+    loop.runUntilIdle();
+    const uint64_t still = presenter.framesPresented();
+    push(SDL_MOUSEBUTTONDOWN, 10, 10);
+    loop.runUntilIdle();
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(presenter.framesPresented(), still + 1) << "the touch's change is shown on the same turn";
+
+    presenter.detach();
+    push(SDL_MOUSEBUTTONDOWN, 10, 10);
+    loop.runUntilIdle();
+    EXPECT_EQ(downs, 1) << "a detached presenter reads nothing";
+}
+
+// Runs under a real X server (xvfb-run in CTest): the window manager's close
+// request travels over the display connection, and the sleeping loop must wake for it.
+TEST_F(RenderSdlPresenterTest, X11InputWakesTheSleepingLoop) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Renderer renderer;
+    SdlPresenter presenter(renderer, 1);
+    ASSERT_TRUE(presenter.open());
+    bool quit = false;
+    presenter.setHandlers({.quit = [&] {
+        quit = true;
+        base::RunLoop::main().stop();
+    }});
+    presenter.attach();
+    EXPECT_FALSE(presenter.pollsInput()) << "X11 gives its connection to wait on";
+    auto& loop = base::RunLoop::main();
+    loop.runUntilIdle();
+
+    SDL_Window* sdlWindow = nullptr;
+    for (Uint32 id = 1; id < 1000 && !sdlWindow; ++id) sdlWindow = SDL_GetWindowFromID(id);
+    ASSERT_NE(sdlWindow, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
+    // Another client, as a window manager would be.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = info.info.x11.window;
+    close.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(other, "WM_DELETE_WINDOW", False));
+    XSendEvent(other, info.info.x11.window, False, NoEventMask, &close);
+    XFlush(other);
+    XCloseDisplay(other);
+
+    loop.runFor(30); // ends as soon as the close request is read
+    EXPECT_TRUE(quit);
+    presenter.detach();
 }
