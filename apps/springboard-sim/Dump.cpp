@@ -15,9 +15,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 #include <any>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace sim {
 
@@ -85,6 +89,21 @@ base::Value activator() {
     return base::Dictionary{{"listeners", std::move(listeners)}};
 }
 
+// The simulator's own resident memory in kB (VmRSS), null where the kernel
+// does not tell; with the views made and alive it shows whether a load is bounded.
+base::Value process() {
+    base::Value rss;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) {
+            rss = double(std::strtoull(line.c_str() + 6, nullptr, 10));
+            break;
+        }
+    return base::Dictionary{{"rss", std::move(rss)},
+                            {"views", base::Dictionary{{"made", double(ui::View::madeCount())},
+                                                       {"alive", double(ui::View::liveCount())}}}};
+}
+
 base::Value log() {
     auto lines = base::SystemLog::shared().lines();
     return base::Array(lines.begin(), lines.end());
@@ -140,6 +159,7 @@ base::Value Dump::make() const {
                             {"defaults", defaults()},
                             {"activator", activator()},
                             {"tunelet", controller ? describeController(*controller, now) : base::Value()},
+                            {"process", process()},
                             {"log", log()}};
 }
 

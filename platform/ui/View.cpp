@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -67,9 +68,14 @@ gfx::Rect placeRect(const gfx::AffineTransform& t, const gfx::Rect& r) {
     return t.apply(r);
 }
 
+std::atomic<uint64_t> viewsMade{0};
+std::atomic<uint64_t> viewsAlive{0};
+
 } // namespace
 
 View::View(gfx::Rect frame) {
+    viewsMade.fetch_add(1, std::memory_order_relaxed);
+    viewsAlive.fetch_add(1, std::memory_order_relaxed);
     if (!finite(frame)) {
         logWarning("View: non-finite frame " + gfx::toString(frame) + "; using an empty one");
         frame = {};
@@ -79,7 +85,10 @@ View::View(gfx::Rect frame) {
     center_ = frame.center();
 }
 
-View::~View() = default;
+View::~View() { viewsAlive.fetch_sub(1, std::memory_order_relaxed); }
+
+uint64_t View::madeCount() { return viewsMade.load(std::memory_order_relaxed); }
+uint64_t View::liveCount() { return viewsAlive.load(std::memory_order_relaxed); }
 
 // ---- Geometry ----
 

@@ -212,6 +212,10 @@ class View : public std::enable_shared_from_this<View> {
     // The renderer registers how to picture a view's subtree for transitions.
     using SnapshotProvider = std::function<std::shared_ptr<const gfx::Image>(const View&)>;
     static void setSnapshotProvider(SnapshotProvider provider);
+    // Views made since start and views alive now, for load and leak checks.
+    // Safe to read from any thread.
+    static uint64_t madeCount();
+    static uint64_t liveCount();
 
     // Block-animation records still running (or pending their delay).
     const std::vector<AnimationRecord>& animationRecords() const { return records_; }
