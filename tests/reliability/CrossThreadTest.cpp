@@ -2,48 +2,24 @@
 // queue, whose task hops back to main through the workspace. Built and run
 // under the thread sanitizer by scripts/test as well as in the usual presets.
 #include "media/QVAppManager.h"
-#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/SystemLog.h"
 #include "platform/springboard/SBApplication.h"
 #include "platform/springboard/SBApplicationController.h"
 #include "platform/springboard/Shell.h"
+#include "support/BootedShellEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using springboard::Shell;
 
-class ReliabilityThreadsEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tl-threads-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        base::SystemLog::shared().setMirrorsToStderr(false);
-        base::RunLoop::main().setClock(std::make_shared<base::VirtualClock>());
-        Shell::shared().boot({.deviceRoot = root_, .loadTweaks = false});
-        base::RunLoop::main().runUntilIdle();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-  private:
-    fs::path root_;
-};
-
 [[maybe_unused]] testing::Environment* const kEnvironment =
-    testing::AddGlobalTestEnvironment(new ReliabilityThreadsEnvironment);
+    testing::AddGlobalTestEnvironment(new testsupport::BootedShellEnvironment("tl-threads"));
 
 std::shared_ptr<SBApplication> installed(const char* bundleID) {
     return Shell::shared().applicationController()->applicationWithBundleIdentifier(bundleID);
