@@ -63,6 +63,7 @@ bool SdlPresenter::ensureTexture() {
     texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     textureWidth_ = w;
     textureHeight_ = h;
+    textureStale_ = true;
     if (!texture_) ui::logWarning(std::string("render: cannot make the window's texture: ") + SDL_GetError());
     // The screen's size may have changed with the device profile.
     const gfx::Rect screen = ui::Screen::main().bounds();
@@ -72,11 +73,24 @@ bool SdlPresenter::ensureTexture() {
 
 bool SdlPresenter::presentIfNeeded() {
     if (!window_) return false;
-    if (!renderer_.renderIfNeeded() && presented_ > 0) return false;
+    const bool drew = renderer_.renderIfNeeded();
+    if (!drew && presented_ > 0) return false;
     if (!ensureTexture()) return false;
     cairo_surface_t* surface = renderer_.surface();
     cairo_surface_flush(surface);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // The texture keeps the last frame, so only what the renderer redrew needs to travel: a
+    // scrolling title is about 1 % of the screen. A new texture gets everything once.
+    if (textureStale_ || !drew) {
+        SDL_UpdateTexture(texture_, nullptr, data, stride);
+        textureStale_ = false;
+    } else {
+        for (const gfx::Rect& r : renderer_.lastRedrawnRects()) {
+            const SDL_Rect rect{int(r.minX()), int(r.minY()), int(r.width()), int(r.height())};
+            SDL_UpdateTexture(texture_, &rect, data + size_t(rect.y) * stride + size_t(rect.x) * 4, stride);
+        }
+    }
     SDL_RenderClear(sdlRenderer_);
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(sdlRenderer_);

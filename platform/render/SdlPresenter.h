@@ -65,6 +65,8 @@ public:
     // Opens the window; false (logged) when SDL cannot show one.
     bool open();
     bool isOpen() const { return window_ != nullptr; }
+    // The open window, owned by the presenter; null before open().
+    SDL_Window* window() const { return window_; }
     void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
     double zoom() const { return zoom_; }
 
@@ -94,6 +96,7 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
+    bool textureStale_ = true; // holds no frame yet: the next upload is the whole surface
     bool buttonDown_ = false;
     uint8_t downButton_ = 0; // SDL button number while one is down
     bool videoStarted_ = false;

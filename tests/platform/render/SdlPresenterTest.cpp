@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <cairo.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlPresenter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "RenderTestSupport.h"
 
@@ -79,6 +81,49 @@ TEST_F(RenderSdlPresenterTest, PresentsOnlyChangedFramesAndHandsOverInputInPoint
     EXPECT_EQ(seen[1].location, (gfx::Point{60, 130}));
     EXPECT_EQ(seen[2].phase, Phase::Up);
     EXPECT_EQ(seen[2].location, (gfx::Point{65, 135}));
+}
+
+// Only the redrawn rectangles travel to the texture; the window must still show exactly the
+// renderer's frame. The software renderer keeps the window's pixels readable after a present.
+TEST_F(RenderSdlPresenterTest, WindowShowsTheFrameAfterPartialUploads) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Renderer renderer;
+    // One window pixel per frame pixel.
+    SdlPresenter presenter(renderer, ui::Screen::main().scale());
+    const bool opened = presenter.open();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+    if (!opened) GTEST_SKIP() << "SDL has no off-screen video driver here";
+    auto windowMatchesFrame = [&] {
+        cairo_surface_t* frame = renderer.surface();
+        const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
+        const int stride = cairo_image_surface_get_stride(frame);
+        std::vector<uint32_t> shown(size_t(w) * h);
+        if (SDL_RenderReadPixels(SDL_GetRenderer(presenter.window()), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                 shown.data(), w * 4) != 0)
+            return ::testing::AssertionFailure() << SDL_GetError();
+        const uint8_t* data = cairo_image_surface_get_data(frame);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t want = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x];
+                if ((shown[size_t(y) * w + x] & 0xffffff) != (want & 0xffffff))
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+            }
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE(presenter.presentIfNeeded());
+    EXPECT_TRUE(windowMatchesFrame());
+    auto box = std::make_shared<ui::View>();
+    box->setFrame({13, 27, 31, 9});
+    box->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
+    window->addSubview(box);
+    ASSERT_TRUE(presenter.presentIfNeeded());
+    ASSERT_EQ(renderer.lastRedrawnRects().size(), 1u);
+    EXPECT_LT(renderer.lastRedrawnRects()[0].width(), 100) << "the case needs a partial redraw";
+    EXPECT_TRUE(windowMatchesFrame());
+    box->setFrame({40, 60, 5, 5}); // two rectangles: where it was and where it is
+    ASSERT_TRUE(presenter.presentIfNeeded());
+    EXPECT_TRUE(windowMatchesFrame());
 }
 
 TEST_F(RenderSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTheLoopSleeps) {
