@@ -654,8 +654,9 @@ bool TLViewController::gestureRecognizerShouldBeRequiredToFailByGestureRecognize
     auto view = recognizer.view();
     if (!view || !view->superview())
         return false;
+    // A recogniser with no view is outside the player too.
     auto otherView = other.view();
-    return otherView && !otherView->isDescendantOfView(view.get());
+    return !otherView || !otherView->isDescendantOfView(view.get());
 }
 
 void TLViewController::danceForSong(const std::string& title) {

@@ -1,10 +1,12 @@
 #include "PlayerFixture.h"
 
+#include "controls/QVForceTouchGestureRecognizer.h"
 #include "controls/QVVolumeSlider.h"
 #include "platform/graphics/PointText.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MarqueeLabel.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
@@ -170,6 +172,41 @@ TEST_F(PlayerViewsTest, PinchMovesAPlayerOutsideBackInside) {
     EXPECT_GT(controller->tuneletView()->transform().a, 1);
     EXPECT_GE(frame.origin.x, -0.5 * frame.size.width * 0.05) << "pushed back to the edge at each event";
     EXPECT_GE(frame.origin.y, -0.5 * frame.size.height * 0.05);
+}
+
+// The player's recognisers run alongside any other but a firm press, and
+// every recogniser that is not on the player or inside it waits for them.
+TEST_F(PlayerViewsTest, DelegateAnswersShareTouchesAndPutThePlayerFirst) {
+    ui::GestureRecognizer& pinch = *controller->twoFingerPinch();
+    ui::GestureRecognizer& slider = *controller->volumeSlider()->sliderRecognizer();
+    QVForceTouchGestureRecognizer force;
+    auto onPage = std::make_shared<ui::PanGestureRecognizer>();
+    homeScreen->addGestureRecognizer(onPage);
+    auto onPlayer = std::make_shared<ui::PanGestureRecognizer>();
+    controller->tuneletView()->addGestureRecognizer(onPlayer);
+    ui::PanGestureRecognizer unattached;
+
+    EXPECT_TRUE(controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(pinch, *onPage));
+    EXPECT_FALSE(controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(force, pinch));
+    EXPECT_FALSE(controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(pinch, force));
+
+    struct Case {
+        const char* name;
+        ui::GestureRecognizer& recognizer;
+        ui::GestureRecognizer& other;
+        bool required;
+    };
+    const Case cases[] = {
+        {"outside waits", pinch, *onPage, true},
+        {"same view", pinch, *onPlayer, false},
+        {"inside the player", pinch, slider, false},
+        {"other without a view", pinch, unattached, true},
+        {"own view without a parent", unattached, *onPage, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(controller->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(c.recognizer, c.other),
+                  c.required)
+            << c.name;
 }
 
 TEST_F(PlayerViewsTest, SwipesOpenAndClose) {
