@@ -7,10 +7,10 @@
 #include "platform/preferences/PSListController.h"
 #include "platform/preferences/PSSpecifier.h"
 #include "platform/preferences/PSTableView.h"
+#include "tests/support/TemporaryDeviceRoot.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,22 +29,13 @@ class FuzzPage : public PSListController {
     }
 };
 
-void removeRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(base::DeviceRoot::path(), ec);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    base::SystemLog::shared().setMirrorsToStderr(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "tl-fuzz-pages-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    base::DeviceRoot::setPath(pattern);
+    // The folder goes when the process exits.
+    static testsupport::TemporaryDeviceRoot device("tl-fuzz-pages");
     listFile = *base::DeviceRoot::resolve(std::string(kBundle) + "/Page.plist");
     std::filesystem::create_directories(listFile.parent_path());
-    std::atexit(removeRoot);
     return 0;
 }
 

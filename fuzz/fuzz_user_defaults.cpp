@@ -3,10 +3,10 @@
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/UserDefaults.h"
+#include "tests/support/TemporaryDeviceRoot.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,22 +16,13 @@ namespace {
 const char* const kDomain = "com.vantor.tunelet12";
 std::filesystem::path domainFile;
 
-void removeRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(base::DeviceRoot::path(), ec);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    base::SystemLog::shared().setMirrorsToStderr(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "tl-fuzz-defaults-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    base::DeviceRoot::setPath(pattern);
+    // The folder goes when the process exits.
+    static testsupport::TemporaryDeviceRoot device("tl-fuzz-defaults");
     domainFile = *base::DeviceRoot::resolve(std::string("/var/mobile/Library/Preferences/") + kDomain + ".plist");
     std::filesystem::create_directories(domainFile.parent_path());
-    std::atexit(removeRoot);
     return 0;
 }
 

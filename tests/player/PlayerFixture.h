@@ -12,26 +12,24 @@
 #include "player/TLBaseView.h"
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
+#include "support/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class PlayerFixture : public ::testing::Test {
 protected:
+    std::optional<testsupport::TemporaryDeviceRoot> device;
     std::filesystem::path root;
     // Stands in for the shell's icon scroll view: one page below the status bar.
     std::shared_ptr<ui::View> homeScreen;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tl-player-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = std::filesystem::canonical(pattern);
-        base::DeviceRoot::setPath(root);
-        base::SystemLog::shared().setMirrorsToStderr(false);
-        base::SystemLog::shared().clear();
+        device.emplace("tl-player");
+        root = device->path();
         base::RunLoop::main().setClock(std::make_shared<base::VirtualClock>());
         homeScreen = std::make_shared<ui::View>(gfx::Rect{0, 20, 375, 647});
     }
@@ -50,9 +48,7 @@ protected:
         darkDefaultImage = true;
         selectedHomePage = 1;
         ui::Screen::main().setProfile(ui::DeviceProfile::Phone);
-        base::DeviceRoot::setPath({});
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        device.reset();
     }
 
     // Stores the settings the way the settings pane does.

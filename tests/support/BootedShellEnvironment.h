@@ -6,13 +6,12 @@
 //       testing::AddGlobalTestEnvironment(new testsupport::BootedShellEnvironment("tl-media"));
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/SystemLog.h"
 #include "platform/springboard/Shell.h"
+#include "support/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -22,22 +21,16 @@ class BootedShellEnvironment : public testing::Environment {
     explicit BootedShellEnvironment(std::string prefix) : prefix_(std::move(prefix)) {}
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix_ + "-XXXXXX")).string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        base::SystemLog::shared().setMirrorsToStderr(false);
+        device_.emplace(prefix_);
         base::RunLoop::main().setClock(std::make_shared<base::VirtualClock>());
-        springboard::Shell::shared().boot({.deviceRoot = root_, .loadTweaks = false});
+        springboard::Shell::shared().boot({.deviceRoot = device_->path(), .loadTweaks = false});
         base::RunLoop::main().runUntilIdle();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    void TearDown() override { device_.reset(); }
 
   private:
     std::string prefix_;
-    std::filesystem::path root_;
+    std::optional<TemporaryDeviceRoot> device_;
 };
 
 } // namespace testsupport

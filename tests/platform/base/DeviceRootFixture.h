@@ -3,12 +3,13 @@
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Value.h"
+#include "support/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,22 +21,14 @@ inline void PrintTo(const Value& value, std::ostream* os) {
 } // namespace base
 
 struct DeviceRootFixture : ::testing::Test {
+    std::optional<testsupport::TemporaryDeviceRoot> device;
     std::filesystem::path root;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tl-base-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = std::filesystem::canonical(pattern);
-        base::DeviceRoot::setPath(root);
-        base::SystemLog::shared().setMirrorsToStderr(false);
-        base::SystemLog::shared().clear();
+        device.emplace("tl-base");
+        root = device->path();
     }
-    void TearDown() override {
-        base::DeviceRoot::setPath({});
-        base::SystemLog::shared().setMirrorsToStderr(true);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    void TearDown() override { device.reset(); }
 
     // Writes `bytes` at the phone path `phonePath` under the root.
     std::filesystem::path writeFile(const std::string& phonePath, const std::string& bytes) {
