@@ -48,6 +48,8 @@ bool near(double a, double b) { return std::abs(a - b) < 1e-6; }
 struct Phone {
     testsupport::TemporaryDeviceRoot device{"tl-bench-layout"};
     std::shared_ptr<TLViewController> controller;
+    // The controller's own view, the one the toolkit's pass lays out.
+    std::shared_ptr<ui::View> root;
 
     Phone() {
         for (const char* folder : {"Library/Application Support/Tunelet", "Library/Tunelet"}) {
@@ -66,6 +68,9 @@ struct Phone {
         // controller is made on the shell's own icon scroll view.
         TLShellHooks::performInitialLayout(*shell.iconController(), 1);
         controller = tuneletViewController.get();
+        if (!controller)
+            return;
+        root = controller->view();
         // The home screen shows the page the player lies on, as when a person looks at it.
         if (auto pages = std::dynamic_pointer_cast<SBIconScrollView>(controller->homeScreenView()))
             pages->scrollToPage(selectedHomePage, false);
@@ -74,7 +79,6 @@ struct Phone {
 
     static void settle() { base::RunLoop::main().runFor(1); }
 
-    const std::shared_ptr<ui::View>& root() const { return rootView_ ? rootView_ : (rootView_ = controller->view()); }
 
     void placeIn(int64_t mode) {
         if (controller->mode() == mode)
@@ -88,24 +92,24 @@ struct Phone {
 
     // One frame's layout of the player: its root view marked, the pass run on the loop's next turn.
     void layoutPass() const {
-        root()->setNeedsLayout();
+        root->setNeedsLayout();
         base::RunLoop::main().runUntilIdle();
     }
 
     // Where the pass must leave the player's views, or what is wrong.
     std::optional<std::string> laidOutWrongly(int64_t mode) const {
-        if (!controller || controller->mode() != mode)
+        if (controller->mode() != mode)
             return "the player is not in mode " + std::to_string(mode);
         const auto& player = controller->tuneletView();
         if (!containerView || !player || !controller->musicCoverView() || !controller->songTitle())
             return "the player's views were not built";
         auto parent = containerView->superview();
-        if (!parent || (mode == kHomeScreen) != (parent == root()))
+        if (!parent || (mode == kHomeScreen) != (parent == root))
             return "the container is not where the mode puts it";
         gfx::Size page = controller->homeScreenView()->frame().size;
         double statusBar = ui::Application::shared().statusBarFrame().size.height;
         gfx::Rect expectedRoot{page.width * selectedHomePage, -statusBar, page.width, page.height + statusBar};
-        if (!(root()->frame() == expectedRoot))
+        if (!(root->frame() == expectedRoot))
             return "the root view does not cover page " + std::to_string(selectedHomePage);
         if (!(containerView->frame() == parent->bounds()))
             return "the container does not fill its parent";
@@ -126,20 +130,22 @@ struct Phone {
     // Knocks the player's views out of place and runs one pass: it must put them back, so a pass
     // that does not run (or does nothing) cannot be measured as a cheap one.
     std::optional<std::string> passRestoresLayout(int64_t mode) const {
-        root()->setFrame({});
+        root->setFrame({});
         controller->tuneletView()->setCenter({1, 1});
         containerView->setFrame({0, 0, 10, 10});
         layoutPass();
         return laidOutWrongly(mode);
     }
 
-  private:
-    mutable std::shared_ptr<ui::View> rootView_;
 };
 
 std::optional<Phone> phone;
 
 bool ready(benchmark::State& state, int64_t mode) {
+    if (!phone->controller || !containerView || !phone->controller->tuneletView()) {
+        state.SkipWithError("the shell made no player");
+        return false;
+    }
     phone->placeIn(mode);
     if (auto wrong = phone->passRestoresLayout(mode)) {
         state.SkipWithError(wrong->c_str());
@@ -154,7 +160,7 @@ void LayoutPass(benchmark::State& state) {
         return;
     for (auto _ : state) {
         phone->layoutPass();
-        if (phone->root()->needsLayout()) {
+        if (phone->root->needsLayout()) {
             state.SkipWithError("the layout pass did not run");
             break;
         }
@@ -214,13 +220,16 @@ void Rebuild(benchmark::State& state) {
 }
 
 // The song part of the rebuild alone: now-playing info asked for, the artwork decoded and its
-// colour scheme found, the views updated.
+// colour scheme found, the views updated (their cross-dissolve settled outside the timing).
 void SongReload(benchmark::State& state) {
     if (!ready(state, kHomeScreen))
         return;
     for (auto _ : state) {
         phone->controller->reload();
         base::RunLoop::main().runUntilIdle();
+        state.PauseTiming();
+        Phone::settle();
+        state.ResumeTiming();
     }
 }
 
