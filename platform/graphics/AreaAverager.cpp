@@ -2,8 +2,47 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gfx {
+
+namespace {
+
+// GCC and Clang vector types: the compiler keeps them in SIMD registers where it can and
+// splits them where it cannot, so the sums below stay exact on every target. The helpers that
+// pass them by value are local to this file, so the calling convention a wider vector would
+// have without AVX never matters.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef uint32_t Pixel32 __attribute__((vector_size(16)));
+typedef uint64_t Pixel64 __attribute__((vector_size(32)));
+
+// Whole rows are summed in 32 bits: 255 × 2^24 still fits, so they are moved to 64 bits at
+// the latest after this many.
+constexpr uint32_t kMaxWholeRows = 1u << 24;
+
+Pixel64 loadPixel(const uint8_t* p) {
+    const Pixel32 v{p[0], p[1], p[2], p[3]};
+    return __builtin_convertvector(v, Pixel64);
+}
+
+Pixel64 loadPixel(const uint32_t* p) {
+    Pixel32 v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, Pixel64);
+}
+
+Pixel64 loadPixel(const uint64_t* p) {
+    Pixel64 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Pixel64 splat(uint64_t s) { return Pixel64{s, s, s, s}; }
+
+} // namespace
 
 // Lengths are counted in units of 1 / (from × to) of the whole side: source
 // pixel i spans [i × to, (i + 1) × to) and output pixel o spans
@@ -25,12 +64,11 @@ void AreaAverager::shares(int from, int to, std::vector<uint32_t>& starts, std::
 
 AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height), out_(out),
-      row_(size_t(width) * 4), pending_(size_t(width) * 4),
-      divisor_(uint64_t(sourceWidth) * uint64_t(sourceHeight)) {
-    assert(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0 && out);
-    // A run of whole pixels sums at most 255 × sourceWidth per channel, which fits 32 bits below
-    // 2^24 columns; when reducing, every output column spans at least one source pixel.
-    if (width <= sourceWidth && sourceWidth < (1 << 24)) {
+      whole_(size_t(sourceWidth) * 4), across_(size_t(width) * 4), pending_(size_t(width) * 4),
+      divisor_(uint64_t(sourceWidth) * uint64_t(sourceHeight)), halfDivisor_(divisor_ / 2),
+      reciprocal_(1.0 / double(divisor_)) {
+    assert(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0 && height <= (1 << 24) && out);
+    if (width <= sourceWidth) {
         spans_.resize(size_t(width));
         for (int64_t o = 0; o < width; ++o) {
             const int64_t begin = o * sourceWidth, end = begin + sourceWidth;
@@ -43,55 +81,114 @@ AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int hei
     }
 }
 
-void AreaAverager::addRow(const uint8_t* rgba) {
-    if (finished()) return;
+void AreaAverager::addWholeRow(const uint8_t* rgba) {
+    const size_t n = whole_.size();
+    uint32_t* sums = whole_.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, widened to 32 bits by interleaving with zeros.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+        auto* target = reinterpret_cast<__m128i*>(sums + i);
+        const auto add = [target](int k, __m128i words) {
+            _mm_storeu_si128(target + k, _mm_add_epi32(_mm_loadu_si128(target + k), words));
+        };
+        add(0, _mm_unpacklo_epi16(low, zero));
+        add(1, _mm_unpackhi_epi16(low, zero));
+        add(2, _mm_unpacklo_epi16(high, zero));
+        add(3, _mm_unpackhi_epi16(high, zero));
+    }
+#endif
+    for (; i < n; ++i) sums[i] += rgba[i];
+    if (++wholeRows_ == kMaxWholeRows) flushWholeRows();
+}
+
+void AreaAverager::flushWholeRows() {
+    if (wholeRows_ == 0) return;
+    averageAcross(whole_.data());
+    addAcross(uint64_t(height_));
+    std::fill(whole_.begin(), whole_.end(), 0);
+    wholeRows_ = 0;
+}
+
+void AreaAverager::addAcross(uint64_t units) {
+    for (size_t i = 0; i < pending_.size(); ++i) pending_[i] += across_[i] * units;
+}
+
+template <typename Sum> void AreaAverager::averageAcross(const Sum* columns) {
     if (!spans_.empty()) {
-        // Reducing: each output column is a run of whole source pixels (width_ units each)
-        // between two partly covered ones; summing the run first keeps the sums in registers.
-        for (int o = 0; o < width_; ++o) {
-            const Span& span = spans_[size_t(o)];
-            const uint8_t* first = rgba + size_t(span.start) * 4;
-            const uint8_t* last = rgba + size_t(span.stop - 1) * 4;
-            uint64_t* acc = &row_[size_t(o) * 4];
+        // Each output column is a run of whole source columns (width_ units each) between two
+        // partly covered ones.
+        for (size_t o = 0; o < spans_.size(); ++o) {
+            const Span& span = spans_[o];
+            const Sum* first = columns + size_t(span.start) * 4;
+            const Sum* last = columns + size_t(span.stop - 1) * 4;
+            Pixel64 acc;
             if (first == last) {
-                for (int c = 0; c < 4; ++c) acc[c] = uint64_t(first[c]) * uint32_t(sourceWidth_);
-                continue;
+                acc = loadPixel(first) * splat(uint64_t(sourceWidth_));
+            } else {
+                Pixel64 run{};
+                for (const Sum* p = first + 4; p < last; p += 4) run += loadPixel(p);
+                acc = run * splat(uint64_t(width_)) + loadPixel(first) * splat(span.firstWeight) +
+                      loadPixel(last) * splat(span.lastWeight);
             }
-            uint32_t r = 0, g = 0, b = 0, a = 0;
-            for (const uint8_t* p = first + 4; p < last; p += 4) r += p[0], g += p[1], b += p[2], a += p[3];
-            const uint32_t run[4] = {r, g, b, a};
-            for (int c = 0; c < 4; ++c)
-                acc[c] = uint64_t(run[c]) * uint32_t(width_) + uint64_t(first[c]) * span.firstWeight +
-                         uint64_t(last[c]) * span.lastWeight;
+            std::memcpy(&across_[o * 4], &acc, sizeof acc);
         }
-    } else {
-        std::fill(row_.begin(), row_.end(), 0);
-        for (int x = 0; x < sourceWidth_; ++x) {
-            const uint8_t* p = rgba + size_t(x) * 4;
-            for (uint32_t s = columnStart_[size_t(x)]; s < columnStart_[size_t(x) + 1]; ++s) {
-                uint64_t* acc = &row_[size_t(columnShares_[s].target) * 4];
-                const uint32_t w = columnShares_[s].weight;
-                acc[0] += uint64_t(p[0]) * w;
-                acc[1] += uint64_t(p[1]) * w;
-                acc[2] += uint64_t(p[2]) * w;
-                acc[3] += uint64_t(p[3]) * w;
-            }
+        return;
+    }
+    std::fill(across_.begin(), across_.end(), 0);
+    for (int x = 0; x < sourceWidth_; ++x) {
+        const Pixel64 column = loadPixel(columns + size_t(x) * 4);
+        for (uint32_t s = columnStart_[size_t(x)]; s < columnStart_[size_t(x) + 1]; ++s) {
+            uint64_t* target = &across_[size_t(columnShares_[s].target) * 4];
+            const Pixel64 sum = loadPixel(target) + column * splat(columnShares_[s].weight);
+            std::memcpy(target, &sum, sizeof sum);
         }
     }
-    // The same unit split as for columns, done row by row: this source row
+}
+
+void AreaAverager::writeRow(int row) {
+    flushWholeRows();
+    // Rounded to nearest: (sum + divisor / 2) / divisor, the quotient estimated with the
+    // reciprocal and corrected by one either way, which makes it exact.
+    uint8_t* target = out_ + size_t(row) * size_t(width_) * 4;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        // Sums stay far below 2^63, and signed conversions are the cheap ones.
+        const uint64_t n = pending_[i] + halfDivisor_;
+        uint64_t q = uint64_t(int64_t(double(int64_t(n)) * reciprocal_));
+        if (q * divisor_ > n)
+            --q;
+        else if ((q + 1) * divisor_ <= n)
+            ++q;
+        target[i] = uint8_t(q);
+    }
+    std::fill(pending_.begin(), pending_.end(), 0);
+}
+
+void AreaAverager::addRow(const uint8_t* rgba) {
+    if (finished()) return;
+    // The same unit split as across, done down the rows: this source row
     // covers output rows from nextRow_ on, and all but possibly the last of
     // them are complete once it is added.
     const int64_t begin = int64_t(sourceRow_) * height_, end = begin + height_;
     const int64_t from = sourceHeight_;
+    bool averagedAcross = false;
     for (int64_t o = nextRow_; o < height_ && o * from < end; ++o) {
         const int64_t overlap = std::min(end, (o + 1) * from) - std::max(begin, o * from);
-        for (size_t i = 0; i < pending_.size(); ++i) pending_[i] += row_[i] * uint64_t(overlap);
-        if ((o + 1) * from > end) break;
-        uint8_t* target = out_ + size_t(o) * size_t(width_) * 4;
-        for (size_t i = 0; i < pending_.size(); ++i) {
-            target[i] = uint8_t((pending_[i] + divisor_ / 2) / divisor_);
-            pending_[i] = 0;
+        if (overlap == height_) {
+            addWholeRow(rgba); // the row lies in this output row alone
+        } else {
+            if (!averagedAcross) {
+                flushWholeRows(); // it shares across_
+                averageAcross(rgba);
+                averagedAcross = true;
+            }
+            addAcross(uint64_t(overlap));
         }
+        if ((o + 1) * from > end) break;
+        writeRow(int(o));
         nextRow_ = int(o) + 1;
     }
     ++sourceRow_;

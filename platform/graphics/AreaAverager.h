@@ -18,8 +18,9 @@ namespace gfx {
 
 class AreaAverager {
 public:
-    // All sides must be positive. `out` must hold width × height × 4 bytes and
-    // outlive the averager; rows of it are written as they complete.
+    // All sides must be positive, and the output no larger than 2^24 rows.
+    // `out` must hold width × height × 4 bytes and outlive the averager; rows
+    // of it are written as they complete.
     AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out);
 
     // One source row of sourceWidth × 4 bytes; rows past sourceHeight are ignored.
@@ -36,12 +37,33 @@ private:
     };
     static void shares(int from, int to, std::vector<uint32_t>& starts, std::vector<Share>& list);
 
+    void addWholeRow(const uint8_t* rgba);
+    // Averages whole_ across into pending_ and starts it again.
+    void flushWholeRows();
+    // across_ = `columns` (per source column, four channel sums) averaged across, in units.
+    template <typename Sum> void averageAcross(const Sum* columns);
+    void addAcross(uint64_t units);
+    // Divides pending_ into output row `row` and starts the next.
+    void writeRow(int row);
+
     int sourceWidth_, sourceHeight_, width_, height_;
     uint8_t* out_;
     int sourceRow_ = 0;
     int nextRow_ = 0; // the first output row not written yet
-    // Reducing: per output column, the source pixels [start, stop) it covers and the units it
-    // takes of the first and the last of them.
+
+    // Source rows that lie wholly inside the output row being gathered (the
+    // common case when reducing) are summed down, per source column and
+    // channel, unweighted and in 32 bits, which takes many bytes per step; they
+    // are averaged across once, when the output row is done or before their sum
+    // could overflow. A row that straddles output rows is averaged across at
+    // once and added to each of them by its share.
+    std::vector<uint32_t> whole_;
+    uint32_t wholeRows_ = 0;
+    std::vector<uint64_t> across_;  // output width × 4, in units
+    std::vector<uint64_t> pending_; // the output row being gathered, in units, not yet divided
+
+    // Across, when reducing: per output column, the source columns [start, stop)
+    // it covers and the units it takes of the first and the last of them.
     struct Span {
         uint32_t start, stop, firstWeight, lastWeight;
     };
@@ -49,9 +71,10 @@ private:
     // Otherwise, per source column, the output columns it overlaps and by how much.
     std::vector<uint32_t> columnStart_;
     std::vector<Share> columnShares_;
-    std::vector<uint64_t> row_;     // the current source row, horizontally averaged (not yet divided)
-    std::vector<uint64_t> pending_; // the output row being gathered
+
     uint64_t divisor_;
+    uint64_t halfDivisor_;
+    double reciprocal_; // of divisor_, for dividing without a division per byte
 };
 
 } // namespace gfx

@@ -36,7 +36,7 @@ TEST(GraphicsAreaAverager, MatchesTheAreaAverageAtEverySize) {
         int sw, sh, dw, dh;
     } cases[] = {
         {7, 5, 3, 2}, {12, 12, 4, 4}, {100, 3, 32, 2}, {375, 9, 32, 4}, {5, 5, 5, 5}, {1, 1, 4, 3}, {3, 2, 8, 5},
-        {9, 1, 2, 1},
+        {9, 1, 2, 1}, {61, 47, 13, 11}, {20, 6, 7, 9},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
@@ -47,6 +47,18 @@ TEST(GraphicsAreaAverager, MatchesTheAreaAverageAtEverySize) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(AreaAverager::resize(*image, c.dw, c.dh), bruteForce(src, c.sw, c.sh, c.dw, c.dh));
     }
+}
+
+// Rows wholly inside one output row are summed in 32 bits; more of them than 2^32 / 255 would
+// wrap the sum if it were not moved to 64 bits in time.
+TEST(GraphicsAreaAverager, ATallSourceDoesNotOverflowItsColumnSums) {
+    const int rows = int((uint64_t(1) << 32) / 255 + 1);
+    std::vector<uint8_t> out(4, 0);
+    AreaAverager averager(1, rows, 1, 1, out.data());
+    const uint8_t white[4] = {255, 255, 255, 255};
+    for (int y = 0; y < rows; ++y) averager.addRow(white);
+    ASSERT_TRUE(averager.finished());
+    EXPECT_EQ(out, std::vector<uint8_t>(4, 255));
 }
 
 TEST(GraphicsAreaAverager, OutputRowsAreWrittenAsSoonAsTheirSourceRowsArrive) {
