@@ -57,6 +57,10 @@ struct Phone {
             std::filesystem::create_directories(device.path() / folder, ec);
             std::filesystem::copy(stagedDeviceRoot() / folder, device.path() / folder,
                                   std::filesystem::copy_options::recursive, ec);
+            // Without them the player shows no default artwork and the rebuild decodes nothing.
+            if (ec)
+                std::fprintf(stderr, "bench_layout: no %s in the staged device tree (%s)\n", folder,
+                             ec.message().c_str());
         }
         base::RunLoop::main().setClock(std::make_shared<base::VirtualClock>());
         auto& shell = springboard::Shell::shared();
@@ -78,7 +82,6 @@ struct Phone {
     }
 
     static void settle() { base::RunLoop::main().runFor(1); }
-
 
     void placeIn(int64_t mode) {
         if (controller->mode() == mode)
