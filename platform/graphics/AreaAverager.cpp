@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <numeric>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -64,20 +65,30 @@ void AreaAverager::shares(int from, int to, std::vector<uint32_t>& starts, std::
 
 AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height), out_(out),
-      whole_(size_t(sourceWidth) * 4), across_(size_t(width) * 4), pending_(size_t(width) * 4),
-      divisor_(uint64_t(sourceWidth) * uint64_t(sourceHeight)), halfDivisor_(divisor_ / 2),
-      reciprocal_(1.0 / double(divisor_)) {
+      whole_(size_t(sourceWidth) * 4), across_(size_t(width) * 4), pending_(size_t(width) * 4) {
     assert(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0 && height <= (1 << 24) && out);
+    // The units shrink by the common factor of the two lengths; every overlap is a multiple of
+    // it. A reduction by a whole factor then counts each source pixel as one unit.
+    const int64_t acrossFactor = std::gcd(sourceWidth, width), downFactor = std::gcd(sourceHeight, height);
+    columnUnits_ = uint64_t(width / acrossFactor);
+    outputColumnUnits_ = uint64_t(sourceWidth / acrossFactor);
+    rowUnits_ = uint64_t(height / downFactor);
+    outputRowUnits_ = uint64_t(sourceHeight / downFactor);
+    divisor_ = outputColumnUnits_ * outputRowUnits_;
+    halfDivisor_ = divisor_ / 2;
+    reciprocal_ = 1.0 / double(divisor_);
     if (width <= sourceWidth) {
         spans_.resize(size_t(width));
+        const int64_t unit = int64_t(columnUnits_), length = int64_t(outputColumnUnits_);
         for (int64_t o = 0; o < width; ++o) {
-            const int64_t begin = o * sourceWidth, end = begin + sourceWidth;
-            const int64_t start = begin / width, stop = (end + width - 1) / width;
-            spans_[size_t(o)] = {uint32_t(start), uint32_t(stop), uint32_t((start + 1) * width - begin),
-                                 uint32_t(end - (stop - 1) * width)};
+            const int64_t begin = o * length, end = begin + length;
+            const int64_t start = begin / unit, stop = (end + unit - 1) / unit;
+            spans_[size_t(o)] = {uint32_t(start), uint32_t(stop), uint32_t((start + 1) * unit - begin),
+                                 uint32_t(end - (stop - 1) * unit)};
         }
     } else {
         shares(sourceWidth, width, columnStart_, columnShares_);
+        for (Share& share : columnShares_) share.weight /= uint32_t(acrossFactor);
     }
 }
 
@@ -108,30 +119,35 @@ void AreaAverager::addWholeRow(const uint8_t* rgba) {
 void AreaAverager::flushWholeRows() {
     if (wholeRows_ == 0) return;
     averageAcross(whole_.data());
-    addAcross(uint64_t(height_));
+    addAcross(rowUnits_);
     std::fill(whole_.begin(), whole_.end(), 0);
     wholeRows_ = 0;
 }
 
-void AreaAverager::addAcross(uint64_t units) {
-    for (size_t i = 0; i < pending_.size(); ++i) pending_[i] += across_[i] * units;
-}
-
 template <typename Sum> void AreaAverager::averageAcross(const Sum* columns) {
+    if (!spans_.empty() && columnUnits_ == 1) {
+        // A whole factor: each output column is a run of whole source columns, one unit each.
+        for (size_t o = 0; o < spans_.size(); ++o) {
+            Pixel64 acc{};
+            const Sum* stop = columns + size_t(spans_[o].stop) * 4;
+            for (const Sum* p = columns + size_t(spans_[o].start) * 4; p < stop; p += 4) acc += loadPixel(p);
+            std::memcpy(&across_[o * 4], &acc, sizeof acc);
+        }
+        return;
+    }
     if (!spans_.empty()) {
-        // Each output column is a run of whole source columns (width_ units each) between two
-        // partly covered ones.
+        // Each output column is a run of whole source columns between two partly covered ones.
         for (size_t o = 0; o < spans_.size(); ++o) {
             const Span& span = spans_[o];
             const Sum* first = columns + size_t(span.start) * 4;
             const Sum* last = columns + size_t(span.stop - 1) * 4;
             Pixel64 acc;
             if (first == last) {
-                acc = loadPixel(first) * splat(uint64_t(sourceWidth_));
+                acc = loadPixel(first) * splat(outputColumnUnits_);
             } else {
                 Pixel64 run{};
                 for (const Sum* p = first + 4; p < last; p += 4) run += loadPixel(p);
-                acc = run * splat(uint64_t(width_)) + loadPixel(first) * splat(span.firstWeight) +
+                acc = run * splat(columnUnits_) + loadPixel(first) * splat(span.firstWeight) +
                       loadPixel(last) * splat(span.lastWeight);
             }
             std::memcpy(&across_[o * 4], &acc, sizeof acc);
@@ -149,22 +165,41 @@ template <typename Sum> void AreaAverager::averageAcross(const Sum* columns) {
     }
 }
 
+void AreaAverager::addAcross(uint64_t units) {
+    for (size_t i = 0; i < pending_.size(); ++i) pending_[i] += across_[i] * units;
+    pendingUsed_ = true;
+}
+
 void AreaAverager::writeRow(int row) {
-    flushWholeRows();
-    // Rounded to nearest: (sum + divisor / 2) / divisor, the quotient estimated with the
-    // reciprocal and corrected by one either way, which makes it exact.
+    // Most output rows gather whole source rows only; their sums are then whole_ averaged
+    // across, with nothing to add to them.
+    const uint64_t* sums = across_.data();
+    uint64_t units = rowUnits_;
+    if (pendingUsed_) {
+        flushWholeRows();
+        sums = pending_.data();
+        units = 1;
+    } else {
+        averageAcross(whole_.data());
+        std::fill(whole_.begin(), whole_.end(), 0);
+        wholeRows_ = 0;
+    }
+    // Rounded to nearest: n = sum + divisor / 2 and the byte is floor(n / divisor). n is a
+    // whole number, so (n + 0.5) / divisor lies at least 0.5 / divisor away from any whole
+    // number, far more than the error of the product with the reciprocal while the divisor
+    // stays below 2^40 (the byte is at most 255): truncating it is exact.
+    const bool reciprocalIsExact = divisor_ < (uint64_t(1) << 40);
     uint8_t* target = out_ + size_t(row) * size_t(width_) * 4;
     for (size_t i = 0; i < pending_.size(); ++i) {
+        const uint64_t n = sums[i] * units + halfDivisor_;
         // Sums stay far below 2^63, and signed conversions are the cheap ones.
-        const uint64_t n = pending_[i] + halfDivisor_;
-        uint64_t q = uint64_t(int64_t(double(int64_t(n)) * reciprocal_));
-        if (q * divisor_ > n)
-            --q;
-        else if ((q + 1) * divisor_ <= n)
-            ++q;
-        target[i] = uint8_t(q);
+        target[i] = reciprocalIsExact ? uint8_t(int64_t((double(int64_t(n)) + 0.5) * reciprocal_))
+                                      : uint8_t(n / divisor_);
     }
-    std::fill(pending_.begin(), pending_.end(), 0);
+    if (pendingUsed_) {
+        std::fill(pending_.begin(), pending_.end(), 0);
+        pendingUsed_ = false;
+    }
 }
 
 void AreaAverager::addRow(const uint8_t* rgba) {
@@ -172,12 +207,12 @@ void AreaAverager::addRow(const uint8_t* rgba) {
     // The same unit split as across, done down the rows: this source row
     // covers output rows from nextRow_ on, and all but possibly the last of
     // them are complete once it is added.
-    const int64_t begin = int64_t(sourceRow_) * height_, end = begin + height_;
-    const int64_t from = sourceHeight_;
+    const int64_t unit = int64_t(rowUnits_), from = int64_t(outputRowUnits_);
+    const int64_t begin = int64_t(sourceRow_) * unit, end = begin + unit;
     bool averagedAcross = false;
     for (int64_t o = nextRow_; o < height_ && o * from < end; ++o) {
         const int64_t overlap = std::min(end, (o + 1) * from) - std::max(begin, o * from);
-        if (overlap == height_) {
+        if (overlap == unit) {
             addWholeRow(rgba); // the row lies in this output row alone
         } else {
             if (!averagedAcross) {

@@ -43,7 +43,7 @@ private:
     // across_ = `columns` (per source column, four channel sums) averaged across, in units.
     template <typename Sum> void averageAcross(const Sum* columns);
     void addAcross(uint64_t units);
-    // Divides pending_ into output row `row` and starts the next.
+    // Divides the gathered sums into output row `row` and starts the next.
     void writeRow(int row);
 
     int sourceWidth_, sourceHeight_, width_, height_;
@@ -61,6 +61,7 @@ private:
     uint32_t wholeRows_ = 0;
     std::vector<uint64_t> across_;  // output width × 4, in units
     std::vector<uint64_t> pending_; // the output row being gathered, in units, not yet divided
+    bool pendingUsed_ = false;      // whether anything was added to it since it was last written
 
     // Across, when reducing: per output column, the source columns [start, stop)
     // it covers and the units it takes of the first and the last of them.
@@ -72,7 +73,9 @@ private:
     std::vector<uint32_t> columnStart_;
     std::vector<Share> columnShares_;
 
-    uint64_t divisor_;
+    // Lengths in units: a source column, an output column, a source row, an output row.
+    uint64_t columnUnits_, outputColumnUnits_, rowUnits_, outputRowUnits_;
+    uint64_t divisor_; // the units in one output pixel
     uint64_t halfDivisor_;
     double reciprocal_; // of divisor_, for dividing without a division per byte
 };

@@ -14,6 +14,9 @@
 #include <optional>
 #include <png.h>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gfx {
 
@@ -181,7 +184,27 @@ int reductionFactor(uint64_t width, uint64_t height, Size atLeast) {
 }
 
 void premultiplyRows(uint8_t* px, size_t length) {
-    for (size_t i = 0; i + 3 < length; i += 4) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time with the same rounding in 16-bit lanes (c × a + 128 stays below
+    // 2^16), alpha kept as it was.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i alphaBytes = _mm_set1_epi32(int32_t(0xFF000000u));
+    const auto times = [half](__m128i channels) {
+        __m128i alpha = _mm_shufflelo_epi16(channels, _MM_SHUFFLE(3, 3, 3, 3));
+        alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, alpha), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 16 <= length; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(px + i);
+        const __m128i pixels = _mm_loadu_si128(at);
+        const __m128i products = _mm_packus_epi16(times(_mm_unpacklo_epi8(pixels, zero)),
+                                                  times(_mm_unpackhi_epi8(pixels, zero)));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(alphaBytes, products), _mm_and_si128(pixels, alphaBytes)));
+    }
+#endif
+    for (; i + 3 < length; i += 4) {
         uint8_t a = px[i + 3];
         if (a == 255) continue;
         for (int c = 0; c < 3; ++c) px[i + c] = premultiply(px[i + c], a);
@@ -242,6 +265,9 @@ bool runPng(PngJob& job, Size atLeast) {
     }
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(job.png);
+    // Without an alpha channel or a transparent colour every pixel is opaque, and
+    // premultiplying would change nothing.
+    const bool opaque = !(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(job.png, job.info, PNG_INFO_tRNS);
     if (png_get_valid(job.png, job.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(job.png);
     if (bitDepth == 16) png_set_scale_16(job.png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.png);
@@ -266,21 +292,21 @@ bool runPng(PngJob& job, Size atLeast) {
         job.rows.resize(job.height);
         for (size_t y = 0; y < job.height; ++y) job.rows[y] = job.pixels.data() + y * rowBytes;
         png_read_image(job.png, job.rows.data());
-        premultiplyRows(job.pixels.data(), job.pixels.size());
+        if (!opaque) premultiplyRows(job.pixels.data(), job.pixels.size());
     } else if (whole) {
         job.read.resize(rowBytes * job.height);
         job.rows.resize(job.height);
         for (size_t y = 0; y < job.height; ++y) job.rows[y] = job.read.data() + y * rowBytes;
         png_read_image(job.png, job.rows.data());
         for (size_t y = 0; y < job.height; ++y) {
-            premultiplyRows(job.rows[y], rowBytes);
+            if (!opaque) premultiplyRows(job.rows[y], rowBytes);
             job.reducer->addRow(job.rows[y]);
         }
     } else {
         job.read.resize(rowBytes);
         for (size_t y = 0; y < job.height; ++y) {
             png_read_row(job.png, job.read.data(), nullptr);
-            premultiplyRows(job.read.data(), rowBytes);
+            if (!opaque) premultiplyRows(job.read.data(), rowBytes);
             job.reducer->addRow(job.read.data());
         }
     }

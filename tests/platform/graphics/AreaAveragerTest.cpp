@@ -36,17 +36,21 @@ TEST(GraphicsAreaAverager, MatchesTheAreaAverageAtEverySize) {
         int sw, sh, dw, dh;
     } cases[] = {
         {7, 5, 3, 2}, {12, 12, 4, 4}, {100, 3, 32, 2}, {375, 9, 32, 4}, {5, 5, 5, 5}, {1, 1, 4, 3}, {3, 2, 8, 5},
-        {9, 1, 2, 1}, {61, 47, 13, 11}, {20, 6, 7, 9},
+        {9, 1, 2, 1}, {61, 47, 13, 11}, {20, 6, 7, 9}, {4, 6, 10, 9}, {30, 20, 12, 8},
     };
     std::mt19937 random(7);
-    for (const Case& c : cases) {
+    const auto check = [&random](const Case& c) {
         SCOPED_TRACE(testing::Message() << c.sw << " x " << c.sh << " to " << c.dw << " x " << c.dh);
         std::vector<uint8_t> src(size_t(c.sw) * c.sh * 4);
         for (auto& b : src) b = uint8_t(random());
         ImageRef image = Image::create(c.sw, c.sh, src);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(AreaAverager::resize(*image, c.dw, c.dh), bruteForce(src, c.sw, c.sh, c.dw, c.dh));
-    }
+    };
+    for (const Case& c : cases) check(c);
+    // And a sweep of small sizes, where whole factors, common factors and none all occur.
+    std::uniform_int_distribution<int> side(1, 24);
+    for (int round = 0; round < 150; ++round) check({side(random), side(random), side(random), side(random)});
 }
 
 // Rows wholly inside one output row are summed in 32 bits; more of them than 2^32 / 255 would
