@@ -165,6 +165,18 @@ TEST(GraphicsImageDecoder, PngVariantsBecomePremultipliedRgba) {
         EXPECT_EQ(image->pixelAt(c.width - 1, 0), c.last) << c.name;
     }
 
+    // Every colour value under every alpha: c × a / 255 rounded to nearest, alpha as it was.
+    std::vector<uint8_t> all;
+    for (int c = 0; c < 256; ++c)
+        for (int a = 0; a < 256; ++a) all.insert(all.end(), {uint8_t(c), uint8_t(255 - c), uint8_t(c / 3), uint8_t(a)});
+    ImageRef premultiplied = ImageDecoder::decode(fixtures::png(256, 256, all));
+    ASSERT_NE(premultiplied, nullptr);
+    const auto times = [](int c, int a) { return uint8_t((c * a * 2 + 255) / 510); };
+    for (int c = 0; c < 256; ++c)
+        for (int a = 0; a < 256; ++a)
+            ASSERT_EQ(premultiplied->pixelAt(a, c), (Pixel{times(c, a), times(255 - c, a), times(c / 3, a), uint8_t(a)}))
+                << "colour " << c << ", alpha " << a;
+
     // Interlaced: every pass lands in its place.
     std::vector<uint8_t> rows;
     for (int y = 0; y < 9; ++y)
