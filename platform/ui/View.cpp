@@ -324,7 +324,8 @@ void View::moveToWindow(const std::shared_ptr<Window>& oldWindow) {
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
-    if (it == subviews_.end())
+    // Already in front: the order and the picture stay as they are.
+    if (it == subviews_.end() || it + 1 == subviews_.end())
         return;
     std::rotate(it, it + 1, subviews_.end());
     view->markDamage();
@@ -332,7 +333,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
-    if (it == subviews_.end())
+    if (it == subviews_.end() || it == subviews_.begin())
         return;
     std::rotate(subviews_.begin(), it, it + 1);
     view->markDamage();

@@ -89,13 +89,20 @@ void Window::rotateToOrientation(InterfaceOrientation orientation, double durati
     default:
         return;
     }
-    orientation_ = orientation;
     gfx::Rect screen = Screen::main().bounds();
     gfx::Size size = landscape ? gfx::Size{screen.size.height, screen.size.width} : screen.size;
-    View::animate(duration, 0, 0, [this, size, angle, screen] {
-        setBounds({0, 0, size.width, size.height});
-        setTransform(angle == 0 ? gfx::AffineTransform::identity()
-                                : gfx::AffineTransform::makeRotation(angle));
+    const gfx::Rect bounds{0, 0, size.width, size.height};
+    const gfx::AffineTransform transform =
+        angle == 0 ? gfx::AffineTransform::identity() : gfx::AffineTransform::makeRotation(angle);
+    // Asked for what it already is (a layout pass that sets the orientation every time):
+    // nothing moves, so nothing is redrawn.
+    if (orientation == orientation_ && this->bounds() == bounds && this->transform() == transform &&
+        center() == screen.center())
+        return;
+    orientation_ = orientation;
+    View::animate(duration, 0, 0, [this, bounds, transform, screen] {
+        setBounds(bounds);
+        setTransform(transform);
         setCenter(screen.center());
         layoutIfNeeded();
     });

@@ -174,11 +174,15 @@ TEST_F(UiDamageTest, OnlyVisibleChangesMarkTheScreen) {
 
     v->setCenter({100, 100}); // old and new places
     EXPECT_EQ(tracker.damage().size(), 2u);
+    window->rotateToOrientation(InterfaceOrientation::Portrait, 0);
     tracker.didDisplay();
 
     auto offscreen = std::make_shared<View>(Rect{0, 0, 5, 5});
     offscreen->setAlpha(0.5);
     v->setBackgroundColor(gfx::Color::white()); // unchanged
+    window->bringSubviewToFront(v);              // already in front
+    window->sendSubviewToBack(v);                // and at the back: it is the only one
+    window->rotateToOrientation(InterfaceOrientation::Portrait, 0); // already so
     EXPECT_FALSE(tracker.needsDisplay());
 
     View::animate(0.5, [&] { v->setAlpha(0); });
