@@ -3,7 +3,8 @@
 // beside the floor for the same file in the same run: one libjpeg decode straight to the DCT
 // scale the view needs, or one plain libpng decode (a PNG has no cheaper way to its pixels).
 //
-// The files are the ones the build draws into the device tree (TUNELET_DEVICE_ROOT overrides).
+// The files are the ones the build draws into the device tree (TUNELET_DEVICE_ROOT overrides)
+// and the high-entropy JPEG it writes beside the benchmarks.
 #include "RatioReporter.h"
 #include "media/QVMediaViewController.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -37,18 +38,23 @@ std::filesystem::path demoFolder() {
     return std::filesystem::path(root && *root ? root : TL_DEVICE_ROOT) / "Library/Tunelet/DemoTracks";
 }
 
-// 600 and 3000 px JPEGs, a 1500 px PNG and a transparent PNG.
-const std::vector<std::string> kFiles = {"tide.jpg", "dusk.jpg", "mosaic.png", "halo.png"};
+// 600, 1500 and 3000 px JPEGs, a 1500 px PNG and a transparent 800 px PNG from the demo tracks,
+// and the build's high-entropy 3000 px JPEG.
+std::vector<std::filesystem::path> files() {
+    const std::filesystem::path demo = demoFolder();
+    return {demo / "tide.jpg", demo / "paper.jpg", demo / "dusk.jpg", TL_GRAIN_ARTWORK, demo / "mosaic.png",
+            demo / "halo.png"};
+}
 
 std::vector<Artwork>& artworks() {
     static std::vector<Artwork> all = [] {
         std::vector<Artwork> loaded;
-        for (const auto& name : kFiles) {
-            std::ifstream in(demoFolder() / name, std::ios::binary);
+        for (const auto& path : files()) {
+            std::ifstream in(path, std::ios::binary);
             std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
             if (bytes.empty())
-                std::fprintf(stderr, "artwork bench: cannot read %s\n", (demoFolder() / name).c_str());
-            loaded.push_back({name, std::move(bytes)});
+                std::fprintf(stderr, "artwork bench: cannot read %s\n", path.c_str());
+            loaded.push_back({path.filename().string(), std::move(bytes)});
         }
         return loaded;
     }();

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     ok &= ImageWriter::writeJpeg(ArtworkPainter::nearBlack(600).get(), demo / "midnight.jpg", 90);
     ok &= ImageWriter::writeJpeg(ArtworkPainter::saturated(600).get(), demo / "shake.jpg", 90);
     ok &= ImageWriter::writeJpeg(ArtworkPainter::tide(600).get(), demo / "tide.jpg", 85);
-    ok &= ImageWriter::writeJpeg(ArtworkPainter::nearWhite(3000).get(), demo / "paper.jpg", 85);
+    ok &= ImageWriter::writeJpeg(ArtworkPainter::nearWhite(1500).get(), demo / "paper.jpg", 85);
     ok &= ImageWriter::writeJpeg(ArtworkPainter::dusk(3000).get(), demo / "dusk.jpg", 85);
     ok &= ImageWriter::writePng(ArtworkPainter::mosaic(1500).get(), demo / "mosaic.png");
     ok &= ImageWriter::writePng(ArtworkPainter::halo(800).get(), demo / "halo.png");

@@ -41,7 +41,7 @@ TEST(GeneratedArtwork, DemoArtworksHaveTheirSizesEncodingsAndPalettes) {
              for (int channel = 0; channel < 3; ++channel)
                  EXPECT_LT(corner(image)[channel], 30);
          }},
-        {"paper.jpg", 3000, gfx::ImageDecoder::Format::Jpeg,
+        {"paper.jpg", 1500, gfx::ImageDecoder::Format::Jpeg,
          [&](const gfx::Image& image) {
              for (int channel = 0; channel < 3; ++channel)
                  EXPECT_GT(corner(image)[channel], 230);
