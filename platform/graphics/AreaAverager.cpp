@@ -43,6 +43,17 @@ Pixel64 loadPixel(const uint64_t* p) {
 
 Pixel64 splat(uint64_t s) { return Pixel64{s, s, s, s}; }
 
+// Rounded to nearest, an average is floor(n / divisor) with n = sum + divisor / 2. n is a whole
+// number, so (n + 0.5) / divisor lies at least 0.5 / divisor away from any whole number, far
+// more than the error of its product with the reciprocal while the divisor stays below 2^40 (the
+// quotient is at most 255): truncating that product is exact.
+constexpr uint64_t kMaxExactReciprocalDivisor = uint64_t(1) << 40;
+
+uint8_t quotient(uint64_t n, double reciprocal) {
+    // Sums stay far below 2^63, and signed conversions are the cheap ones.
+    return uint8_t(int64_t((double(int64_t(n)) + 0.5) * reciprocal));
+}
+
 } // namespace
 
 // Lengths are counted in units of 1 / (from × to) of the whole side: source
@@ -77,6 +88,10 @@ AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int hei
     divisor_ = outputColumnUnits_ * outputRowUnits_;
     halfDivisor_ = divisor_ / 2;
     reciprocal_ = 1.0 / double(divisor_);
+    // With every source column one unit, an output row of whole source rows is its columns'
+    // plain sums; while each output pixel covers fewer than 2^23 units they stay below 2^31
+    // (255 × units + half), as signed 32-bit lanes.
+    wholeFactorFitsWords_ = width <= sourceWidth && columnUnits_ == 1 && divisor_ < (uint64_t(1) << 23);
     if (width <= sourceWidth) {
         spans_.resize(size_t(width));
         const int64_t unit = int64_t(columnUnits_), length = int64_t(outputColumnUnits_);
@@ -95,6 +110,8 @@ AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int hei
 void AreaAverager::addWholeRow(const uint8_t* rgba) {
     const size_t n = whole_.size();
     uint32_t* sums = whole_.data();
+    // The first whole row of an output row replaces what whole_ held, so it is never cleared.
+    const bool first = wholeRows_ == 0;
     size_t i = 0;
 #if defined(__SSE2__)
     // Sixteen bytes at a time, widened to 32 bits by interleaving with zeros.
@@ -103,8 +120,8 @@ void AreaAverager::addWholeRow(const uint8_t* rgba) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i));
         const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
         auto* target = reinterpret_cast<__m128i*>(sums + i);
-        const auto add = [target](int k, __m128i words) {
-            _mm_storeu_si128(target + k, _mm_add_epi32(_mm_loadu_si128(target + k), words));
+        const auto add = [target, first](int k, __m128i words) {
+            _mm_storeu_si128(target + k, first ? words : _mm_add_epi32(_mm_loadu_si128(target + k), words));
         };
         add(0, _mm_unpacklo_epi16(low, zero));
         add(1, _mm_unpackhi_epi16(low, zero));
@@ -112,7 +129,7 @@ void AreaAverager::addWholeRow(const uint8_t* rgba) {
         add(3, _mm_unpackhi_epi16(high, zero));
     }
 #endif
-    for (; i < n; ++i) sums[i] += rgba[i];
+    for (; i < n; ++i) sums[i] = (first ? 0 : sums[i]) + rgba[i];
     if (++wholeRows_ == kMaxWholeRows) flushWholeRows();
 }
 
@@ -120,7 +137,6 @@ void AreaAverager::flushWholeRows() {
     if (wholeRows_ == 0) return;
     averageAcross(whole_.data());
     addAcross(rowUnits_);
-    std::fill(whole_.begin(), whole_.end(), 0);
     wholeRows_ = 0;
 }
 
@@ -171,6 +187,7 @@ void AreaAverager::addAcross(uint64_t units) {
 }
 
 void AreaAverager::writeRow(int row) {
+    uint8_t* target = out_ + size_t(row) * size_t(width_) * 4;
     // Most output rows gather whole source rows only; their sums are then whole_ averaged
     // across, with nothing to add to them.
     const uint64_t* sums = across_.data();
@@ -179,27 +196,57 @@ void AreaAverager::writeRow(int row) {
         flushWholeRows();
         sums = pending_.data();
         units = 1;
+    } else if (wholeFactorFitsWords_) {
+        writeWholeFactorRow(target);
+        return;
     } else {
         averageAcross(whole_.data());
-        std::fill(whole_.begin(), whole_.end(), 0);
         wholeRows_ = 0;
     }
-    // Rounded to nearest: n = sum + divisor / 2 and the byte is floor(n / divisor). n is a
-    // whole number, so (n + 0.5) / divisor lies at least 0.5 / divisor away from any whole
-    // number, far more than the error of the product with the reciprocal while the divisor
-    // stays below 2^40 (the byte is at most 255): truncating it is exact.
-    const bool reciprocalIsExact = divisor_ < (uint64_t(1) << 40);
-    uint8_t* target = out_ + size_t(row) * size_t(width_) * 4;
-    for (size_t i = 0; i < pending_.size(); ++i) {
-        const uint64_t n = sums[i] * units + halfDivisor_;
-        // Sums stay far below 2^63, and signed conversions are the cheap ones.
-        target[i] = reciprocalIsExact ? uint8_t(int64_t((double(int64_t(n)) + 0.5) * reciprocal_))
-                                      : uint8_t(n / divisor_);
+    // Copies, so that the byte stores below cannot make the compiler read them again.
+    const uint64_t half = halfDivisor_, divisor = divisor_;
+    const double reciprocal = reciprocal_;
+    const size_t count = pending_.size();
+    if (divisor < kMaxExactReciprocalDivisor) {
+        for (size_t i = 0; i < count; ++i) target[i] = quotient(sums[i] * units + half, reciprocal);
+    } else {
+        for (size_t i = 0; i < count; ++i) target[i] = uint8_t((sums[i] * units + half) / divisor);
     }
     if (pendingUsed_) {
         std::fill(pending_.begin(), pending_.end(), 0);
         pendingUsed_ = false;
     }
+}
+
+void AreaAverager::writeWholeFactorRow(uint8_t* target) {
+    const uint32_t* sums = whole_.data();
+    const uint32_t units = uint32_t(rowUnits_), half = uint32_t(halfDivisor_);
+    const double reciprocal = reciprocal_;
+    for (size_t o = 0; o < spans_.size(); ++o) {
+        Pixel32 acc{};
+        const uint32_t* stop = sums + size_t(spans_[o].stop) * 4;
+        for (const uint32_t* p = sums + size_t(spans_[o].start) * 4; p < stop; p += 4) {
+            Pixel32 v;
+            std::memcpy(&v, p, sizeof v);
+            acc += v;
+        }
+#if defined(__SSE2__)
+        // The four channels at once, in doubles: the same n + 0.5 times the reciprocal.
+        const __m128i sums4 = reinterpret_cast<__m128i>(acc);
+        const __m128d unitsD = _mm_set1_pd(double(units)), offset = _mm_set1_pd(double(half) + 0.5);
+        const __m128d reciprocalD = _mm_set1_pd(reciprocal);
+        const auto divide = [&](__m128i two) {
+            return _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(two), unitsD), offset), reciprocalD));
+        };
+        __m128i q = _mm_unpacklo_epi64(divide(sums4), divide(_mm_shuffle_epi32(sums4, _MM_SHUFFLE(1, 0, 3, 2))));
+        q = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
+        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(q));
+        std::memcpy(target + o * 4, &bytes, sizeof bytes);
+#else
+        for (int c = 0; c < 4; ++c) target[o * 4 + size_t(c)] = quotient(acc[c] * units + half, reciprocal);
+#endif
+    }
+    wholeRows_ = 0;
 }
 
 void AreaAverager::addRow(const uint8_t* rgba) {

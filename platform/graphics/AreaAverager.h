@@ -45,6 +45,8 @@ private:
     void addAcross(uint64_t units);
     // Divides the gathered sums into output row `row` and starts the next.
     void writeRow(int row);
+    // The same straight from whole_, for a reduction by a whole factor across.
+    void writeWholeFactorRow(uint8_t* target);
 
     int sourceWidth_, sourceHeight_, width_, height_;
     uint8_t* out_;
@@ -78,6 +80,7 @@ private:
     uint64_t divisor_; // the units in one output pixel
     uint64_t halfDivisor_;
     double reciprocal_; // of divisor_, for dividing without a division per byte
+    bool wholeFactorFitsWords_;
 };
 
 } // namespace gfx
