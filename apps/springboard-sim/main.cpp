@@ -14,6 +14,7 @@
 #include "platform/runtime/ClassRegistry.h"
 
 #include <iostream>
+#include <malloc.h>
 
 namespace {
 
@@ -93,6 +94,11 @@ int run(const sim::Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The shell runs all day and every song change passes the artwork's bytes around (several
+    // MB for a detailed cover). Freed large blocks go straight back to the system, as the
+    // phone's allocator does; glibc would otherwise raise its threshold after the first such
+    // free and keep later copies in a heap that does not shrink.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     auto parsed = sim::Options::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* error = std::get_if<std::string>(&parsed)) {
         std::cerr << "springboard-sim: " << *error << "\n";
