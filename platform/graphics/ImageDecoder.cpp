@@ -2,6 +2,7 @@
 
 #include "platform/base/SystemLog.h"
 #include "platform/graphics/AreaAverager.h"
+#include "platform/graphics/PlainPngReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,7 +211,43 @@ void premultiplyRows(uint8_t* px, size_t length) {
         for (int c = 0; c < 3; ++c) px[i + c] = premultiply(px[i + c], a);
     }
 }
-//
+
+// Where a PNG's rows go, whichever reader hands them over: at full size straight into the
+// result, reduced one at a time (or, for an interlaced file, all of them) through a row buffer
+// into the averager; premultiplied on the way unless the file is opaque.
+struct PngOutput {
+    std::vector<uint8_t> pixels; // the result, premultiplied
+    std::vector<uint8_t> read;   // rows on their way to the averager
+    std::optional<AreaAverager> reducer;
+    int width = 0, height = 0;   // of the result
+    size_t rowBytes = 0;         // of a source row
+    bool opaque = false;
+
+    // Sizes the result for a `sourceWidth` × `sourceHeight` file; `whole` keeps every reduced
+    // row until the last has arrived.
+    void start(uint32_t sourceWidth, uint32_t sourceHeight, bool isOpaque, Size atLeast, bool whole) {
+        int factor = reductionFactor(sourceWidth, sourceHeight, atLeast);
+        width = int((sourceWidth + factor - 1) / factor);
+        height = int((sourceHeight + factor - 1) / factor);
+        rowBytes = size_t(sourceWidth) * 4;
+        opaque = isOpaque;
+        pixels.resize(size_t(width) * size_t(height) * 4);
+        if (factor == 1) return;
+        reducer.emplace(int(sourceWidth), int(sourceHeight), width, height, pixels.data());
+        read.resize(whole ? rowBytes * sourceHeight : rowBytes);
+    }
+    // Where source row `y` is to be written.
+    uint8_t* rowAt(uint32_t y) {
+        if (!reducer) return pixels.data() + y * rowBytes;
+        return read.data() + (read.size() > rowBytes ? y * rowBytes : 0);
+    }
+    // Takes a source row written where rowAt pointed, in order top to bottom.
+    void take(uint8_t* row) {
+        if (!opaque) premultiplyRows(row, rowBytes);
+        if (reducer) reducer->addRow(row);
+    }
+};
+
 // Same discipline as for JPEG: libpng's errors longjmp back into runPng and
 // all state sits in PngJob.
 
@@ -220,13 +257,9 @@ struct PngJob {
     std::span<const uint8_t> bytes;
     size_t offset = 0;
     char message[256] = {};
-    std::vector<uint8_t> pixels; // the result, premultiplied
-    std::vector<uint8_t> read;   // rows as libpng hands them over
+    PngOutput output;
     std::vector<png_bytep> rows;
-    std::optional<AreaAverager> reducer;
     std::string refusal;
-    uint32_t width = 0, height = 0;       // of the file
-    int outWidth = 0, outHeight = 0;      // of the result
 
     ~PngJob() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -255,11 +288,11 @@ bool runPng(PngJob& job, Size atLeast) {
     }
     png_set_read_fn(job.png, &job, pngRead);
     png_read_info(job.png, job.info);
+    uint32_t width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
-    png_get_IHDR(job.png, job.info, &job.width, &job.height, &bitDepth, &colorType, &interlace, nullptr,
-                 nullptr);
-    if (tooLarge(job.width, job.height)) {
-        job.refusal = std::to_string(job.width) + " x " + std::to_string(job.height) +
+    png_get_IHDR(job.png, job.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (tooLarge(width, height)) {
+        job.refusal = std::to_string(width) + " x " + std::to_string(height) +
                       " pixels is more than the 64-megapixel limit";
         return false;
     }
@@ -274,40 +307,24 @@ bool runPng(PngJob& job, Size atLeast) {
     png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
     const bool interlaced = png_set_interlace_handling(job.png) > 1;
     png_read_update_info(job.png, job.info);
-    size_t rowBytes = size_t(job.width) * 4;
-    if (png_get_rowbytes(job.png, job.info) != rowBytes) {
+    if (png_get_rowbytes(job.png, job.info) != size_t(width) * 4) {
         job.refusal = "unexpected row layout";
         return false;
     }
-    int factor = reductionFactor(job.width, job.height, atLeast);
-    job.outWidth = int((job.width + factor - 1) / factor);
-    job.outHeight = int((job.height + factor - 1) / factor);
-    job.pixels.resize(size_t(job.outWidth) * size_t(job.outHeight) * 4);
-    if (factor > 1)
-        job.reducer.emplace(int(job.width), int(job.height), job.outWidth, job.outHeight, job.pixels.data());
-    // At full size rows go straight into the result; reduced, a plain image needs one row at a
-    // time, while an interlaced one fills in its rows over seven passes and must be read whole.
-    const bool whole = interlaced && factor > 1;
-    if (factor == 1) {
-        job.rows.resize(job.height);
-        for (size_t y = 0; y < job.height; ++y) job.rows[y] = job.pixels.data() + y * rowBytes;
+    // An interlaced image fills in its rows over seven passes, so it is read whole before any
+    // row can be taken; a plain one a row at a time.
+    PngOutput& output = job.output;
+    output.start(width, height, opaque, atLeast, interlaced);
+    if (interlaced) {
+        job.rows.resize(height);
+        for (uint32_t y = 0; y < height; ++y) job.rows[y] = output.rowAt(y);
         png_read_image(job.png, job.rows.data());
-        if (!opaque) premultiplyRows(job.pixels.data(), job.pixels.size());
-    } else if (whole) {
-        job.read.resize(rowBytes * job.height);
-        job.rows.resize(job.height);
-        for (size_t y = 0; y < job.height; ++y) job.rows[y] = job.read.data() + y * rowBytes;
-        png_read_image(job.png, job.rows.data());
-        for (size_t y = 0; y < job.height; ++y) {
-            if (!opaque) premultiplyRows(job.rows[y], rowBytes);
-            job.reducer->addRow(job.rows[y]);
-        }
+        for (uint32_t y = 0; y < height; ++y) output.take(job.rows[y]);
     } else {
-        job.read.resize(rowBytes);
-        for (size_t y = 0; y < job.height; ++y) {
-            png_read_row(job.png, job.read.data(), nullptr);
-            if (!opaque) premultiplyRows(job.read.data(), rowBytes);
-            job.reducer->addRow(job.read.data());
+        for (uint32_t y = 0; y < height; ++y) {
+            uint8_t* row = output.rowAt(y);
+            png_read_row(job.png, row, nullptr);
+            output.take(row);
         }
     }
     return true;
@@ -358,7 +375,24 @@ ImageRef ImageDecoder::decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, 
     return Image::create(w, h, std::move(job.pixels), scale);
 }
 
+// The fast reader must decline whatever libpng or the pixel limit would refuse.
+static_assert(PlainPngReader::kMaxSide <= PNG_USER_WIDTH_MAX && PlainPngReader::kMaxSide <= PNG_USER_HEIGHT_MAX);
+static_assert(PlainPngReader::kMaxChunkBytes <= PNG_USER_CHUNK_MALLOC_MAX);
+static_assert(PlainPngReader::kMaxFilteredBytes / 3 <= Image::kMaxPixels);
+
 ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, Size atLeast, double scale) {
+    // The common file is read in one go; whatever that reader declines, libpng reads, so every
+    // refusal and every odd case stays libpng's.
+    if (std::optional<PlainPngReader> plain = PlainPngReader::open(bytes)) {
+        PngOutput output;
+        output.start(plain->width(), plain->height(), plain->opaque(), atLeast, false);
+        for (uint32_t y = 0; y < plain->height(); ++y) {
+            uint8_t* row = output.rowAt(y);
+            plain->readRow(row);
+            output.take(row);
+        }
+        return Image::create(output.width, output.height, std::move(output.pixels), scale);
+    }
     PngJob job;
     job.bytes = bytes;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
@@ -371,7 +405,7 @@ ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, Size atLeast, d
         refuse("PNG", job.refusal);
         return nullptr;
     }
-    return Image::create(job.outWidth, job.outHeight, std::move(job.pixels), scale);
+    return Image::create(job.output.width, job.output.height, std::move(job.output.pixels), scale);
 }
 
 } // namespace gfx

@@ -24,8 +24,10 @@ public:
     // whose result is still at least that large in both directions (full size
     // when the image itself is smaller). A PNG is reduced while it is read by
     // the largest whole factor whose result (sides rounded up) still covers
-    // that size, each pixel the exact area average of those it stands for; only
-    // an interlaced PNG is ever held at full size, and only while decoding.
+    // that size, each pixel the exact area average of those it stands for. Held
+    // whole while decoding, and only then: an interlaced PNG at full size, and
+    // the inflated rows of a plain 8-bit RGB or RGBA PNG (at most 64 MB; a
+    // larger one is read row by row).
     // A zero size means full size. The image gets `scale`.
     static ImageRef decode(std::span<const uint8_t> bytes, Size atLeast = {}, double scale = 1);
     // Reads the whole file first; a missing or unreadable file gives nothing.
