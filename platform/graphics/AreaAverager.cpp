@@ -77,7 +77,7 @@ void AreaAverager::shares(int from, int to, std::vector<uint32_t>& starts, std::
 AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height), out_(out),
       whole_(size_t(sourceWidth) * 4), across_(size_t(width) * 4), pending_(size_t(width) * 4) {
-    assert(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0 && height <= (1 << 24) && out);
+    assert(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0 && out);
     // The units shrink by the common factor of the two lengths; every overlap is a multiple of
     // it. A reduction by a whole factor then counts each source pixel as one unit.
     const int64_t acrossFactor = std::gcd(sourceWidth, width), downFactor = std::gcd(sourceHeight, height);

@@ -18,9 +18,8 @@ namespace gfx {
 
 class AreaAverager {
 public:
-    // All sides must be positive, and the output no larger than 2^24 rows.
-    // `out` must hold width × height × 4 bytes and outlive the averager; rows
-    // of it are written as they complete.
+    // All sides must be positive. `out` must hold width × height × 4 bytes and
+    // outlive the averager; rows of it are written as they complete.
     AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out);
 
     // One source row of sourceWidth × 4 bytes; rows past sourceHeight are ignored.
