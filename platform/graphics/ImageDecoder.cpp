@@ -377,7 +377,7 @@ ImageRef ImageDecoder::decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, 
 
 // The fast reader must decline whatever libpng or the pixel limit would refuse.
 static_assert(PlainPngReader::kMaxSide <= PNG_USER_WIDTH_MAX && PlainPngReader::kMaxSide <= PNG_USER_HEIGHT_MAX);
-static_assert(PlainPngReader::kMaxChunkBytes <= PNG_USER_CHUNK_MALLOC_MAX);
+static_assert(PlainPngReader::kMaxIdatChunkBytes <= PNG_USER_CHUNK_MALLOC_MAX);
 static_assert(PlainPngReader::kMaxFilteredBytes / 3 <= Image::kMaxPixels);
 
 ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, Size atLeast, double scale) {

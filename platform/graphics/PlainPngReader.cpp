@@ -115,7 +115,7 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
         if (sawEnd || bytes.size() - at < 12) return std::nullopt;
         const uint8_t* chunk = bytes.data() + at;
         const uint32_t length = bigEndian(chunk);
-        if (length > kMaxChunkBytes || bytes.size() - at - 12 < length) return std::nullopt;
+        if (length > 0x7FFFFFFFu || bytes.size() - at - 12 < length) return std::nullopt;
         if (!std::all_of(chunk + 4, chunk + 8, isLetter)) return std::nullopt;
         if (libdeflate_crc32(0, chunk + 4, 4 + size_t(length)) != bigEndian(chunk + 8 + length)) return std::nullopt;
         const uint32_t type = bigEndian(chunk + 4);
@@ -133,7 +133,7 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
             channels = data[9] == 2 ? 3 : 4;
             sawHeader = true;
         } else if (type == tag("IDAT")) {
-            if (stage == AfterData) return std::nullopt;
+            if (stage == AfterData || length > kMaxIdatChunkBytes) return std::nullopt;
             stage = InData;
             idat.emplace_back(data, length);
         } else {

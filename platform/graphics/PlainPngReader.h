@@ -8,9 +8,9 @@
 //
 // Anything else, and anything wrong, is declined without a log line, so the
 // caller can hand the file to libpng and keep its answer: also images with
-// more than kMaxFilteredBytes of filtered rows, sides over 1,000,000 pixels
-// or chunks longer than 8,000,000 bytes (libpng's own limits, beyond which it
-// refuses the file).
+// more than kMaxFilteredBytes of filtered rows, and those past libpng's own
+// limits, which it refuses: sides over 1,000,000 pixels, and IDAT chunks over
+// 8,000,000 bytes (beyond that libpng weighs them against the image size).
 //
 // Memory: the filtered rows are held whole (at most kMaxFilteredBytes) until
 // the reader is destroyed. Not thread-safe; one instance per read.
@@ -27,7 +27,7 @@ class PlainPngReader {
 public:
     static constexpr size_t kMaxFilteredBytes = 64ull * 1024 * 1024;
     static constexpr uint32_t kMaxSide = 1'000'000;
-    static constexpr uint32_t kMaxChunkBytes = 8'000'000;
+    static constexpr uint32_t kMaxIdatChunkBytes = 8'000'000;
 
     // Checks the whole file and inflates its pixel data; nothing when declined.
     // `bytes` need not outlive the reader.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -65,6 +66,11 @@ std::vector<uint8_t> png(int width, int height, const std::vector<uint8_t>& rows
         png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(options.palette.data()),
                      int(options.palette.size() / 3));
     if (!options.trns.empty()) png_set_tRNS(png, info, options.trns.data(), int(options.trns.size()), nullptr);
+    if (options.filter >= 0) {
+        static const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, filters[options.filter]);
+    }
+    if (options.idatBytes) png_set_compression_buffer_size(png, options.idatBytes);
     png_write_info(png, info);
     size_t stride = rows.size() / size_t(height);
     std::vector<png_bytep> pointers;
@@ -73,6 +79,41 @@ std::vector<uint8_t> png(int width, int height, const std::vector<uint8_t>& rows
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+namespace {
+// Everything libpng's longjmp must find intact lives here, outside the frame that calls setjmp.
+struct Source {
+    const std::vector<uint8_t>* bytes;
+    size_t offset = 0;
+    std::vector<uint8_t> rows;
+};
+void take(png_structp png, png_bytep data, size_t length) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (source->bytes->size() - source->offset < length) png_error(png, "truncated");
+    std::memcpy(data, source->bytes->data() + source->offset, length);
+    source->offset += length;
+}
+} // namespace
+
+std::vector<uint8_t> libpngRgbaRows(const std::vector<uint8_t>& bytes) {
+    Source source{&bytes};
+    std::vector<uint8_t>& rows = source.rows;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_set_read_fn(png, &source, take);
+    png_read_info(png, info);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const size_t stride = size_t(png_get_image_width(png, info)) * 4;
+    rows.resize(stride * png_get_image_height(png, info));
+    for (size_t at = 0; at < rows.size(); at += stride) png_read_row(png, rows.data() + at, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::move(rows);
 }
 
 } // namespace fixtures
