@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         {"grey.jpg", fixtures::jpeg(8, 8, pattern(8, 8, 1), {.components = 1})},
         {"cmyk.jpg", fixtures::jpeg(8, 8, pattern(8, 8, 4), {.components = 4})},
         {"rgba.png", fixtures::png(5, 4, pattern(5, 4, 4))},
+        {"rgb.png", fixtures::png(7, 5, pattern(7, 5, 3), {.colorType = 2, .idatBytes = 32})},
         {"rgb16.png", fixtures::png(3, 2, pattern(6, 2, 3), {.colorType = 2, .bitDepth = 16})},
         {"grey1.png", fixtures::png(8, 2, {0xA5, 0x5A}, {.colorType = 0, .bitDepth = 1})},
         {"palette.png", fixtures::png(2, 2, {0x01, 0x10},
