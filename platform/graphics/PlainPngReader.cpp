@@ -87,6 +87,24 @@ void rgbToRgba(const uint8_t* rgb, uint8_t* rgba, size_t width) {
     uint32_t opaque;
     std::memcpy(&opaque, opaqueBytes, 4);
     size_t x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time from a 16-byte load: pixel k moves k bytes up, each by its own
+    // shift and mask.
+    const auto mask = [](int from, int to) {
+        alignas(16) uint8_t bytes[16] = {};
+        for (int i = from; i < to; ++i) bytes[i] = 0xFF;
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    };
+    const __m128i first = mask(0, 3), second = mask(4, 7), third = mask(8, 11), fourth = mask(12, 15);
+    const __m128i alpha = _mm_set1_epi32(int32_t(opaque));
+    for (; 3 * x + 16 <= 3 * width; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * x));
+        __m128i out = _mm_or_si128(_mm_and_si128(in, first), _mm_and_si128(_mm_slli_si128(in, 1), second));
+        out = _mm_or_si128(out, _mm_and_si128(_mm_slli_si128(in, 2), third));
+        out = _mm_or_si128(out, _mm_and_si128(_mm_slli_si128(in, 3), fourth));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 4 * x), _mm_or_si128(out, alpha));
+    }
+#endif
     for (; x + 1 < width; ++x) {
         uint32_t pixel;
         std::memcpy(&pixel, rgb + 3 * x, 4);
