@@ -1,6 +1,7 @@
 #include "platform/graphics/AreaAverager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <numeric>
@@ -20,18 +21,17 @@ namespace {
 typedef uint32_t Pixel32 __attribute__((vector_size(16)));
 typedef uint64_t Pixel64 __attribute__((vector_size(32)));
 
-// Whole rows are summed in 32 bits: 255 × 2^24 still fits, so they are moved to 64 bits at
-// the latest after this many.
-constexpr uint32_t kMaxWholeRows = 1u << 24;
+// Whole rows are summed in 16 bits: 255 × 257 still fits, so they are moved to 64 bits at the
+// latest after this many (only a reduction by more than 257 rows ever gets there).
+constexpr uint32_t kMaxWholeRows = 257;
 
 Pixel64 loadPixel(const uint8_t* p) {
     const Pixel32 v{p[0], p[1], p[2], p[3]};
     return __builtin_convertvector(v, Pixel64);
 }
 
-Pixel64 loadPixel(const uint32_t* p) {
-    Pixel32 v;
-    std::memcpy(&v, p, sizeof v);
+Pixel64 loadPixel(const uint16_t* p) {
+    const Pixel32 v{p[0], p[1], p[2], p[3]};
     return __builtin_convertvector(v, Pixel64);
 }
 
@@ -92,6 +92,8 @@ AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int hei
     // plain sums; while each output pixel covers fewer than 2^23 units they stay below 2^31
     // (255 × units + half), as signed 32-bit lanes.
     wholeFactorFitsWords_ = width <= sourceWidth && columnUnits_ == 1 && divisor_ < (uint64_t(1) << 23);
+    // Halving both sides divides by 4, quartering them by 16: a shift, exact with the half added.
+    divisorShift_ = rowUnits_ == 1 && std::has_single_bit(divisor_) ? std::countr_zero(divisor_) : -1;
     if (width <= sourceWidth) {
         spans_.resize(size_t(width));
         const int64_t unit = int64_t(columnUnits_), length = int64_t(outputColumnUnits_);
@@ -109,27 +111,24 @@ AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int hei
 
 void AreaAverager::addWholeRow(const uint8_t* rgba) {
     const size_t n = whole_.size();
-    uint32_t* sums = whole_.data();
+    uint16_t* sums = whole_.data();
     // The first whole row of an output row replaces what whole_ held, so it is never cleared.
     const bool first = wholeRows_ == 0;
     size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, widened to 32 bits by interleaving with zeros.
+    // Sixteen bytes at a time, widened to 16 bits by interleaving with zeros.
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i));
-        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
         auto* target = reinterpret_cast<__m128i*>(sums + i);
-        const auto add = [target, first](int k, __m128i words) {
-            _mm_storeu_si128(target + k, first ? words : _mm_add_epi32(_mm_loadu_si128(target + k), words));
+        const auto add = [target, first](int k, __m128i halves) {
+            _mm_storeu_si128(target + k, first ? halves : _mm_add_epi16(_mm_loadu_si128(target + k), halves));
         };
-        add(0, _mm_unpacklo_epi16(low, zero));
-        add(1, _mm_unpackhi_epi16(low, zero));
-        add(2, _mm_unpacklo_epi16(high, zero));
-        add(3, _mm_unpackhi_epi16(high, zero));
+        add(0, _mm_unpacklo_epi8(bytes, zero));
+        add(1, _mm_unpackhi_epi8(bytes, zero));
     }
 #endif
-    for (; i < n; ++i) sums[i] = (first ? 0 : sums[i]) + rgba[i];
+    for (; i < n; ++i) sums[i] = uint16_t((first ? 0 : sums[i]) + rgba[i]);
     if (++wholeRows_ == kMaxWholeRows) flushWholeRows();
 }
 
@@ -219,33 +218,42 @@ void AreaAverager::writeRow(int row) {
 }
 
 void AreaAverager::writeWholeFactorRow(uint8_t* target) {
-    const uint32_t* sums = whole_.data();
+    const uint16_t* sums = whole_.data();
     const uint32_t units = uint32_t(rowUnits_), half = uint32_t(halfDivisor_);
     const double reciprocal = reciprocal_;
-    for (size_t o = 0; o < spans_.size(); ++o) {
-        Pixel32 acc{};
-        const uint32_t* stop = sums + size_t(spans_[o].stop) * 4;
-        for (const uint32_t* p = sums + size_t(spans_[o].start) * 4; p < stop; p += 4) {
-            Pixel32 v;
-            std::memcpy(&v, p, sizeof v);
-            acc += v;
-        }
+    const int shift = divisorShift_;
 #if defined(__SSE2__)
-        // The four channels at once, in doubles: the same n + 0.5 times the reciprocal.
-        const __m128i sums4 = reinterpret_cast<__m128i>(acc);
-        const __m128d unitsD = _mm_set1_pd(double(units)), offset = _mm_set1_pd(double(half) + 0.5);
-        const __m128d reciprocalD = _mm_set1_pd(reciprocal);
-        const auto divide = [&](__m128i two) {
-            return _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(two), unitsD), offset), reciprocalD));
-        };
-        __m128i q = _mm_unpacklo_epi64(divide(sums4), divide(_mm_shuffle_epi32(sums4, _MM_SHUFFLE(1, 0, 3, 2))));
+    // The four channels at once: a shift for a power-of-two divisor, else in doubles the same
+    // n + 0.5 times the reciprocal.
+    const __m128i zero = _mm_setzero_si128(), halfWords = _mm_set1_epi32(int32_t(half));
+    const __m128i shiftCount = _mm_cvtsi32_si128(shift);
+    const __m128d unitsD = _mm_set1_pd(double(units)), offset = _mm_set1_pd(double(half) + 0.5);
+    const __m128d reciprocalD = _mm_set1_pd(reciprocal);
+    const auto divide = [&](__m128i two) {
+        return _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(two), unitsD), offset), reciprocalD));
+    };
+    for (size_t o = 0; o < spans_.size(); ++o) {
+        __m128i acc = zero;
+        const uint16_t* stop = sums + size_t(spans_[o].stop) * 4;
+        for (const uint16_t* p = sums + size_t(spans_[o].start) * 4; p < stop; p += 4)
+            acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
+        __m128i q = shift >= 0 ? _mm_srl_epi32(_mm_add_epi32(acc, halfWords), shiftCount)
+                               : _mm_unpacklo_epi64(divide(acc), divide(_mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2))));
         q = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
         const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(q));
         std::memcpy(target + o * 4, &bytes, sizeof bytes);
-#else
-        for (int c = 0; c < 4; ++c) target[o * 4 + size_t(c)] = quotient(acc[c] * units + half, reciprocal);
-#endif
     }
+#else
+    for (size_t o = 0; o < spans_.size(); ++o) {
+        uint32_t acc[4] = {};
+        const uint16_t* stop = sums + size_t(spans_[o].stop) * 4;
+        for (const uint16_t* p = sums + size_t(spans_[o].start) * 4; p < stop; p += 4)
+            for (int c = 0; c < 4; ++c) acc[c] += p[c];
+        for (int c = 0; c < 4; ++c)
+            target[o * 4 + size_t(c)] = shift >= 0 ? uint8_t((acc[c] + half) >> shift)
+                                                   : quotient(acc[c] * units + half, reciprocal);
+    }
+#endif
     wholeRows_ = 0;
 }
 

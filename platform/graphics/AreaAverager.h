@@ -54,11 +54,11 @@ private:
 
     // Source rows that lie wholly inside the output row being gathered (the
     // common case when reducing) are summed down, per source column and
-    // channel, unweighted and in 32 bits, which takes many bytes per step; they
+    // channel, unweighted and in 16 bits, which takes many bytes per step; they
     // are averaged across once, when the output row is done or before their sum
     // could overflow. A row that straddles output rows is averaged across at
     // once and added to each of them by its share.
-    std::vector<uint32_t> whole_;
+    std::vector<uint16_t> whole_;
     uint32_t wholeRows_ = 0;
     std::vector<uint64_t> across_;  // output width × 4, in units
     std::vector<uint64_t> pending_; // the output row being gathered, in units, not yet divided
@@ -80,6 +80,7 @@ private:
     uint64_t halfDivisor_;
     double reciprocal_; // of divisor_, for dividing without a division per byte
     bool wholeFactorFitsWords_;
+    int divisorShift_; // log2 of the divisor when a whole row weighs one unit and that is exact, else -1
 };
 
 } // namespace gfx

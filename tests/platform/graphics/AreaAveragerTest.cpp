@@ -36,7 +36,8 @@ TEST(GraphicsAreaAverager, MatchesTheAreaAverageAtEverySize) {
         int sw, sh, dw, dh;
     } cases[] = {
         {7, 5, 3, 2}, {12, 12, 4, 4}, {100, 3, 32, 2}, {375, 9, 32, 4}, {5, 5, 5, 5}, {1, 1, 4, 3}, {3, 2, 8, 5},
-        {9, 1, 2, 1}, {61, 47, 13, 11}, {20, 6, 7, 9}, {4, 6, 10, 9}, {30, 20, 12, 8},
+        {9, 1, 2, 1}, {61, 47, 13, 11}, {20, 6, 7, 9}, {4, 6, 10, 9}, {30, 20, 12, 8}, {16, 8, 8, 4},
+        {32, 32, 8, 8}, {12, 8, 6, 2}, {18, 10, 6, 5},
     };
     std::mt19937 random(7);
     const auto check = [&random](const Case& c) {
@@ -53,10 +54,10 @@ TEST(GraphicsAreaAverager, MatchesTheAreaAverageAtEverySize) {
     for (int round = 0; round < 150; ++round) check({side(random), side(random), side(random), side(random)});
 }
 
-// Rows wholly inside one output row are summed in 32 bits; more of them than 2^32 / 255 would
-// wrap the sum if it were not moved to 64 bits in time.
+// Rows wholly inside one output row are summed in 16 bits; more of them than 257 would wrap
+// the sum if it were not moved to 64 bits in time.
 TEST(GraphicsAreaAverager, ATallSourceDoesNotOverflowItsColumnSums) {
-    const int rows = int((uint64_t(1) << 32) / 255 + 1);
+    const int rows = 1000;
     std::vector<uint8_t> out(4, 0);
     AreaAverager averager(1, rows, 1, 1, out.data());
     const uint8_t white[4] = {255, 255, 255, 255};
