@@ -48,9 +48,16 @@ void TextLayout::draw(DrawingContext& context, Point topLeft, const Color& color
     cairo_new_path(cr);
     context.setCairoSource(color);
     cairo_move_to(cr, topLeft.x, topLeft.y);
-    // The layout notices a context change by itself (the context's serial), so an unchanged
-    // transform keeps the shaped line from the last frame.
-    pango_cairo_update_context(cr, pango_layout_get_context(layout_));
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), options);
+    const ShapedFor now{matrix.xx, matrix.yx, matrix.xy, matrix.yy, cairo_font_options_hash(options)};
+    cairo_font_options_destroy(options);
+    if (shapedFor_ != now) {
+        pango_cairo_update_context(cr, pango_layout_get_context(layout_));
+        shapedFor_ = now;
+    }
     pango_cairo_show_layout(cr, layout_);
     cairo_restore(cr);
 }

@@ -9,6 +9,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Font.h"
 
+#include <optional>
 #include <string>
 
 typedef struct _PangoLayout PangoLayout;
@@ -43,6 +44,15 @@ private:
     // Logical and ink extents together, relative to the top-left corner.
     Rect extent_;
     double baseline_ = 0;
+    // What the layout was last shaped for: the transform without its translation and the
+    // target's font options. Handing Pango the context again, even unchanged, makes it shape
+    // the line anew, so that only happens when one of them changed.
+    struct ShapedFor {
+        double xx, yx, xy, yy;
+        unsigned long fontOptions;
+        bool operator==(const ShapedFor&) const = default;
+    };
+    mutable std::optional<ShapedFor> shapedFor_;
 };
 
 } // namespace gfx
