@@ -170,6 +170,12 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
     const size_t stride = 1 + size_t(width) * size_t(channels);
     if (size_t(height) > kMaxFilteredBytes / stride) return std::nullopt;
     const size_t total = size_t(height) * stride;
+    // Deflate packs at most 258 bytes into a little under two bits (about 1032 to 1), so data
+    // that claims more than that cannot hold the image; a tiny file naming a huge one is
+    // declined before the buffer is made.
+    size_t compressed = 0;
+    for (auto part : idat) compressed += part.size();
+    if (total / 1032 > compressed + 64) return std::nullopt;
 
     // libdeflate takes the stream whole: one IDAT is inflated where it lies, several are joined.
     std::vector<uint8_t> joined;
