@@ -5,8 +5,10 @@
 #include <cairo.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
@@ -16,6 +18,31 @@
 
 namespace render {
 
+namespace {
+
+uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
+    // Both channel pairs at once: red and blue, then alpha and green, eight bits apart.
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb = (((a & 0x00FF00FF) * keep + (b & 0x00FF00FF) * weight) >> 8) & 0x00FF00FF;
+    const uint32_t ag = ((((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight) >> 8) & 0x00FF00FF;
+    return rb | (ag << 8);
+}
+
+} // namespace
+
+// Window pixel i's centre maps to frame position (i + 0.5) / ratio - 0.5, between frame pixels
+// `first` and first + 1.
+std::vector<SdlPresenter::Tap> SdlPresenter::tapsFor(int windowLength, int frameLength) {
+    std::vector<Tap> taps(size_t(std::max(windowLength, 0)));
+    const double ratio = double(windowLength) / double(frameLength);
+    for (int i = 0; i < windowLength; ++i) {
+        const double at = std::clamp((i + 0.5) / ratio - 0.5, 0.0, double(frameLength - 1));
+        const int first = std::min(int(at), frameLength - 1);
+        taps[size_t(i)] = {first, uint32_t(std::lround((at - first) * 256))};
+    }
+    return taps;
+}
+
 SdlPresenter::SdlPresenter(Renderer& renderer, double zoom, std::string title)
     : renderer_(renderer), zoom_(std::isfinite(zoom) && zoom > 0 ? zoom : 1), title_(std::move(title)) {
     if (zoom_ != zoom) ui::logWarning("render: zoom " + std::to_string(zoom) + " is not positive; using 1");
@@ -23,8 +50,7 @@ SdlPresenter::SdlPresenter(Renderer& renderer, double zoom, std::string title)
 
 SdlPresenter::~SdlPresenter() {
     detach();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (scaled_) SDL_FreeSurface(scaled_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -38,62 +64,106 @@ bool SdlPresenter::open() {
         }
         videoStarted_ = true;
     }
+    // The driver's own framebuffer (shared memory on X11) shows just the rectangles it is
+    // given; the GL-backed one SDL would pick otherwise composites the whole window each time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const gfx::Rect screen = ui::Screen::main().bounds();
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                int(std::lround(screen.width() * zoom_)), int(std::lround(screen.height() * zoom_)),
                                SDL_WINDOW_SHOWN);
-    if (window_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!window_ || !sdlRenderer_) {
+    if (!window_ || !SDL_GetWindowSurface(window_)) {
         ui::logWarning(std::string("render: cannot open the window: ") + SDL_GetError());
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     return true;
 }
 
-bool SdlPresenter::ensureTexture() {
-    cairo_surface_t* surface = renderer_.surface();
-    if (!surface) return false;
-    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    if (texture_ && w == textureWidth_ && h == textureHeight_) return true;
-    if (texture_) SDL_DestroyTexture(texture_);
-    // Cairo's ARGB32 is one native-endian 32-bit word per pixel, as SDL's ARGB8888.
-    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    textureWidth_ = w;
-    textureHeight_ = h;
-    textureStale_ = true;
-    if (!texture_) ui::logWarning(std::string("render: cannot make the window's texture: ") + SDL_GetError());
-    // The screen's size may have changed with the device profile.
-    const gfx::Rect screen = ui::Screen::main().bounds();
-    SDL_SetWindowSize(window_, int(std::lround(screen.width() * zoom_)), int(std::lround(screen.height() * zoom_)));
-    return texture_ != nullptr;
+bool SdlPresenter::ensureSurfaces() {
+    cairo_surface_t* frame = renderer_.surface();
+    if (!frame) return false;
+    const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
+    if (w != frameWidth_ || h != frameHeight_) {
+        // The screen's size may have changed with the device profile.
+        frameWidth_ = w;
+        frameHeight_ = h;
+        const gfx::Rect screen = ui::Screen::main().bounds();
+        SDL_SetWindowSize(window_, int(std::lround(screen.width() * zoom_)),
+                          int(std::lround(screen.height() * zoom_)));
+        windowStale_ = true;
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) {
+        ui::logWarning(std::string("render: the window has no surface: ") + SDL_GetError());
+        return false;
+    }
+    if (!scaled_ || scaled_->w != target->w || scaled_->h != target->h) {
+        if (scaled_) SDL_FreeSurface(scaled_);
+        scaled_ = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!scaled_) {
+            ui::logWarning(std::string("render: cannot make the window's scaled frame: ") + SDL_GetError());
+            return false;
+        }
+        columns_ = tapsFor(target->w, w);
+        rows_ = tapsFor(target->h, h);
+        windowStale_ = true;
+    }
+    return true;
+}
+
+// Bilinear, from the whole frame, so a rectangle comes out exactly as it would in a full pass
+// and patches never show seams. Cairo's ARGB32 and SDL's ARGB8888 are both one native-endian
+// 32-bit word per pixel; the frame is opaque.
+void SdlPresenter::scale(const SDL_Rect& area) {
+    cairo_surface_t* frame = renderer_.surface();
+    const uint8_t* data = cairo_image_surface_get_data(frame);
+    const int stride = cairo_image_surface_get_stride(frame);
+    const int lastColumn = frameWidth_ - 1, lastRow = frameHeight_ - 1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const Tap& row = rows_[size_t(y)];
+        const auto* upper = reinterpret_cast<const uint32_t*>(data + size_t(row.first) * stride);
+        const auto* lower = reinterpret_cast<const uint32_t*>(data + size_t(std::min(row.first + 1, lastRow)) * stride);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled_->pixels) + size_t(y) * scaled_->pitch);
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const Tap& column = columns_[size_t(x)];
+            const int next = std::min(column.first + 1, lastColumn);
+            const uint32_t top = blend(upper[column.first], upper[next], column.weight);
+            const uint32_t bottom = blend(lower[column.first], lower[next], column.weight);
+            out[x] = blend(top, bottom, row.weight) | 0xFF000000u;
+        }
+    }
 }
 
 bool SdlPresenter::presentIfNeeded() {
     if (!window_) return false;
     const bool drew = renderer_.renderIfNeeded();
-    if (!drew && presented_ > 0) return false;
-    if (!ensureTexture()) return false;
-    cairo_surface_t* surface = renderer_.surface();
-    cairo_surface_flush(surface);
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    // The texture keeps the last frame, so only what the renderer redrew needs to travel: a
-    // scrolling title is about 1 % of the screen. A new texture gets everything once.
-    if (textureStale_ || !drew) {
-        SDL_UpdateTexture(texture_, nullptr, data, stride);
-        textureStale_ = false;
+    if (!drew && presented_ > 0 && !windowStale_) return false;
+    if (!ensureSurfaces()) return false;
+    cairo_surface_flush(renderer_.surface());
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    // Only what the renderer redrew is scaled and shown: a scrolling title is about 1 % of the
+    // screen. A new or uncovered window gets everything.
+    std::vector<SDL_Rect> areas;
+    if (windowStale_ || !drew) {
+        areas.push_back({0, 0, target->w, target->h});
     } else {
+        const double sx = double(target->w) / frameWidth_, sy = double(target->h) / frameHeight_;
         for (const gfx::Rect& r : renderer_.lastRedrawnRects()) {
-            const SDL_Rect rect{int(r.minX()), int(r.minY()), int(r.width()), int(r.height())};
-            SDL_UpdateTexture(texture_, &rect, data + size_t(rect.y) * stride + size_t(rect.x) * 4, stride);
+            // One window pixel more each way: the pixels beside the rectangle sample into it.
+            const int x0 = std::max(0, int(std::floor(r.minX() * sx)) - 1);
+            const int y0 = std::max(0, int(std::floor(r.minY() * sy)) - 1);
+            const int x1 = std::min(target->w, int(std::ceil(r.maxX() * sx)) + 1);
+            const int y1 = std::min(target->h, int(std::ceil(r.maxY() * sy)) + 1);
+            if (x1 > x0 && y1 > y0) areas.push_back({x0, y0, x1 - x0, y1 - y0});
         }
     }
-    SDL_RenderClear(sdlRenderer_);
-    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(sdlRenderer_);
+    for (SDL_Rect& area : areas) {
+        scale(area);
+        SDL_BlitSurface(scaled_, &area, target, &area);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, areas.data(), int(areas.size()));
+    windowStale_ = false;
     ++presented_;
     return true;
 }
@@ -129,6 +199,11 @@ void SdlPresenter::handle(const SDL_Event& event) {
         break;
     case SDL_QUIT:
         if (handlers_.quit) handlers_.quit();
+        break;
+    case SDL_WINDOWEVENT:
+        // Uncovered or resized by the desktop: what it shows is gone.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            windowStale_ = true;
         break;
     default:
         break;

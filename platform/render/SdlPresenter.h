@@ -2,7 +2,9 @@
 // Shows the renderer's frames in an SDL2 window of the screen's point size
 // times a zoom, and hands mouse and key input to the caller's handlers in
 // screen points. A frame is drawn and shown only when the screen changed or
-// an animation runs.
+// an animation runs, and then only the rectangles the renderer redrew travel:
+// scaled (bilinear, from the whole frame, so patches match a full pass) into
+// the window's own framebuffer and shown with SDL_UpdateWindowSurfaceRects.
 //
 // attach() hooks it to the main run loop without polling: the X display
 // connection is one of the loop's file-descriptor sources, so the loop sleeps
@@ -16,12 +18,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace base {
@@ -86,17 +89,26 @@ private:
     void beforeWaiting();
     // The display connection's descriptor, or -1 when the driver gives none.
     int displayDescriptor() const;
-    bool ensureTexture();
+    bool ensureSurfaces();
+    void scale(const SDL_Rect& area);
 
     Renderer& renderer_;
     double zoom_;
     std::string title_;
     Handlers handlers_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0, textureHeight_ = 0;
-    bool textureStale_ = true; // holds no frame yet: the next upload is the whole surface
+    // The frame scaled to the window's size; only the redrawn parts are brought up to date.
+    SDL_Surface* scaled_ = nullptr;
+    // Where a window column or row samples the frame: between frame pixels `first` and
+    // first + 1, the second weighing weight / 256.
+    struct Tap {
+        int first;
+        uint32_t weight;
+    };
+    static std::vector<Tap> tapsFor(int windowLength, int frameLength);
+    std::vector<Tap> columns_, rows_;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    bool windowStale_ = true; // shows no frame yet, or lost it: the next present is the whole window
     bool buttonDown_ = false;
     uint8_t downButton_ = 0; // SDL button number while one is down
     bool videoStarted_ = false;

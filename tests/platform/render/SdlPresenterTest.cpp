@@ -83,47 +83,64 @@ TEST_F(RenderSdlPresenterTest, PresentsOnlyChangedFramesAndHandsOverInputInPoint
     EXPECT_EQ(seen[2].location, (gfx::Point{65, 135}));
 }
 
-// Only the redrawn rectangles travel to the texture; the window must still show exactly the
-// renderer's frame. The software renderer keeps the window's pixels readable after a present.
-TEST_F(RenderSdlPresenterTest, WindowShowsTheFrameAfterPartialUploads) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    Renderer renderer;
-    // One window pixel per frame pixel.
-    SdlPresenter presenter(renderer, ui::Screen::main().scale());
-    const bool opened = presenter.open();
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
-    if (!opened) GTEST_SKIP() << "SDL has no off-screen video driver here";
-    auto windowMatchesFrame = [&] {
-        cairo_surface_t* frame = renderer.surface();
-        const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
-        const int stride = cairo_image_surface_get_stride(frame);
-        std::vector<uint32_t> shown(size_t(w) * h);
-        if (SDL_RenderReadPixels(SDL_GetRenderer(presenter.window()), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                 shown.data(), w * 4) != 0)
-            return ::testing::AssertionFailure() << SDL_GetError();
-        const uint8_t* data = cairo_image_surface_get_data(frame);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t want = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x];
-                if ((shown[size_t(y) * w + x] & 0xffffff) != (want & 0xffffff))
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
-            }
-        return ::testing::AssertionSuccess();
-    };
+std::vector<uint32_t> windowPixels(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    std::vector<uint32_t> pixels(size_t(surface->w) * surface->h);
+    SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_ARGB8888, pixels.data(), surface->w * 4);
+    for (auto& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
 
-    ASSERT_TRUE(presenter.presentIfNeeded());
-    EXPECT_TRUE(windowMatchesFrame());
-    auto box = std::make_shared<ui::View>();
-    box->setFrame({13, 27, 31, 9});
-    box->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
-    window->addSubview(box);
-    ASSERT_TRUE(presenter.presentIfNeeded());
-    ASSERT_EQ(renderer.lastRedrawnRects().size(), 1u);
-    EXPECT_LT(renderer.lastRedrawnRects()[0].width(), 100) << "the case needs a partial redraw";
-    EXPECT_TRUE(windowMatchesFrame());
-    box->setFrame({40, 60, 5, 5}); // two rectangles: where it was and where it is
-    ASSERT_TRUE(presenter.presentIfNeeded());
-    EXPECT_TRUE(windowMatchesFrame());
+// Only the redrawn rectangles are scaled and shown; the window must still show exactly what a
+// whole pass would: the renderer's frame itself at one window pixel per frame pixel, and at any
+// other zoom the same picture as the window redrawn whole (no seams around the patches).
+TEST_F(RenderSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
+    for (double zoom : {ui::Screen::main().scale(), 1.25}) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
+        Renderer renderer;
+        SdlPresenter presenter(renderer, zoom);
+        if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
+        auto frameShown = [&] {
+            cairo_surface_t* frame = renderer.surface();
+            const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
+            const int stride = cairo_image_surface_get_stride(frame);
+            const uint8_t* data = cairo_image_surface_get_data(frame);
+            std::vector<uint32_t> pixels(size_t(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    pixels[size_t(y) * w + x] = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x] & 0xFFFFFF;
+            return pixels;
+        };
+        auto wholeWindow = [&] {
+            SDL_Event exposed{};
+            exposed.type = SDL_WINDOWEVENT;
+            exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+            SDL_PushEvent(&exposed);
+            presenter.pumpEvents();
+            EXPECT_TRUE(presenter.presentIfNeeded());
+            return windowPixels(presenter.window());
+        };
+        auto expected = [&] { return zoom == ui::Screen::main().scale() ? frameShown() : wholeWindow(); };
+
+        ASSERT_TRUE(presenter.presentIfNeeded());
+        EXPECT_EQ(windowPixels(presenter.window()), expected());
+        auto box = std::make_shared<ui::View>();
+        box->setFrame({13, 27, 31, 9});
+        box->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
+        window->addSubview(box);
+        ASSERT_TRUE(presenter.presentIfNeeded());
+        ASSERT_EQ(renderer.lastRedrawnRects().size(), 1u);
+        EXPECT_LT(renderer.lastRedrawnRects()[0].width(), 100) << "the case needs a partial redraw";
+        std::vector<uint32_t> patched = windowPixels(presenter.window());
+        EXPECT_EQ(patched, expected());
+        box->setFrame({40.5, 60.25, 5, 5}); // two rectangles: where it was and where it is
+        ASSERT_TRUE(presenter.presentIfNeeded());
+        patched = windowPixels(presenter.window());
+        EXPECT_EQ(patched, expected());
+        box->removeFromSuperview();
+        presenter.presentIfNeeded();
+    }
 }
 
 TEST_F(RenderSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTheLoopSleeps) {
