@@ -80,9 +80,9 @@ bool SdlPresenter::open() {
     return true;
 }
 
-bool SdlPresenter::ensureSurfaces() {
+SDL_Surface* SdlPresenter::ensureSurfaces() {
     cairo_surface_t* frame = renderer_.surface();
-    if (!frame) return false;
+    if (!frame) return nullptr;
     const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
     if (w != frameWidth_ || h != frameHeight_) {
         // The screen's size may have changed with the device profile.
@@ -96,20 +96,20 @@ bool SdlPresenter::ensureSurfaces() {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) {
         ui::logWarning(std::string("render: the window has no surface: ") + SDL_GetError());
-        return false;
+        return nullptr;
     }
     if (!scaled_ || scaled_->w != target->w || scaled_->h != target->h) {
         if (scaled_) SDL_FreeSurface(scaled_);
         scaled_ = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!scaled_) {
             ui::logWarning(std::string("render: cannot make the window's scaled frame: ") + SDL_GetError());
-            return false;
+            return nullptr;
         }
         columns_ = tapsFor(target->w, w);
         rows_ = tapsFor(target->h, h);
         windowStale_ = true;
     }
-    return true;
+    return target;
 }
 
 // Bilinear, from the whole frame, so a rectangle comes out exactly as it would in a full pass
@@ -139,9 +139,9 @@ bool SdlPresenter::presentIfNeeded() {
     if (!window_) return false;
     const bool drew = renderer_.renderIfNeeded();
     if (!drew && presented_ > 0 && !windowStale_) return false;
-    if (!ensureSurfaces()) return false;
+    SDL_Surface* target = ensureSurfaces();
+    if (!target) return false;
     cairo_surface_flush(renderer_.surface());
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
     // Only what the renderer redrew is scaled and shown: a scrolling title is about 1 % of the
     // screen. A new or uncovered window gets everything.
     std::vector<SDL_Rect> areas;

@@ -89,7 +89,9 @@ private:
     void beforeWaiting();
     // The display connection's descriptor, or -1 when the driver gives none.
     int displayDescriptor() const;
-    bool ensureSurfaces();
+    // The window's surface, with the scaled frame and the taps sized to it; null (logged) when
+    // there is none.
+    SDL_Surface* ensureSurfaces();
     void scale(const SDL_Rect& area);
 
     Renderer& renderer_;
