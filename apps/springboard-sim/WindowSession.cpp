@@ -59,7 +59,7 @@ bool WindowSession::run() {
         return false;
     // Let SIGINT and SIGTERM end the process as usual rather than become window events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    presenter_ = std::make_unique<render::SdlPresenter>(simulator_.renderer(), fittingZoom(), "Tunelet12");
+    presenter_ = std::make_unique<present::SdlPresenter>(simulator_.renderer(), fittingZoom(), "Tunelet12");
     if (!presenter_->open())
         return false;
     presenter_->setHandlers({[this](const auto& e) { pointer(e); }, [this](const auto& e) { key(e); },
@@ -91,8 +91,8 @@ void WindowSession::sendFingers(int phase, gfx::Point location, double force) {
     ui::Application::shared().sendTouches(event);
 }
 
-void WindowSession::pointer(const render::SdlPresenter::PointerEvent& event) {
-    using Phase = render::SdlPresenter::PointerEvent::Phase;
+void WindowSession::pointer(const present::SdlPresenter::PointerEvent& event) {
+    using Phase = present::SdlPresenter::PointerEvent::Phase;
     if (event.phase == Phase::Down) {
         SDL_Keymod mods = SDL_GetModState();
         bool alt = mods & KMOD_ALT, shift = mods & KMOD_SHIFT;
@@ -134,7 +134,7 @@ void WindowSession::pointer(const render::SdlPresenter::PointerEvent& event) {
     }
 }
 
-void WindowSession::key(const render::SdlPresenter::KeyEvent& event) {
+void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
     if (event.keycode == SDLK_f) {
         fHeld_ = event.pressed;
         return;

@@ -5,7 +5,7 @@
 // rising to full force over 0.3 s, and keys stand for the hardware and the
 // dispatcher's bound actions.
 #include "platform/graphics/Geometry.h"
-#include "platform/render/SdlPresenter.h"
+#include "platform/present/SdlPresenter.h"
 
 #include <memory>
 #include <string>
@@ -32,13 +32,13 @@ class WindowSession {
 
   private:
     enum class Gesture { OneFinger, Pinch, TwoFingerDrag, FirmPress };
-    void pointer(const render::SdlPresenter::PointerEvent& event);
-    void key(const render::SdlPresenter::KeyEvent& event);
+    void pointer(const present::SdlPresenter::PointerEvent& event);
+    void key(const present::SdlPresenter::KeyEvent& event);
     void sendFingers(int phase, gfx::Point location, double force);
     double firmForce() const;
 
     Simulator& simulator_;
-    std::unique_ptr<render::SdlPresenter> presenter_;
+    std::unique_ptr<present::SdlPresenter> presenter_;
     Gesture gesture_ = Gesture::OneFinger;
     gfx::Point start_;
     gfx::Point last_;

@@ -1,4 +1,4 @@
-#include "platform/render/SdlPresenter.h"
+#include "platform/present/SdlPresenter.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -16,7 +16,7 @@
 #include "platform/ui/Diagnostics.h"
 #include "platform/ui/Screen.h"
 
-namespace render {
+namespace present {
 
 namespace {
 
@@ -43,7 +43,7 @@ std::vector<SdlPresenter::Tap> SdlPresenter::tapsFor(int windowLength, int frame
     return taps;
 }
 
-SdlPresenter::SdlPresenter(Renderer& renderer, double zoom, std::string title)
+SdlPresenter::SdlPresenter(render::Renderer& renderer, double zoom, std::string title)
     : renderer_(renderer), zoom_(std::isfinite(zoom) && zoom > 0 ? zoom : 1), title_(std::move(title)) {
     if (zoom_ != zoom) ui::logWarning("render: zoom " + std::to_string(zoom) + " is not positive; using 1");
 }
@@ -272,4 +272,4 @@ void SdlPresenter::detach() {
     observer_ = 0;
 }
 
-} // namespace render
+} // namespace present

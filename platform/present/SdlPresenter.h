@@ -32,8 +32,10 @@ class Timer;
 }
 
 namespace render {
-
 class Renderer;
+}
+
+namespace present {
 
 class SdlPresenter {
 public:
@@ -60,7 +62,7 @@ public:
         std::function<void()> quit;
     };
 
-    SdlPresenter(Renderer& renderer, double zoom = 1, std::string title = "Tunelet12");
+    SdlPresenter(render::Renderer& renderer, double zoom = 1, std::string title = "Tunelet12");
     ~SdlPresenter();
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
@@ -94,7 +96,7 @@ private:
     SDL_Surface* ensureSurfaces();
     void scale(const SDL_Rect& area);
 
-    Renderer& renderer_;
+    render::Renderer& renderer_;
     double zoom_;
     std::string title_;
     Handlers handlers_;
@@ -121,4 +123,4 @@ private:
     uint64_t observer_ = 0;
 };
 
-} // namespace render
+} // namespace present

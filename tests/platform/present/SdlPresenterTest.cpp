@@ -9,19 +9,20 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/SdlPresenter.h"
+#include "platform/present/SdlPresenter.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "RenderTestSupport.h"
+#include "platform/render/RenderTestSupport.h"
 
 // Last: Xlib's macros (None, Status) would clash with the project's names.
 #include <SDL_syswm.h>
 
-using namespace render;
+using namespace present;
+using render::Renderer;
 
 namespace {
 
-class RenderSdlPresenterTest : public render::testing::RenderTest {
+class PresentSdlPresenterTest : public render::testing::RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
@@ -53,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(RenderSdlPresenterTest, PresentsOnlyChangedFramesAndHandsOverInputInPoints) {
+TEST_F(PresentSdlPresenterTest, PresentsOnlyChangedFramesAndHandsOverInputInPoints) {
     Renderer renderer;
     SdlPresenter presenter(renderer, 2);
     if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
@@ -95,7 +96,7 @@ std::vector<uint32_t> windowPixels(SDL_Window* window) {
 // Only the redrawn rectangles are scaled and shown; the window must still show exactly what a
 // whole pass would: the renderer's frame itself at one window pixel per frame pixel, and at any
 // other zoom the same picture as the window redrawn whole (no seams around the patches).
-TEST_F(RenderSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
+TEST_F(PresentSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
     for (double zoom : {ui::Screen::main().scale(), 1.25}) {
         SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
         Renderer renderer;
@@ -143,7 +144,7 @@ TEST_F(RenderSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
     }
 }
 
-TEST_F(RenderSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTheLoopSleeps) {
+TEST_F(PresentSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTheLoopSleeps) {
     Renderer renderer;
     SdlPresenter presenter(renderer, 1);
     if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
@@ -172,7 +173,7 @@ TEST_F(RenderSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeThe
 
 // Runs under a real X server (xvfb-run in CTest): the window manager's close
 // request travels over the display connection, and the sleeping loop must wake for it.
-TEST_F(RenderSdlPresenterTest, X11InputWakesTheSleepingLoop) {
+TEST_F(PresentSdlPresenterTest, X11InputWakesTheSleepingLoop) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     Renderer renderer;
