@@ -11,7 +11,7 @@
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/springboard/SBMediaController.h"
 #include "platform/ui/Screen.h"
-#include "player/TLBaseView.h"
+#include "common/TLBaseView.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "player/PIWindow.h"
 
-#include "player/TLBaseView.h"
+#include "common/TLBaseView.h"
 
 PIWindow::PIWindow(gfx::Rect frame) : ui::Window(frame) {
     setClipsToBounds(true);

@@ -28,9 +28,9 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "player/PIUIImageView.h"
 #include "player/PIWindow.h"
-#include "player/TLBaseView.h"
-#include "shell/ProcessState.h"
-#include "shell/TLShellServices.h"
+#include "common/TLBaseView.h"
+#include "player/PlayerState.h"
+#include "common/TLShellServices.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "platform/springboard/SpringBoard.h"
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
-#include "shell/TLShellServices.h"
+#include "common/TLShellServices.h"
 
 void (*TLShellHooks::shellPerformInitialLayout_)(SBIconController&, int64_t) = nullptr;
 void (*TLShellHooks::shellIconScrollViewLayoutSubviews_)(SBIconScrollView&) = nullptr;

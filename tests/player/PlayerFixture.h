@@ -9,7 +9,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "player/PIWindow.h"
-#include "player/TLBaseView.h"
+#include "common/TLBaseView.h"
+#include "player/PlayerState.h"
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
 #include "support/TemporaryDeviceRoot.h"
@@ -36,17 +37,7 @@ protected:
 
     void TearDown() override {
         base::RunLoop::main().runUntilIdle();
-        tuneletViewController = nullptr;
-        if (containerView)
-            containerView->removeFromSuperview();
-        containerView.reset();
-        preferences.reset();
-        prefsBundle.reset();
-        tuneletCenterRef = grabberCenterRef = {0, 0};
-        tuneletScale = 0;
-        backgroundOpacity = 1.0f;
-        darkDefaultImage = true;
-        selectedHomePage = 1;
+        resetProcessState();
         ui::Screen::main().setProfile(ui::DeviceProfile::Phone);
         device.reset();
     }

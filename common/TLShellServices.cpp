@@ -1,4 +1,4 @@
-#include "shell/TLShellServices.h"
+#include "common/TLShellServices.h"
 
 #include "platform/frontboard/FBScene.h"
 #include "platform/runtime/KeyValue.h"

@@ -1,4 +1,4 @@
-#include "player/TLBaseView.h"
+#include "common/TLBaseView.h"
 
 TLBaseView::TLBaseView(gfx::Rect frame) : ui::View(frame) {
     setClipsToBounds(false);
