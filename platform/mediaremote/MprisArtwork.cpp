@@ -12,6 +12,8 @@
 
 namespace {
 
+const std::string kLimitText = std::to_string(MprisArtwork::kMaxBytes / (1024 * 1024)) + " MB";
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -70,7 +72,7 @@ std::optional<base::Data> readRegularFile(const std::string& path) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         base::log("MPRIS: artwork " + path + " is not a regular file, ignored");
     } else if (size_t(info.st_size) > MprisArtwork::kMaxBytes) {
-        base::log("MPRIS: artwork " + path + " is larger than 16 MB, ignored");
+        base::log("MPRIS: artwork " + path + " is larger than " + kLimitText + ", ignored");
     } else {
         // Read to the end, not to the size stat gave: the file may be changing under us.
         base::Data data(size_t(info.st_size) + 1);
@@ -95,7 +97,7 @@ std::optional<base::Data> readRegularFile(const std::string& path) {
         }
         if (!bytes)
             base::log("MPRIS: cannot read artwork " + path +
-                      (have > MprisArtwork::kMaxBytes ? " (grew past 16 MB)" : ""));
+                      (have > MprisArtwork::kMaxBytes ? " (grew past " + kLimitText + ")" : std::string()));
     }
     close(fd);
     return bytes;

@@ -14,7 +14,9 @@
 #include <string>
 
 struct MprisArtwork {
-    static constexpr size_t kMaxBytes = 16 * 1024 * 1024;
+    // Enough for a detailed cover (a 3000 × 3000 JPEG is 2-5 MB); the bytes are
+    // held by the player and copied into each record asked for.
+    static constexpr size_t kMaxBytes = 8 * 1024 * 1024;
 
     static std::optional<base::Data> load(const std::string& url);
     // The path of a local file:// URL, percent-decoded; nothing for any other URL.

@@ -123,8 +123,14 @@ int MprisPlayer::onRootProperties(sd_bus_message* reply, void* self, sd_bus_erro
             break;
         sd_bus_message_exit_container(reply);
     }
+    if (identity && identity->size() > MprisMetadata::kMaxTextBytes) {
+        base::log("MPRIS: " + player->name_ + " sent an Identity of " + std::to_string(identity->size()) +
+                  " bytes, cut to " + std::to_string(MprisMetadata::kMaxTextBytes));
+        identity = MprisMetadata::clipped(std::move(*identity), MprisMetadata::kMaxTextBytes);
+    }
     if (identity != player->identity_) {
         player->identity_ = identity;
+        ++player->revision_;
         player->changed_(*player, Change{.info = true});
     }
     return 0;
@@ -156,7 +162,6 @@ void MprisPlayer::seeked(sd_bus_message* message) {
         return;
     }
     setPosition(double(micros) / 1e6);
-    changed_(*this, Change{.info = true});
 }
 
 MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message) {
@@ -194,19 +199,30 @@ MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message) {
 }
 
 void MprisPlayer::setMetadata(MprisMetadata metadata, Change& change) {
+    const bool sameValues = metadata.sameValues(metadata_);
+    if (sameValues && metadata.problems == metadata_.problems)
+        return;
+    for (const std::string& problem : metadata.problems)
+        base::log(problem);
     const bool newTrack = !metadata.sameTrack(metadata_);
     if (newTrack || metadata.artUrl != metadata_.artUrl)
-        artwork_ = metadata.artUrl ? MprisArtwork::load(*metadata.artUrl) : std::nullopt;
+        artworkStale_ = true;
     metadata_ = std::move(metadata);
+    if (sameValues)
+        return;
     if (newTrack) {
         // A new song starts from its beginning until the player says otherwise.
         setPosition(std::nullopt);
         pollPosition();
     }
+    ++revision_;
     change.info = true;
 }
 
 void MprisPlayer::setStatus(const std::string& status, Change& change) {
+    if (status == status_)
+        return;
+    status_ = status;
     if (status != "Playing" && status != "Paused" && status != "Stopped")
         base::log("MPRIS: " + name_ + " sent an unknown PlaybackStatus '" + status.substr(0, 40) +
                   "', taken as stopped");
@@ -277,6 +293,10 @@ base::Dictionary MprisPlayer::record() const {
         info[kMRMediaRemoteNowPlayingInfoTitle] = *metadata_.title;
     if (metadata_.artist)
         info[kMRMediaRemoteNowPlayingInfoArtist] = *metadata_.artist;
+    if (artworkStale_) {
+        artworkStale_ = false;
+        artwork_ = metadata_.artUrl ? MprisArtwork::load(*metadata_.artUrl) : std::nullopt;
+    }
     if (artwork_)
         info[kMRMediaRemoteNowPlayingInfoArtworkData] = *artwork_;
     if (metadata_.length)

@@ -26,7 +26,10 @@ class MprisPlayer {
     static constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
     static constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 
+    // What a message really changed. The position is no part of it: Seeked and
+    // Position only move the record's elapsed time, which the record is read for.
     struct Change {
+        // The record (or the identity) now differs from before.
         bool info = false;
         bool playing = false;
         // Went from not playing to playing.
@@ -48,6 +51,7 @@ class MprisPlayer {
     void setOwner(std::string unique);
 
     // Signals from the owner, cursor after the interface name / at the position.
+    // The same values sent again change nothing and log nothing.
     void propertiesChanged(sd_bus_message* message);
     void seeked(sd_bus_message* message);
 
@@ -60,7 +64,12 @@ class MprisPlayer {
     bool isPlaying() const { return playing_; }
     bool hasTrack() const { return metadata_.hasTrack(); }
     // The now-playing record (keys in MediaRemote.h); empty without a song.
+    // The artwork is read here, once for each song or artUrl, however often
+    // the player named them in between.
     base::Dictionary record() const;
+    // Goes up whenever the record's contents other than the position, or the
+    // identity, change.
+    uint64_t revision() const { return revision_; }
     // The player's Identity, else the app part of its bus name.
     std::string identity() const;
     // "org.mpris.<app>", the same for every instance of one app.
@@ -100,7 +109,12 @@ class MprisPlayer {
 
     std::optional<std::string> identity_;
     MprisMetadata metadata_;
-    std::optional<base::Data> artwork_;
+    mutable std::optional<base::Data> artwork_;
+    // The song or its artUrl changed since the artwork was read.
+    mutable bool artworkStale_ = false;
+    uint64_t revision_ = 0;
+    // The last PlaybackStatus as sent, so an odd one is logged once.
+    std::string status_;
     bool playing_ = false;
     std::optional<double> position_;
     double positionTime_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/mediaremote/MprisSource.h"
 
+#include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/MprisPlayer.h"
 #include "platform/notify/BusPump.h"
@@ -142,9 +143,8 @@ int MprisSource::onSeeked(sd_bus_message* message, void* self, sd_bus_error*) {
 }
 
 void MprisSource::addPlayer(const std::string& name, const std::string& owner) {
-    auto player = std::make_unique<MprisPlayer>(bus_, name, [this](MprisPlayer& p, MprisPlayer::Change c) {
-        playerChanged(p, c.info, c.playing, c.started);
-    });
+    auto player = std::make_unique<MprisPlayer>(
+        bus_, name, [this](MprisPlayer& p, MprisPlayer::Change c) { playerChanged(p, c.started); });
     player->seenOrder = ++order_;
     MprisPlayer& added = *player;
     players_[name] = std::move(player);
@@ -160,31 +160,41 @@ void MprisSource::removePlayer(const std::string& name) {
         choose();
 }
 
-void MprisSource::playerChanged(MprisPlayer& player, bool info, bool playing, bool started) {
+void MprisSource::playerChanged(MprisPlayer& player, bool started) {
     if (started)
         player.playOrder = ++order_;
-    if (choose() || player.name() != followed_)
-        return;
-    if (info)
-        infoDidChange();
-    if (playing)
-        playingDidChange();
+    choose();
 }
 
-bool MprisSource::choose() {
+void MprisSource::choose() {
     const MprisPlayer* best = nullptr;
     for (const auto& [name, player] : players_) {
         if (!best ||
             std::pair(player->playOrder, player->seenOrder) > std::pair(best->playOrder, best->seenOrder))
             best = player.get();
     }
-    std::string chosen = best ? best->name() : std::string();
-    if (chosen == followed_)
-        return false;
-    followed_ = std::move(chosen);
-    infoDidChange();
-    playingDidChange();
-    return true;
+    followed_ = best ? best->name() : std::string();
+    if (announcementQueued_)
+        return;
+    announcementQueued_ = true;
+    base::MainQueue::async([weak = weak_from_this()] {
+        if (auto source = weak.lock())
+            source->announce();
+    });
+}
+
+void MprisSource::announce() {
+    announcementQueued_ = false;
+    const MprisPlayer* player = followed();
+    Announced now{player ? player->seenOrder : 0, player ? player->revision() : 0, player && player->isPlaying()};
+    const bool other = now.player != announced_.player;
+    const bool info = other || now.revision != announced_.revision;
+    const bool playing = other || now.playing != announced_.playing;
+    announced_ = now;
+    if (info)
+        infoDidChange();
+    if (playing)
+        playingDidChange();
 }
 
 MprisPlayer* MprisSource::followed() const {

@@ -8,8 +8,12 @@
 // The record maps the followed player's metadata (title, first artist,
 // length in seconds, artwork bytes from a local artUrl) and its Position,
 // read afresh at each request: the record carries the last read and the time
-// it came as the time stamp. Metadata and Seeked signal the info change,
-// PlaybackStatus the playing change; a change of the followed player both.
+// it came as the time stamp. Changes are announced at most once per turn of
+// the main queue, however many signals came in it, and only when they really
+// changed something: the info change when the followed player's record (other
+// than its position) or identity differs from the last one announced, the
+// playing change when its playing state does; a change of the followed player
+// both. Seeked and Position only move the record's position.
 // Commands 2, 4 and 5 go to the followed player as PlayPause, Next and
 // Previous, asynchronously.
 //
@@ -34,7 +38,7 @@ class BusPump;
 }
 class MprisPlayer;
 
-class MprisSource final : public MediaSource {
+class MprisSource final : public MediaSource, public std::enable_shared_from_this<MprisSource> {
   public:
     // A source on the session bus, or nothing (and one log line) when no
     // session bus is reachable; the caller then keeps the demo player.
@@ -68,9 +72,11 @@ class MprisSource final : public MediaSource {
 
     void addPlayer(const std::string& name, const std::string& owner);
     void removePlayer(const std::string& name);
-    void playerChanged(MprisPlayer& player, bool info, bool playing, bool started);
-    // Chooses the player to follow; answers whether the choice changed (and then posts both changes).
-    bool choose();
+    void playerChanged(MprisPlayer& player, bool started);
+    // Chooses the player to follow and queues the announcement of what changed.
+    void choose();
+    // Posts what differs from the last announcement.
+    void announce();
     MprisPlayer* followed() const;
     MprisPlayer* playerOwnedBy(const char* unique) const;
     void lost(const std::string& why);
@@ -84,4 +90,12 @@ class MprisSource final : public MediaSource {
     std::map<std::string, std::unique_ptr<MprisPlayer>> players_;
     std::string followed_;
     uint64_t order_ = 0;
+    bool announcementQueued_ = false;
+    // What the last announcement told of.
+    struct Announced {
+        // The player by its seenOrder, which no other player of this source shares.
+        uint64_t player = 0;
+        uint64_t revision = 0;
+        bool playing = false;
+    } announced_;
 };

@@ -27,9 +27,11 @@ BusPump::~BusPump() {
 }
 
 void BusPump::process() {
-    int r = 0;
-    while (bus_ && (r = sd_bus_process(bus_, nullptr)) > 0) {
-    }
+    int r = 0, handled = 0;
+    while (bus_ && handled < kMaxMessagesPerTurn && (r = sd_bus_process(bus_, nullptr)) > 0)
+        ++handled;
+    // sd-bus may already hold the rest in its buffer, where the socket no longer shows it.
+    backlog_ = handled == kMaxMessagesPerTurn;
     if (bus_ && r < 0) {
         fail(std::strerror(-r));
         return;
@@ -57,9 +59,9 @@ void BusPump::watch() {
         timeout_->invalidate();
     timeout_.reset();
     uint64_t until = 0;
-    if (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX) {
+    if (backlog_ || (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX)) {
         uint64_t now = monotonicMicroseconds();
-        double seconds = until > now ? double(until - now) / 1e6 : 0;
+        double seconds = !backlog_ && until > now ? double(until - now) / 1e6 : 0;
         timeout_ = base::Timer::scheduled(seconds, false, [this](base::Timer&) { process(); });
     }
 }

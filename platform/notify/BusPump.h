@@ -8,6 +8,10 @@
 // alive while the pump exists and calls watch() after queuing messages, so
 // the watched events follow what sd-bus wants to write.
 //
+// Each turn of the run loop runs at most kMaxMessagesPerTurn messages; the
+// rest run on the following turns, so a peer that floods the bus never keeps
+// input, timers or queued tasks waiting behind it.
+//
 // When the connection fails, the pump stops watching and calls `lost` once
 // with the reason; the handler may destroy the pump's owner (and the pump).
 //
@@ -28,6 +32,7 @@ namespace notify {
 class BusPump {
   public:
     using LostHandler = std::function<void(const std::string& why)>;
+    static constexpr int kMaxMessagesPerTurn = 64;
 
     BusPump(sd_bus* bus, LostHandler lost);
     ~BusPump();
@@ -36,7 +41,8 @@ class BusPump {
 
     // Brings the watched events and the time-out timer up to date.
     void watch();
-    // Runs every message sd-bus has ready, then watches again.
+    // Runs the messages sd-bus has ready, at most kMaxMessagesPerTurn, then
+    // watches again (at once on the next turn when some are left).
     void process();
     // Stops watching for good (the owner is about to close the bus).
     void stop();
@@ -49,6 +55,8 @@ class BusPump {
     LostHandler lost_;
     uint64_t sourceId_ = 0;
     short watchedEvents_ = 0;
+    // The last process() stopped at the batch limit with work left.
+    bool backlog_ = false;
     std::shared_ptr<base::Timer> timeout_;
 };
 

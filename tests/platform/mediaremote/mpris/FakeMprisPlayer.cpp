@@ -6,12 +6,22 @@
 //   bigtitle       a 1 MB title
 //   art URL        a well-formed song whose mpris:artUrl is URL
 //   vanish         exits without answering the first read of its player properties
+//   flood KIND COUNT [RATE]
+//                  a well-formed song; its method Flood sends COUNT signals of KIND:
+//                    title   Metadata, each with the next title ("Song 1" … "Song COUNT")
+//                    same    the same Metadata and PlaybackStatus again and again
+//                    seeked  Seeked, each 1 ms further (the last at COUNT ms)
+//                  without RATE all of them before its reply; with RATE (per second)
+//                  it replies at once and sends them at that rate, answering calls meanwhile
+// With TL_FAKE_ART_URL set, every song has that mpris:artUrl.
 // Prints "ready" on stdout once the name is owned.
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +29,9 @@ namespace {
 
 std::string mode, argument, status = "Playing", title = "Fake Song";
 sd_bus* bus = nullptr;
+long floodCount = 0, floodRate = 0, floodSent = 0;
+bool flooding = false;
+int64_t positionMicros = 12000000;
 
 int appendMetadata(sd_bus_message* m) {
     sd_bus_message_open_container(m, 'v', "a{sv}");
@@ -36,8 +49,9 @@ int appendMetadata(sd_bus_message* m) {
         sd_bus_message_append(m, "{sv}", "xesam:title", "s", t.c_str());
         sd_bus_message_append(m, "{sv}", "xesam:artist", "as", 2, "Fake Artist", "Second Artist");
         sd_bus_message_append(m, "{sv}", "mpris:length", "x", int64_t(180500000));
-        if (mode == "art")
-            sd_bus_message_append(m, "{sv}", "mpris:artUrl", "s", argument.c_str());
+        const char* art = mode == "art" ? argument.c_str() : std::getenv("TL_FAKE_ART_URL");
+        if (art)
+            sd_bus_message_append(m, "{sv}", "mpris:artUrl", "s", art);
     }
     sd_bus_message_close_container(m);
     return sd_bus_message_close_container(m);
@@ -51,7 +65,7 @@ void appendProperty(sd_bus_message* m, const char* name) {
         wrong ? sd_bus_message_append(m, "v", "u", 1u) : sd_bus_message_append(m, "v", "s", status.c_str());
     else if (!strcmp(name, "Position"))
         wrong ? sd_bus_message_append(m, "v", "s", "here")
-              : sd_bus_message_append(m, "v", "x", int64_t(12000000));
+              : sd_bus_message_append(m, "v", "x", positionMicros);
     else if (!strcmp(name, "Identity"))
         wrong ? sd_bus_message_append(m, "v", "b", 1) : sd_bus_message_append(m, "v", "s", "Fake Player");
 }
@@ -70,6 +84,37 @@ void emitChanged(const char* property) {
     sd_bus_message_append(m, "as", 0);
     sd_bus_send(bus, m, nullptr);
     sd_bus_message_unref(m);
+}
+
+void emitSeeked(int64_t micros) {
+    sd_bus_message* m = nullptr;
+    sd_bus_message_new_signal(bus, &m, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "Seeked");
+    sd_bus_message_append(m, "x", micros);
+    sd_bus_send(bus, m, nullptr);
+    sd_bus_message_unref(m);
+}
+
+// The next signal of the flood; written out before the next one is made, so
+// the daemon's pace holds the sender back rather than our memory.
+void floodOne() {
+    ++floodSent;
+    if (argument == "title") {
+        title = "Song " + std::to_string(floodSent);
+        emitChanged("Metadata");
+    } else if (argument == "seeked") {
+        positionMicros = floodSent * 1000;
+        emitSeeked(positionMicros);
+    } else {
+        emitChanged("Metadata");
+        emitChanged("PlaybackStatus");
+    }
+    sd_bus_flush(bus);
+}
+
+double monotonicSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 int handle(sd_bus_message* call, void*, sd_bus_error*) {
@@ -110,6 +155,18 @@ int handle(sd_bus_message* call, void*, sd_bus_error*) {
             emitChanged("PlaybackStatus");
             return 1;
         }
+        if (!strcmp(member, "Flood") && mode == "flood") {
+            floodSent = 0;
+            if (floodRate > 0) {
+                flooding = true;
+            } else {
+                while (floodSent < floodCount)
+                    floodOne();
+            }
+            sd_bus_send(bus, reply, nullptr);
+            sd_bus_message_unref(reply);
+            return 1;
+        }
         if (!strcmp(member, "Next")) {
             title = "Fake Next Song";
             sd_bus_send(bus, reply, nullptr);
@@ -135,6 +192,10 @@ int main(int argc, char** argv) {
         argument = argv[3];
     if (mode == "normal" && argc > 3)
         status = argv[3];
+    if (mode == "flood") {
+        floodCount = argc > 4 ? std::atol(argv[4]) : 0;
+        floodRate = argc > 5 ? std::atol(argv[5]) : 0;
+    }
     if (sd_bus_open_user(&bus) < 0)
         return 3;
     sd_bus_add_object(bus, nullptr, "/org/mpris/MediaPlayer2", handle, nullptr);
@@ -143,11 +204,25 @@ int main(int argc, char** argv) {
         return 4;
     std::printf("ready\n");
     std::fflush(stdout);
+    double floodStart = 0;
     for (;;) {
         int r = sd_bus_process(bus, nullptr);
         if (r < 0)
             return 5;
-        if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0)
+        if (r > 0)
+            continue;
+        if (!flooding) {
+            if (sd_bus_wait(bus, UINT64_MAX) < 0)
+                return 6;
+            floodStart = monotonicSeconds();
+            continue;
+        }
+        // Catches up with the rate in steps of a millisecond, answering calls in between.
+        const long due = std::min(floodCount, long((monotonicSeconds() - floodStart) * double(floodRate)) + 1);
+        while (floodSent < due)
+            floodOne();
+        flooding = floodSent < floodCount;
+        if (flooding && sd_bus_wait(bus, 1000) < 0)
             return 6;
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/DemoPlayer.h"
 #include "platform/mediaremote/MediaRemoteService.h"
+#include "platform/mediaremote/MprisMetadata.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,7 +89,8 @@ class MprisSourceTest : public ::testing::Test {
     }
 
     // Starts the fake player and waits (bounded) until it owns its name.
-    void startFake(const std::string& suffix, const std::string& mode, const std::string& argument = "") {
+    void startFake(const std::string& suffix, const std::string& mode, const std::string& argument = "",
+                   const std::vector<std::string>& more = {}) {
         int out[2];
         ASSERT_EQ(pipe(out), 0);
         pid_t pid = fork();
@@ -95,8 +98,13 @@ class MprisSourceTest : public ::testing::Test {
         if (pid == 0) {
             dup2(out[1], 1);
             close(out[0]);
-            execl(FAKE_MPRIS_PLAYER, FAKE_MPRIS_PLAYER, suffix.c_str(), mode.c_str(),
-                  argument.empty() ? nullptr : argument.c_str(), nullptr);
+            std::vector<const char*> args = {FAKE_MPRIS_PLAYER, suffix.c_str(), mode.c_str()};
+            if (!argument.empty())
+                args.push_back(argument.c_str());
+            for (const auto& extra : more)
+                args.push_back(extra.c_str());
+            args.push_back(nullptr);
+            execv(FAKE_MPRIS_PLAYER, const_cast<char* const*>(args.data()));
             _exit(127);
         }
         close(out[1]);
@@ -237,11 +245,62 @@ TEST_F(MprisSourceTest, ValuesOfTheWrongTypeAreAbsent) {
         "MPRIS: org.mpris.MediaPlayer2.wrong sent an unusable xesam:title"));
 }
 
-TEST_F(MprisSourceTest, AHugeTitleComesThroughWhole) {
+TEST_F(MprisSourceTest, AHugeTitleIsCutWithOneLogLine) {
     startFake("big", "bigtitle");
-    ASSERT_TRUE(waitFor([&] {
-        return text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle).size() == 1024 * 1024;
-    }));
+    ASSERT_TRUE(waitForTitle(std::string(MprisMetadata::kMaxTextBytes, 'T')));
+    // The player sends it again at every read of its state; it is the same title, logged once.
+    for (int i = 0; i < 3; ++i)
+        callPlayer("big", "PlayPause");
+    ASSERT_TRUE(waitFor([&] { return !source->isPlaying(); }));
+    base::RunLoop::main().runFor(0.1);
+    const auto lines = base::SystemLog::shared().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line == "MPRIS: org.mpris.MediaPlayer2.big sent a xesam:title of 1048576 "
+                                               "bytes, cut to 4096";
+                            }),
+              1);
+}
+
+// Thousands of signals queued before the source reads any: each kind ends on the
+// player's last state, announced a few times at most (one announcement per turn,
+// and none when nothing but the position changed).
+TEST_F(MprisSourceTest, AFloodOfSignalsEndsOnTheLastStateWithFewAnnouncements) {
+    constexpr int kSignals = 5000;
+    struct Case {
+        const char* kind;
+        std::string title;
+        double elapsed;
+        int maxInfoPosts;
+    };
+    const Case cases[] = {
+        // Far fewer than one a signal: a turn takes what the daemon has written by then.
+        {"title", "Song 5000", 0, kSignals / 10},
+        {"same", "Fake Song", 12, 0},
+        {"seeked", "Fake Song", 5, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string suffix = std::string("flood") + c.kind;
+        startFake(suffix, "flood", c.kind, {std::to_string(kSignals)});
+        ASSERT_TRUE(waitForTitle("Fake Song")) << c.kind;
+        ASSERT_TRUE(waitFor([&] { return field(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime); }));
+        base::RunLoop::main().runFor(0.1);
+        infoPosts = playingPosts = 0;
+
+        callPlayer(suffix, "Flood"); // answered once every signal is on its way to us
+        const auto shows = [&] {
+            const base::Dictionary info = source->nowPlayingInfo();
+            auto* elapsed = field(info, kMRMediaRemoteNowPlayingInfoElapsedTime);
+            return text(info, kMRMediaRemoteNowPlayingInfoTitle) == c.title &&
+                   (c.elapsed == 0 || (elapsed && elapsed->asNumber() == c.elapsed));
+        };
+        ASSERT_TRUE(waitFor(shows)) << c.kind << ": " << text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle);
+        base::RunLoop::main().runFor(0.2); // whatever was still queued
+        EXPECT_TRUE(shows()) << c.kind;
+        EXPECT_LE(infoPosts, c.maxInfoPosts) << c.kind;
+        EXPECT_EQ(playingPosts, 0) << c.kind;
+        quitFake(suffix);
+    }
 }
 
 TEST_F(MprisSourceTest, ArtworkOnlyFromRegularLocalFilesAndDataUrls) {
