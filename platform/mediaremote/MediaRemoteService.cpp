@@ -15,6 +15,10 @@ void postPlayingChanged() {
         kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification);
 }
 
+void postVolumeChanged() {
+    base::NotificationCenter::defaultCenter().post(kSystemVolumeDidChangeNotification);
+}
+
 } // namespace
 
 MediaRemoteService& MediaRemoteService::shared() {
@@ -28,16 +32,19 @@ MediaRemoteService::MediaRemoteService() : demoPlayer_(std::make_shared<DemoPlay
 
 void MediaRemoteService::connect() {
     if (source_)
-        source_->setChangeHandlers(postInfoChanged, postPlayingChanged);
+        source_->setChangeHandlers(postInfoChanged, postPlayingChanged, postVolumeChanged);
 }
 
 void MediaRemoteService::setSource(std::shared_ptr<MediaSource> source) {
+    const bool hadVolume = volume().has_value();
     if (source_)
-        source_->setChangeHandlers({}, {});
+        source_->setChangeHandlers({}, {}, {});
     source_ = std::move(source);
     connect();
     postInfoChanged();
     postPlayingChanged();
+    if (hadVolume || volume())
+        postVolumeChanged();
 }
 
 std::optional<std::string> MediaRemoteService::nowPlayingApplication() const {
@@ -63,4 +70,12 @@ void MediaRemoteService::sendCommand(int command) {
     default:
         base::log("MediaRemote: command " + std::to_string(command) + " is not supported, ignored");
     }
+}
+
+std::optional<float> MediaRemoteService::volume() const {
+    return source_ ? source_->volume() : std::nullopt;
+}
+
+bool MediaRemoteService::setVolume(float volume) {
+    return source_ && source_->setVolume(volume);
 }

@@ -11,13 +11,19 @@
 
 class DemoPlayer;
 
+// The system's volume notification, on the default notification centre. The
+// shell's media controller posts it for the volumes it sets; the service
+// posts it when the source's own volume changes elsewhere.
+inline constexpr char kSystemVolumeDidChangeNotification[] = "AVSystemController_SystemVolumeDidChangeNotification";
+
 class MediaRemoteService {
   public:
     static MediaRemoteService& shared();
 
     // Replaces the source (nullptr: none, an empty record, not playing,
     // commands ignored). The old source no longer reaches the notifications.
-    // Posts both notifications, since what plays has changed.
+    // Posts both notifications, since what plays has changed, and the volume
+    // notification when either source has a volume of its own.
     void setSource(std::shared_ptr<MediaSource> source);
     std::shared_ptr<MediaSource> source() const { return source_; }
 
@@ -32,6 +38,11 @@ class MediaRemoteService {
     bool isPlaying() const;
     // 2, 4 and 5 reach the source; other numbers are logged and ignored.
     void sendCommand(int command);
+    // The source's own output volume (MediaSource::volume); nothing when the
+    // phone's volume applies.
+    std::optional<float> volume() const;
+    // False when the source has no volume of its own.
+    bool setVolume(float volume);
 
   private:
     MediaRemoteService();

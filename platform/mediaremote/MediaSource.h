@@ -22,15 +22,27 @@ class MediaSource {
     virtual bool isPlaying() const = 0;
     virtual void handleCommand(MRMediaRemoteCommand command) = 0;
 
-    // Installed by the service for its current source; either may be empty.
-    // Called synchronously when the change has taken effect.
-    void setChangeHandlers(std::function<void()> infoChanged, std::function<void()> playingChanged);
+    // The playing app's own output volume, 0 .. 1, where the source has one it
+    // can set (a desktop player's); nothing when the phone's volume applies.
+    virtual std::optional<float> volume() const { return std::nullopt; }
+    // Sets that volume (clamped to 0 .. 1); false, and nothing done, when the
+    // source has none. The new value is answered at once; the volume handler
+    // is not called for it.
+    virtual bool setVolume(float) { return false; }
+
+    // Installed by the service for its current source; any may be empty.
+    // Called synchronously when the change has taken effect; the volume
+    // handler for changes made elsewhere (in the player, or a switch of player).
+    void setChangeHandlers(std::function<void()> infoChanged, std::function<void()> playingChanged,
+                           std::function<void()> volumeChanged);
 
   protected:
     void infoDidChange() const;
     void playingDidChange() const;
+    void volumeDidChange() const;
 
   private:
     std::function<void()> infoChanged_;
     std::function<void()> playingChanged_;
+    std::function<void()> volumeChanged_;
 };

@@ -7,6 +7,8 @@
 #include "platform/mediaremote/MprisArtwork.h"
 #include "platform/mediaremote/MprisVariant.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -34,6 +36,7 @@ MprisPlayer::~MprisPlayer() {
     cancel(playerCall_);
     cancel(rootCall_);
     cancel(positionCall_);
+    cancel(volumeCall_);
 }
 
 void MprisPlayer::call(sd_bus_slot** slot, const char* destination, const char* path, const char* interface,
@@ -100,7 +103,7 @@ int MprisPlayer::onPlayerProperties(sd_bus_message* reply, void* self, sd_bus_er
     if (player->replyFailed(reply, "reading the player"))
         return 0;
     Change change = player->readPlayerProperties(reply);
-    if (change.info || change.playing)
+    if (change.any())
         player->changed_(*player, change);
     return 0;
 }
@@ -113,12 +116,15 @@ int MprisPlayer::onRootProperties(sd_bus_message* reply, void* self, sd_bus_erro
     if (sd_bus_message_enter_container(reply, 'a', "{sv}") <= 0)
         return 0;
     std::optional<std::string> identity;
+    bool canRaise = false;
     while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
         const char* key = nullptr;
         if (sd_bus_message_read_basic(reply, 's', &key) <= 0 || !key)
             break;
         if (std::strcmp(key, "Identity") == 0)
             identity = MprisVariant::readString(reply);
+        else if (std::strcmp(key, "CanRaise") == 0)
+            canRaise = MprisVariant::readBoolean(reply).value_or(false);
         else if (!MprisVariant::skip(reply))
             break;
         sd_bus_message_exit_container(reply);
@@ -128,6 +134,7 @@ int MprisPlayer::onRootProperties(sd_bus_message* reply, void* self, sd_bus_erro
                   " bytes, cut to " + std::to_string(MprisMetadata::kMaxTextBytes));
         identity = MprisMetadata::clipped(std::move(*identity), MprisMetadata::kMaxTextBytes);
     }
+    player->canRaise_ = canRaise;
     if (identity != player->identity_) {
         player->identity_ = identity;
         ++player->revision_;
@@ -151,7 +158,7 @@ void MprisPlayer::propertiesChanged(sd_bus_message* message) {
     }
     if (reread && !playerCall_)
         refresh();
-    if (change.info || change.playing)
+    if (change.any())
         changed_(*this, change);
 }
 
@@ -189,6 +196,17 @@ MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message) {
         } else if (std::strcmp(key, "Position") == 0) {
             auto micros = MprisVariant::readInteger(message);
             setPosition(micros && *micros >= 0 ? std::optional<double>(double(*micros) / 1e6) : std::nullopt);
+        } else if (std::strcmp(key, "Volume") == 0) {
+            auto volume = MprisVariant::readDouble(message);
+            // Our own write is on its way: what the player says meanwhile may be older.
+            if (!volumeCall_)
+                takeVolume(volume, change);
+        } else if (std::strcmp(key, "CanControl") == 0) {
+            const bool canControl = MprisVariant::readBoolean(message).value_or(false);
+            if (canControl != canControl_) {
+                canControl_ = canControl;
+                change.volume = true;
+            }
         } else if (!MprisVariant::skip(message)) {
             break;
         }
@@ -283,6 +301,93 @@ int MprisPlayer::onCommandReply(sd_bus_message* reply, void*, sd_bus_error*) {
                   (error && error->message ? error->message : "error") + ")");
     }
     return 0;
+}
+
+void MprisPlayer::takeVolume(std::optional<double> volume, Change& change) {
+    if (volume && !(std::isfinite(*volume) && *volume >= 0)) {
+        if (!std::exchange(loggedBadVolume_, true))
+            base::log("MPRIS: " + name_ + " sent an unusable Volume, taken as none");
+        volume.reset();
+    }
+    if (volume != volume_) {
+        volume_ = volume;
+        change.volume = true;
+    }
+}
+
+std::optional<double> MprisPlayer::volume() const {
+    if (!canControl_ || !volume_)
+        return std::nullopt;
+    return std::min(*volume_, 1.0);
+}
+
+void MprisPlayer::setVolume(double volume) {
+    volume_ = std::clamp(volume, 0.0, 1.0);
+    if (volumeCall_)
+        queuedVolume_ = volume_;
+    else
+        writeVolume(*volume_);
+}
+
+void MprisPlayer::writeVolume(double volume) {
+    if (owner_.empty())
+        return;
+    sd_bus_message* message = nullptr;
+    int r = sd_bus_message_new_method_call(bus_, &message, owner_.c_str(), kPath,
+                                           "org.freedesktop.DBus.Properties", "Set");
+    if (r >= 0)
+        r = sd_bus_message_append(message, "ssv", kPlayerInterface, "Volume", "d", volume);
+    if (r >= 0)
+        r = sd_bus_call_async(bus_, &volumeCall_, message, &MprisPlayer::onVolumeWritten, this,
+                              kCallTimeoutMicroseconds);
+    sd_bus_message_unref(message);
+    if (r < 0)
+        base::log("MPRIS: could not set the volume of " + name_ + " (" + std::strerror(-r) + ")");
+}
+
+int MprisPlayer::onVolumeWritten(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto* player = static_cast<MprisPlayer*>(self);
+    cancel(player->volumeCall_);
+    player->replyFailed(reply, "setting the volume");
+    if (auto queued = std::exchange(player->queuedVolume_, std::nullopt)) {
+        player->writeVolume(*queued);
+        return 0;
+    }
+    // Read back what the player made of it: it may round, cap or refuse.
+    sd_bus_message* message = nullptr;
+    int r = sd_bus_message_new_method_call(player->bus_, &message, player->owner_.c_str(), kPath,
+                                           "org.freedesktop.DBus.Properties", "Get");
+    if (r >= 0)
+        r = sd_bus_message_append(message, "ss", kPlayerInterface, "Volume");
+    if (r >= 0)
+        r = sd_bus_call_async(player->bus_, &player->volumeCall_, message, &MprisPlayer::onVolume, player,
+                              kCallTimeoutMicroseconds);
+    sd_bus_message_unref(message);
+    return 0;
+}
+
+int MprisPlayer::onVolume(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto* player = static_cast<MprisPlayer*>(self);
+    cancel(player->volumeCall_);
+    if (auto queued = std::exchange(player->queuedVolume_, std::nullopt)) {
+        player->writeVolume(*queued);
+        return 0;
+    }
+    if (player->replyFailed(reply, "reading the volume"))
+        return 0;
+    Change change;
+    player->takeVolume(MprisVariant::readDouble(reply), change);
+    if (change.volume)
+        player->changed_(*player, change);
+    return 0;
+}
+
+void MprisPlayer::raise() {
+    if (!canRaise_) {
+        base::log("MPRIS: " + name_ + " cannot be raised; Raise dropped");
+        return;
+    }
+    call(nullptr, owner_.c_str(), kPath, kRootInterface, "Raise", &MprisPlayer::onCommandReply, nullptr);
 }
 
 base::Dictionary MprisPlayer::record() const {

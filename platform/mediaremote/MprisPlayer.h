@@ -2,7 +2,8 @@
 // One MPRIS player on the bus, known by its well-known name
 // (org.mpris.MediaPlayer2.<app>[.instance<pid>]) and followed through the
 // connection that owns it: its identity, metadata, playback status, the
-// position last read and the artwork bytes of its song.
+// position last read, the artwork bytes of its song, its volume and whether
+// it can be raised.
 //
 // Every call to the player is asynchronous with a time-out; its reply is
 // dropped if the player is destroyed first (the pending call is cancelled),
@@ -34,6 +35,9 @@ class MprisPlayer {
         bool playing = false;
         // Went from not playing to playing.
         bool started = false;
+        // The volume the player reports, or whether it can be set.
+        bool volume = false;
+        bool any() const { return info || playing || volume; }
     };
     using ChangeHandler = std::function<void(MprisPlayer&, Change)>;
 
@@ -61,6 +65,19 @@ class MprisPlayer {
     // PlayPause, Next or Previous; fire and forget (errors are logged).
     void send(const char* method);
 
+    // The player's Volume (0 .. 1; louder than full reads as full) while it
+    // reports one and CanControl is true; nothing otherwise.
+    std::optional<double> volume() const;
+    // Answered by volume() at once. One write is in flight at a time: a newer
+    // value waits for its answer and replaces any still waiting, so a burst
+    // of changes costs the player two calls. The player's own signals are
+    // taken again once the last write is answered (and read back then).
+    void setVolume(double volume);
+    // CanRaise, from the root interface.
+    bool canRaise() const { return canRaise_; }
+    // Raise on the root interface (logged and dropped when it cannot).
+    void raise();
+
     bool isPlaying() const { return playing_; }
     bool hasTrack() const { return metadata_.hasTrack(); }
     // The now-playing record (keys in MediaRemote.h); empty without a song.
@@ -85,6 +102,8 @@ class MprisPlayer {
     static int onRootProperties(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onPosition(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onCommandReply(sd_bus_message* reply, void* self, sd_bus_error* error);
+    static int onVolumeWritten(sd_bus_message* reply, void* self, sd_bus_error* error);
+    static int onVolume(sd_bus_message* reply, void* self, sd_bus_error* error);
 
     // Sends a method call to the owner; `slot` (null: floating) holds the pending reply.
     void call(sd_bus_slot** slot, const char* destination, const char* path, const char* interface,
@@ -96,6 +115,8 @@ class MprisPlayer {
     void setMetadata(MprisMetadata metadata, Change& change);
     void setStatus(const std::string& status, Change& change);
     void setPosition(std::optional<double> seconds);
+    void takeVolume(std::optional<double> volume, Change& change);
+    void writeVolume(double volume);
     std::string appName() const;
 
     sd_bus* bus_;
@@ -106,6 +127,7 @@ class MprisPlayer {
     sd_bus_slot* playerCall_ = nullptr;
     sd_bus_slot* rootCall_ = nullptr;
     sd_bus_slot* positionCall_ = nullptr;
+    sd_bus_slot* volumeCall_ = nullptr;
 
     std::optional<std::string> identity_;
     MprisMetadata metadata_;
@@ -118,4 +140,10 @@ class MprisPlayer {
     bool playing_ = false;
     std::optional<double> position_;
     double positionTime_ = 0;
+    std::optional<double> volume_;
+    bool canControl_ = false;
+    bool canRaise_ = false;
+    // A write waiting for the one in flight (volumeCall_) to be answered.
+    std::optional<double> queuedVolume_;
+    bool loggedBadVolume_ = false;
 };

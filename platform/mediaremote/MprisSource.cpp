@@ -5,6 +5,8 @@
 #include "platform/mediaremote/MprisPlayer.h"
 #include "platform/notify/BusPump.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -186,15 +188,19 @@ void MprisSource::choose() {
 void MprisSource::announce() {
     announcementQueued_ = false;
     const MprisPlayer* player = followed();
-    Announced now{player ? player->seenOrder : 0, player ? player->revision() : 0, player && player->isPlaying()};
+    Announced now{player ? player->seenOrder : 0, player ? player->revision() : 0, player && player->isPlaying(),
+                  volume()};
     const bool other = now.player != announced_.player;
     const bool info = other || now.revision != announced_.revision;
     const bool playing = other || now.playing != announced_.playing;
+    const bool volume = now.volume != announced_.volume;
     announced_ = now;
     if (info)
         infoDidChange();
     if (playing)
         playingDidChange();
+    if (volume)
+        volumeDidChange();
 }
 
 MprisPlayer* MprisSource::followed() const {
@@ -256,6 +262,38 @@ void MprisSource::handleCommand(MRMediaRemoteCommand command) {
         player->send("Previous");
         break;
     }
+    pump_->watch();
+}
+
+std::optional<float> MprisSource::volume() const {
+    const MprisPlayer* player = followed();
+    auto volume = player ? player->volume() : std::nullopt;
+    return volume ? std::optional(float(*volume)) : std::nullopt;
+}
+
+bool MprisSource::setVolume(float volume) {
+    MprisPlayer* player = followed();
+    if (!player || !player->volume() || std::isnan(volume))
+        return false;
+    player->setVolume(std::clamp(double(volume), 0.0, 1.0));
+    // The caller announces its own change.
+    announced_.volume = this->volume();
+    pump_->watch();
+    return true;
+}
+
+bool MprisSource::canRaise() const {
+    const MprisPlayer* player = followed();
+    return player && player->canRaise();
+}
+
+void MprisSource::raise() {
+    MprisPlayer* player = followed();
+    if (!player) {
+        base::log("MPRIS: no player to raise");
+        return;
+    }
+    player->raise();
     pump_->watch();
 }
 

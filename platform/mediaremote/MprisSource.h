@@ -15,7 +15,9 @@
 // playing change when its playing state does; a change of the followed player
 // both. Seeked and Position only move the record's position.
 // Commands 2, 4 and 5 go to the followed player as PlayPause, Next and
-// Previous, asynchronously.
+// Previous, asynchronously. The followed player's Volume, where it has one
+// and CanControl, is the source's volume: read from its signals, set with
+// Properties.Set.
 //
 // The connection is a source of the main run loop; every call is
 // asynchronous with a time-out, so a slow or vanishing player never blocks
@@ -24,6 +26,7 @@
 //
 // Threading: main thread only.
 #include "platform/mediaremote/MediaSource.h"
+#include "platform/mediaremote/MprisPlayer.h"
 
 #include <cstdint>
 #include <map>
@@ -36,7 +39,6 @@
 namespace notify {
 class BusPump;
 }
-class MprisPlayer;
 
 class MprisSource final : public MediaSource, public std::enable_shared_from_this<MprisSource> {
   public:
@@ -53,6 +55,13 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     base::Dictionary nowPlayingInfo() const override;
     bool isPlaying() const override;
     void handleCommand(MRMediaRemoteCommand command) override;
+    std::optional<float> volume() const override;
+    bool setVolume(float volume) override;
+
+    // Whether the followed player says it can bring its own window up (CanRaise).
+    bool canRaise() const;
+    // Asks the followed player to bring its window up; logged when none can.
+    void raise();
 
     // The followed player's Identity ("mpv"), for the shell's app screen;
     // nothing when no player is followed.
@@ -97,5 +106,6 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
         uint64_t player = 0;
         uint64_t revision = 0;
         bool playing = false;
+        std::optional<float> volume;
     } announced_;
 };

@@ -97,6 +97,28 @@ std::optional<int64_t> MprisVariant::readInteger(sd_bus_message* message) {
     return value;
 }
 
+std::optional<double> MprisVariant::readDouble(sd_bus_message* message) {
+    if (!enterIf(message, "d"))
+        return std::nullopt;
+    double number = 0;
+    std::optional<double> value;
+    if (sd_bus_message_read_basic(message, 'd', &number) > 0)
+        value = number;
+    sd_bus_message_exit_container(message);
+    return value;
+}
+
+std::optional<bool> MprisVariant::readBoolean(sd_bus_message* message) {
+    if (!enterIf(message, "b"))
+        return std::nullopt;
+    int flag = 0;
+    std::optional<bool> value;
+    if (sd_bus_message_read_basic(message, 'b', &flag) > 0)
+        value = flag != 0;
+    sd_bus_message_exit_container(message);
+    return value;
+}
+
 std::optional<std::vector<std::string>> MprisVariant::readStringArray(sd_bus_message* message) {
     if (!enterIf(message, "as"))
         return std::nullopt;

@@ -16,6 +16,10 @@ struct MprisVariant {
     static std::optional<std::string> readObjectPath(sd_bus_message* message);
     // Any of the integer types: players disagree on the width and signedness of lengths.
     static std::optional<int64_t> readInteger(sd_bus_message* message);
+    // 'd'.
+    static std::optional<double> readDouble(sd_bus_message* message);
+    // 'b'.
+    static std::optional<bool> readBoolean(sd_bus_message* message);
     // 'as'.
     static std::optional<std::vector<std::string>> readStringArray(sd_bus_message* message);
     // Passes over the variant. False when the message is malformed.

@@ -25,12 +25,18 @@ std::shared_ptr<SBApplication> SBMediaController::nowPlayingApplication() const 
     return bundle && apps ? apps->applicationWithBundleIdentifier(*bundle) : nullptr;
 }
 
+float SBMediaController::volume() const {
+    return MediaRemoteService::shared().volume().value_or(volume_);
+}
+
 void SBMediaController::setVolume(float volume) {
     if (std::isnan(volume)) {
         base::log("SBMediaController: ignored a volume that is not a number");
         return;
     }
-    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (!MediaRemoteService::shared().setVolume(volume))
+        volume_ = volume;
     base::NotificationCenter::defaultCenter().post(kVolumeDidChangeNotification, nullptr, this);
 }
 
@@ -52,10 +58,10 @@ void SBMediaController::pressVolumeButton(int direction) {
             return;
         eventActive_ = false;
         // In whole steps, so sixteen presses reach exactly 0 or 1.
-        float steps = std::round(volume_ / kVolumeStep) + (direction > 0 ? 1.0f : -1.0f);
+        float steps = std::round(volume() / kVolumeStep) + (direction > 0 ? 1.0f : -1.0f);
         setVolume(steps * kVolumeStep);
         auto hud = hud_.lock();
         if (hud && !suppressHUD_)
-            hud->showVolumeHUD(volume_);
+            hud->showVolumeHUD(volume());
     });
 }

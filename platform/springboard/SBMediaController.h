@@ -5,12 +5,16 @@
 //
 // Volume is single precision, 0 .. 1; every setVolume: posts
 // "AVSystemController_SystemVolumeDidChangeNotification" on the default
-// notification centre. A volume button press starts a volume event and queues
+// notification centre. While the media source has a volume of its own (a
+// followed desktop player's), that is the volume read and set here, buttons
+// and overlay included; the phone's own level is kept for when it has none. A volume button press starts a volume event and queues
 // one step of 1/16 for the next main-queue turn; the step shows the overlay
 // unless suppressHUD is set. _cancelPendingVolumeChange drops a queued step,
 // cancelVolumeEvent ends the event (and drops its step).
 //
 // Main thread only. The overlay controller is held weakly.
+#include "platform/mediaremote/MediaRemoteService.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +24,7 @@ class SBHUDController;
 
 class SBMediaController {
   public:
-    static constexpr const char* kVolumeDidChangeNotification = "AVSystemController_SystemVolumeDidChangeNotification";
+    static constexpr const char* kVolumeDidChangeNotification = kSystemVolumeDidChangeNotification;
     static constexpr float kVolumeStep = 1.0f / 16;
 
     // The registry class's shared instance; nothing when the class is left out.
@@ -31,7 +35,7 @@ class SBMediaController {
     // The app the media source says plays (it must be installed), else nothing.
     std::shared_ptr<SBApplication> nowPlayingApplication() const;
 
-    float volume() const { return volume_; }
+    float volume() const;
     // Clamped to 0 .. 1; a value that is not a number is logged and ignored.
     void setVolume(float volume);
     bool suppressHUD() const { return suppressHUD_; }

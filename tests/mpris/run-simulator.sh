@@ -2,7 +2,8 @@
 # springboard-sim --media mpris against mpv on the private session bus that
 # dbus-run-session gives this script: the simulator runs simulator.scenario;
 # when it writes ready.json, mpv's own state is read over the bus (paused, on
-# the second file), then mpv quits and the scenario sees the player go.
+# the second file, its volume), its volume is set from here, then mpv quits
+# and the scenario sees the player go.
 # usage: run-simulator.sh SIMULATOR DEVICE_ROOT WORK_DIR
 set -u
 sim=$1 device=$2 work=$3
@@ -54,6 +55,11 @@ if wait_for 20 test -e ready.json; then
   [[ $status == 's "Paused"' ]] || { echo "mpv's PlaybackStatus after the tap: $status"; failed=1; }
   mpv_property Metadata | grep -q '"xesam:title" s "Beta Tone"' ||
     { echo "mpv is not on the second file after the left swipe: $(mpv_property Metadata)"; failed=1; }
+  volume=$(mpv_property Volume)
+  [[ $volume == 'd 0.9375' ]] || { echo "mpv's Volume after a volume button press: $volume"; failed=1; }
+  busctl --user set-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
+    org.mpris.MediaPlayer2.Player Volume d 0.25 || failed=1
+  sleep 1
 else
   echo "the simulator never got to ready.json"
   failed=1

@@ -232,6 +232,66 @@ TEST_F(ShellTest, VolumeIsClampedAndWholeStepsReachTheEnds) {
     SBHUDController::sharedHUDController()->_tearDown();
 }
 
+// A source with an output volume of its own, as a followed desktop player has.
+class VolumeSource final : public MediaSource {
+  public:
+    std::optional<std::string> nowPlayingApplication() const override { return std::nullopt; }
+    base::Dictionary nowPlayingInfo() const override { return {}; }
+    bool isPlaying() const override { return false; }
+    void handleCommand(MRMediaRemoteCommand) override {}
+    std::optional<float> volume() const override { return level; }
+    bool setVolume(float volume) override {
+        if (!level)
+            return false;
+        level = volume;
+        return true;
+    }
+    // A change made in the player itself.
+    void playerSets(std::optional<float> volume) {
+        level = volume;
+        volumeDidChange();
+    }
+    std::optional<float> level;
+};
+
+TEST_F(ShellTest, TheSourcesOwnVolumeIsTheOneReadSetAndStepped) {
+    auto& loop = base::RunLoop::main();
+    auto media = SBMediaController::sharedInstance();
+    media->setVolume(0.25f);
+    int posted = 0;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(
+        SBMediaController::kVolumeDidChangeNotification, [&](const base::Notification&) { ++posted; });
+    auto source = std::make_shared<VolumeSource>();
+    source->level = 0.5f;
+    MediaRemoteService::shared().setSource(source);
+    EXPECT_EQ(posted, 1);
+    EXPECT_FLOAT_EQ(media->volume(), 0.5f);
+
+    media->setVolume(0.75f);
+    EXPECT_EQ(source->level, 0.75f);
+    Shell::shared().pressVolumeUp();
+    loop.runUntilIdle();
+    EXPECT_EQ(source->level, 0.8125f);
+    EXPECT_TRUE(Shell::shared().state().hudVisible);
+    source->playerSets(0.125f);
+    EXPECT_EQ(posted, 4);
+    EXPECT_FLOAT_EQ(media->volume(), 0.125f);
+
+    // A player without a volume of its own: the phone's level, untouched meanwhile, applies again.
+    source->playerSets(std::nullopt);
+    EXPECT_FLOAT_EQ(media->volume(), 0.25f);
+    media->setVolume(0.375f);
+    EXPECT_FALSE(source->level);
+    EXPECT_FLOAT_EQ(media->volume(), 0.375f);
+
+    source->level = 0.5f;
+    MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+    EXPECT_FLOAT_EQ(media->volume(), 0.375f);
+    EXPECT_EQ(posted, 7);
+    SBHUDController::sharedHUDController()->_tearDown();
+    base::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 TEST_F(ShellTest, LeftOutClassesAnswerNothingWhileThePhoneKeepsWorking) {
     auto& registry = rt::ClassRegistry::shared();
     for (const char* name : {"SpringBoard", "SBIconController", "SBMediaController", "SBHUDController",

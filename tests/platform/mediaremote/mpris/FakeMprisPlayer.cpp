@@ -13,11 +13,16 @@
 //                    seeked  Seeked, each 1 ms further (the last at COUNT ms)
 //                  without RATE all of them before its reply; with RATE (per second)
 //                  it replies at once and sends them at that rate, answering calls meanwhile
+//   badvolume      a well-formed song whose Volume is not a number
+// Every mode but wrongtypes has a settable Volume (0.8) and answers Raise; the
+// root properties Raised and VolumeWrites count the calls it got.
 // With TL_FAKE_ART_URL set, every song has that mpris:artUrl.
 // Prints "ready" on stdout once the name is owned.
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +33,8 @@
 namespace {
 
 std::string mode, argument, status = "Playing", title = "Fake Song";
+double volume = 0.8;
+uint32_t raised = 0, volumeWrites = 0;
 sd_bus* bus = nullptr;
 long floodCount = 0, floodRate = 0, floodSent = 0;
 bool flooding = false;
@@ -68,6 +75,15 @@ void appendProperty(sd_bus_message* m, const char* name) {
               : sd_bus_message_append(m, "v", "x", positionMicros);
     else if (!strcmp(name, "Identity"))
         wrong ? sd_bus_message_append(m, "v", "b", 1) : sd_bus_message_append(m, "v", "s", "Fake Player");
+    else if (!strcmp(name, "Volume"))
+        wrong ? sd_bus_message_append(m, "v", "s", "loud")
+              : sd_bus_message_append(m, "v", "d", mode == "badvolume" ? std::nan("") : volume);
+    else if (!strcmp(name, "CanControl") || !strcmp(name, "CanRaise"))
+        wrong ? sd_bus_message_append(m, "v", "s", "yes") : sd_bus_message_append(m, "v", "b", 1);
+    else if (!strcmp(name, "Raised"))
+        sd_bus_message_append(m, "v", "u", raised);
+    else if (!strcmp(name, "VolumeWrites"))
+        sd_bus_message_append(m, "v", "u", volumeWrites);
 }
 
 void emitChanged(const char* property) {
@@ -132,8 +148,9 @@ int handle(sd_bus_message* call, void*, sd_bus_error*) {
         sd_bus_message_new_method_return(call, &reply);
         if (!strcmp(member, "GetAll")) {
             sd_bus_message_open_container(reply, 'a', "{sv}");
-            static const char* const playerNames[] = {"Metadata", "PlaybackStatus", "Position", nullptr};
-            static const char* const rootNames[] = {"Identity", nullptr};
+            static const char* const playerNames[] = {"Metadata", "PlaybackStatus", "Position", "Volume",
+                                                      "CanControl", nullptr};
+            static const char* const rootNames[] = {"Identity", "CanRaise", nullptr};
             for (const char* const* name = player ? playerNames : rootNames; *name; ++name) {
                 sd_bus_message_open_container(reply, 'e', "sv");
                 sd_bus_message_append(reply, "s", *name);
@@ -145,6 +162,18 @@ int handle(sd_bus_message* call, void*, sd_bus_error*) {
             const char* name = nullptr;
             sd_bus_message_read(call, "s", &name);
             appendProperty(reply, name ? name : "");
+        } else if (!strcmp(member, "Set")) {
+            const char* name = nullptr;
+            double value = 0;
+            if (sd_bus_message_read(call, "s", &name) >= 0 && name && !strcmp(name, "Volume") &&
+                sd_bus_message_read(call, "v", "d", &value) >= 0) {
+                ++volumeWrites;
+                volume = value;
+                sd_bus_send(bus, reply, nullptr);
+                sd_bus_message_unref(reply);
+                emitChanged("Volume");
+                return 1;
+            }
         }
     } else if (!strcmp(interface, "org.mpris.MediaPlayer2.Player")) {
         sd_bus_message_new_method_return(call, &reply);
@@ -174,6 +203,9 @@ int handle(sd_bus_message* call, void*, sd_bus_error*) {
             emitChanged("Metadata");
             return 1;
         }
+    } else if (!strcmp(interface, "org.mpris.MediaPlayer2") && !strcmp(member, "Raise")) {
+        ++raised;
+        sd_bus_message_new_method_return(call, &reply);
     } else {
         return 0;
     }

@@ -159,6 +159,39 @@ class MprisSourceTest : public ::testing::Test {
         sd_bus_flush_close_unref(bus);
     }
 
+    // A property of the fake player read from a connection of our own; nothing when it has none.
+    static std::optional<double> fakeProperty(const std::string& suffix, const char* interface,
+                                              const char* property, char type) {
+        sd_bus* bus = nullptr;
+        if (sd_bus_open_user(&bus) < 0)
+            return std::nullopt;
+        sd_bus_message* reply = nullptr;
+        std::optional<double> value;
+        const std::string name = "org.mpris.MediaPlayer2." + suffix;
+        if (sd_bus_get_property(bus, name.c_str(), "/org/mpris/MediaPlayer2", interface, property, nullptr,
+                                &reply, std::string(1, type).c_str()) >= 0) {
+            double d = 0;
+            uint32_t u = 0;
+            if (type == 'd' && sd_bus_message_read_basic(reply, 'd', &d) > 0)
+                value = d;
+            if (type == 'u' && sd_bus_message_read_basic(reply, 'u', &u) > 0)
+                value = u;
+        }
+        sd_bus_message_unref(reply);
+        sd_bus_flush_close_unref(bus);
+        return value;
+    }
+
+    static void setFakeVolume(const std::string& suffix, double volume) {
+        sd_bus* bus = nullptr;
+        ASSERT_GE(sd_bus_open_user(&bus), 0);
+        const std::string name = "org.mpris.MediaPlayer2." + suffix;
+        EXPECT_GE(sd_bus_set_property(bus, name.c_str(), "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
+                                      "Volume", nullptr, "d", volume),
+                  0);
+        sd_bus_flush_close_unref(bus);
+    }
+
     static inline pid_t daemonPid = -1;
     std::shared_ptr<MprisSource> source;
     std::map<std::string, pid_t> fakes;
@@ -229,6 +262,49 @@ TEST_F(MprisSourceTest, FollowsTheLatestToStartPlayingElseTheLatestSeen) {
     ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.third"));
 }
 
+TEST_F(MprisSourceTest, TheFollowedPlayersVolumeIsFollowedAndSetAndItCanBeRaised) {
+    int volumePosts = 0;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(kSystemVolumeDidChangeNotification,
+                                                                       [&](auto&) { ++volumePosts; });
+    startFake("loud", "normal", "Playing");
+    ASSERT_TRUE(waitFor([&] { return source->volume() == 0.8f; }));
+    EXPECT_EQ(MediaRemoteService::shared().volume(), 0.8f);
+
+    // Changed in the player: followed, and announced as the system's volume change.
+    const int before = volumePosts;
+    setFakeVolume("loud", 0.3);
+    ASSERT_TRUE(waitFor([&] { return source->volume() == 0.3f; }));
+    EXPECT_GT(volumePosts, before);
+
+    // Set from here: answered at once, reaching the player; a burst costs it two writes.
+    ASSERT_TRUE(MediaRemoteService::shared().setVolume(0.5f));
+    EXPECT_EQ(source->volume(), 0.5f);
+    EXPECT_TRUE(waitFor([&] { return fakeProperty("loud", "org.mpris.MediaPlayer2.Player", "Volume", 'd') == 0.5; }));
+    const auto writesBefore = fakeProperty("loud", "org.mpris.MediaPlayer2", "VolumeWrites", 'u');
+    ASSERT_TRUE(writesBefore);
+    for (int i = 1; i <= 20; ++i)
+        source->setVolume(float(i) / 32);
+    EXPECT_TRUE(waitFor([&] { return fakeProperty("loud", "org.mpris.MediaPlayer2.Player", "Volume", 'd') == 0.625; }));
+    base::RunLoop::main().runFor(0.2);
+    EXPECT_LE(fakeProperty("loud", "org.mpris.MediaPlayer2", "VolumeWrites", 'u'), *writesBefore + 2);
+    EXPECT_EQ(source->volume(), 0.625f);
+    EXPECT_TRUE(source->setVolume(7));
+    EXPECT_EQ(source->volume(), 1.0f);
+
+    ASSERT_TRUE(waitFor([&] { return source->canRaise(); }));
+    source->raise();
+    EXPECT_TRUE(waitFor([&] { return fakeProperty("loud", "org.mpris.MediaPlayer2", "Raised", 'u') == 1; }));
+
+    // A player with an unusable Volume has none: the phone's volume applies.
+    startFake("odd", "badvolume");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.odd"));
+    base::RunLoop::main().runFor(0.2);
+    EXPECT_FALSE(source->volume());
+    EXPECT_FALSE(source->setVolume(0.5f));
+    EXPECT_TRUE(base::SystemLog::shared().contains("MPRIS: org.mpris.MediaPlayer2.odd sent an unusable Volume, taken as none"));
+    base::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 TEST_F(MprisSourceTest, ValuesOfTheWrongTypeAreAbsent) {
     startFake("wrong", "wrongtypes");
     ASSERT_TRUE(waitFor([&] { return !source->nowPlayingInfo().empty(); }));
@@ -240,6 +316,8 @@ TEST_F(MprisSourceTest, ValuesOfTheWrongTypeAreAbsent) {
                             kMRMediaRemoteNowPlayingInfoElapsedTime})
         EXPECT_FALSE(field(info, key)) << key;
     EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->volume());
+    EXPECT_FALSE(source->canRaise());
     EXPECT_EQ(source->nowPlayingIdentity(), "wrong");
     EXPECT_TRUE(base::SystemLog::shared().contains(
         "MPRIS: org.mpris.MediaPlayer2.wrong sent an unusable xesam:title"));
