@@ -5,6 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
+#include "platform/mediaremote/MediaRemote.h"
 #include "platform/render/Renderer.h"
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/springboard/Shell.h"
@@ -161,9 +162,10 @@ void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
         shell.rotate(next);
         break;
     }
-    case SDLK_SPACE: simulator_.music("toggle"); break;
-    case SDLK_n: simulator_.music("next"); break;
-    case SDLK_p: simulator_.music("previous"); break;
+    // Media keys go where the player's tap and swipes go: to the now-playing source.
+    case SDLK_SPACE: MRMediaRemoteSendCommand(kMRTogglePlayPause, nullptr); break;
+    case SDLK_n: MRMediaRemoteSendCommand(kMRNextTrack, nullptr); break;
+    case SDLK_p: MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr); break;
     case SDLK_s: {
         char name[64];
         std::snprintf(name, sizeof name, "springboard-sim-%03d.png", ++screenshots_);
