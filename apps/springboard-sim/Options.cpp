@@ -103,4 +103,16 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
     return o;
 }
 
+std::optional<std::string> Options::unusablePath() const {
+    std::error_code ec;
+    if (deviceRoot && !std::filesystem::is_directory(*deviceRoot, ec))
+        return "--device-root: " + deviceRoot->string() + " is not a folder";
+    if (screenshot) {
+        auto folder = screenshot->parent_path().empty() ? std::filesystem::path(".") : screenshot->parent_path();
+        if (!std::filesystem::is_directory(folder, ec))
+            return "--screenshot: no folder " + folder.string() + " to write into";
+    }
+    return std::nullopt;
+}
+
 } // namespace sim

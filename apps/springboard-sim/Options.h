@@ -35,6 +35,12 @@ struct Options {
     // --real-time keeps it for anything else outside the process.
     bool usesVirtualClock() const { return runsHeadless() && media != "mpris" && !realTime; }
 
+    // Checked before anything boots, so a mistyped path is an error and not a
+    // phone without its tweaks, or folders made where none were meant: the
+    // first of --device-root (an existing folder) and --screenshot (into an
+    // existing folder) that cannot be used. The scenario file is checked as it is read.
+    std::optional<std::string> unusablePath() const;
+
     static std::string usage();
     // The options, or a one-line error naming the offending argument.
     static std::variant<Options, std::string> parse(const std::vector<std::string>& args);

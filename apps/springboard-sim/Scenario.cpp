@@ -1,10 +1,10 @@
 #include "apps/springboard-sim/Scenario.h"
 
 #include "apps/springboard-sim/Json.h"
+#include "platform/base/RegularFile.h"
 #include "platform/ui/Screen.h"
 
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -160,6 +160,8 @@ class LineParser {
             ok = count(2) && numbers(1, 1);
             if (ok && cmd_.numbers[0] < 0)
                 ok = reason("must not be negative");
+            if (ok && v == "wait")
+                ok = withinWaitLimit(cmd_.numbers[0]);
         } else if (v == "rotate") {
             ok = count(2) && numbers(1, 1);
             double o = ok ? cmd_.numbers[0] : 0;
@@ -176,7 +178,7 @@ class LineParser {
             ok = count(5, SIZE_MAX) && numbers(1, 1);
             if (ok && cmd_.numbers[0] <= 0)
                 ok = reason("seconds must be positive");
-            ok = ok && expectCommand(2);
+            ok = ok && withinWaitLimit(cmd_.numbers[0]) && expectCommand(2);
         } else if (v == "expect-log" || v == "expect-no-log") {
             ok = tokens_.size() >= 2;
             if (ok)
@@ -198,6 +200,13 @@ class LineParser {
         if (reason_.empty())
             reason_ = why;
         return false;
+    }
+    bool withinWaitLimit(double seconds) {
+        if (seconds <= Scenario::kMaxWaitSeconds)
+            return true;
+        std::ostringstream limit;
+        limit << Scenario::kMaxWaitSeconds;
+        return reason("at most " + limit.str() + " seconds");
     }
     std::string word(size_t i) const { return i < tokens_.size() ? tokens_[i].text : std::string(); }
     bool count(size_t n) { return count(n, n); }
@@ -369,12 +378,10 @@ std::variant<Scenario, ScenarioError> Scenario::parse(const std::string& text, c
 }
 
 std::variant<Scenario, ScenarioError> Scenario::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return ScenarioError{0, "cannot read " + file.string()};
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str(), file.parent_path().empty() ? "." : file.parent_path());
+    auto text = base::RegularFile::read(file, kMaxFileBytes);
+    if (auto* error = std::get_if<base::RegularFile::Error>(&text))
+        return ScenarioError{0, "cannot read " + error->message};
+    return parse(std::get<std::string>(text), file.parent_path().empty() ? "." : file.parent_path());
 }
 
 } // namespace sim

@@ -38,7 +38,14 @@ class Scenario {
     // Relative files named by the scenario (artwork) resolve against `folder`.
     static std::variant<Scenario, ScenarioError> parse(const std::string& text,
                                                        const std::filesystem::path& folder = ".");
+    // Only a regular file of at most kMaxFileBytes is read (a FIFO or
+    // /dev/zero is refused unread); the error names the file (line 0).
     static std::variant<Scenario, ScenarioError> load(const std::filesystem::path& file);
+
+    static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+    // The longest `wait` and `await`: a virtual day, far beyond any scripted
+    // run and still finished in seconds.
+    static constexpr double kMaxWaitSeconds = 86400;
 
     const std::vector<ScenarioCommand>& commands() const { return commands_; }
 

@@ -81,9 +81,7 @@ render::Renderer& Simulator::renderer() {
 bool Simulator::writeScreenshot(const std::filesystem::path& path) {
     base::RunLoop::main().runUntilIdle();
     renderer().renderAll();
-    std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
+    // Into an existing folder only: a mistyped path must not leave folders behind.
     return renderer().writeScreenPng(path);
 }
 

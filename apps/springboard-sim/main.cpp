@@ -42,7 +42,10 @@ int listActions(sim::Simulator& simulator, const sim::Options& options) {
 int runScenario(sim::Simulator& simulator, const sim::Options& options) {
     auto parsed = sim::Scenario::load(*options.scenario);
     if (auto* error = std::get_if<sim::ScenarioError>(&parsed)) {
-        std::cerr << options.scenario->string() << ":" << error->line << ": " << error->message << "\n";
+        if (error->line == 0)
+            std::cerr << "springboard-sim: " << error->message << "\n";
+        else
+            std::cerr << options.scenario->string() << ":" << error->line << ": " << error->message << "\n";
         return kExitUsage;
     }
     sim::ScenarioRunner runner(simulator, options.scenario->string(), std::cout, std::cerr);
@@ -108,6 +111,10 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << sim::Options::usage();
         return 0;
+    }
+    if (auto problem = options.unusablePath()) {
+        std::cerr << "springboard-sim: " << *problem << "\n";
+        return kExitUsage;
     }
     int status = run(options);
     base::GlobalQueue::drain();

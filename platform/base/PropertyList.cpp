@@ -1,5 +1,6 @@
 #include "platform/base/PropertyList.h"
 
+#include "platform/base/RegularFile.h"
 #include "platform/base/SystemLog.h"
 
 #include <plist/plist.h>
@@ -8,8 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -264,11 +263,13 @@ std::optional<Data> PropertyList::toBinary(const Value& value) {
 }
 
 std::optional<Value> PropertyList::readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto bytes = RegularFile::read(path, kMaxFileBytes);
+    if (auto* error = std::get_if<RegularFile::Error>(&bytes)) {
+        if (error->failure != RegularFile::Failure::Missing)
+            log("PropertyList: " + error->message + "; ignored");
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto value = parse(bytes);
+    }
+    auto value = parse(std::get<std::string>(bytes));
     if (!value)
         log("PropertyList: " + path.string() + " is not a property list; ignored");
     return value;

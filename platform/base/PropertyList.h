@@ -11,6 +11,7 @@
 // Parsing never throws: bytes that are not a property list answer nothing.
 #include "platform/base/Value.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,11 +29,15 @@ class PropertyList {
     static std::optional<Data> toBinary(const Value& value);
 
     // A host file read whole and parsed. A missing file answers nothing
-    // quietly; one that exists but does not parse also logs one line.
+    // quietly; one that exists but is no regular file, is larger than
+    // kMaxFileBytes or does not parse also logs one line.
     static std::optional<Value> readFile(const std::filesystem::path& path);
 
     // Nesting deeper than this does not parse, so hostile files cannot exhaust the stack.
     static constexpr int kMaxDepth = 512;
+    // The largest file readFile (and the defaults store) takes in: a settings
+    // domain of a few hundred thousand keys still fits.
+    static constexpr size_t kMaxFileBytes = 32 * 1024 * 1024;
 };
 
 } // namespace base

@@ -2,6 +2,7 @@
 
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/PropertyList.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/SystemLog.h"
 
 #include <fcntl.h>
@@ -136,30 +137,20 @@ struct FileContent {
     FileState state = FileState::Missing;
     Dictionary values;
     std::string bytes; // as read, kept to preserve a corrupt copy
+    std::string why;   // for a file refused unread
 };
 
 FileContent readDomainFile(const fs::path& path) {
     FileContent content;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        content.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+    auto bytes = RegularFile::read(path, PropertyList::kMaxFileBytes);
+    if (auto* error = std::get_if<RegularFile::Error>(&bytes)) {
+        content.state = error->failure == RegularFile::Failure::Missing      ? FileState::Missing
+                        : error->failure == RegularFile::Failure::Unreadable ? FileState::Unreadable
+                                                                              : FileState::Corrupt;
+        content.why = error->message;
         return content;
     }
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            content.state = FileState::Unreadable;
-            return content;
-        }
-        if (n == 0)
-            break;
-        content.bytes.append(buffer, size_t(n));
-    }
-    close(fd);
+    content.bytes = std::move(std::get<std::string>(bytes));
     auto value = PropertyList::parse(content.bytes);
     if (value && value->isDictionary()) {
         content.state = FileState::Parsed;

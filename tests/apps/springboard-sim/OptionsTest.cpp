@@ -46,3 +46,16 @@ TEST(SimOptions, HeadlessRunsKeepTheRealClockOnlyForOutsideInput) {
     EXPECT_FALSE(virtualClock({"--scenario", "a", "--media", "mpris"}));
     EXPECT_FALSE(virtualClock({"--scenario", "a", "--window"}));
 }
+
+TEST(SimOptions, PathsThatCannotBeUsedAreNamedBeforeAnythingRuns) {
+    auto problem = [](std::vector<std::string> args) {
+        return std::get<Options>(Options::parse(args)).unusablePath();
+    };
+    EXPECT_FALSE(problem({"--device-root", "/tmp", "--screenshot", "/tmp/x.png"}));
+    EXPECT_FALSE(problem({"--screenshot", "relative.png"}));
+    EXPECT_TRUE(problem({"--device-root", "/nonexistent"}));
+    EXPECT_TRUE(problem({"--device-root", "/dev/null"}));
+    // A screenshot never makes the folder it is to go into.
+    EXPECT_TRUE(problem({"--screenshot", "/nonexistent/x.png"}));
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent"));
+}

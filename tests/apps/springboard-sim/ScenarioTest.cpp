@@ -105,6 +105,8 @@ TEST(SimScenario, MalformedLinesNameTheirLine) {
         {"boot\nrotate 5\n", 2},
         {"boot\nforcepress 1 2 1.5\n", 2},
         {"boot\nwait -1\n", 2},
+        {"boot\nwait 1e9\n", 2},          // a virtual day at most
+        {"boot\nawait 1e308 a == 1\n", 2},
         {"pref k\n", 1},
     };
     for (const auto& c : cases) {
@@ -113,5 +115,16 @@ TEST(SimScenario, MalformedLinesNameTheirLine) {
         ASSERT_TRUE(error) << c.text;
         EXPECT_EQ(error->line, c.line) << c.text;
         EXPECT_FALSE(error->message.empty());
+    }
+}
+
+// Each of these once read for ever or ran nothing and succeeded.
+TEST(SimScenario, LoadsOnlyARegularFileAndSaysWhichOneItRefused) {
+    for (const char* path : {"/dev/zero", "/tmp", "/nonexistent/x.scenario"}) {
+        auto result = Scenario::load(path);
+        auto* error = std::get_if<ScenarioError>(&result);
+        ASSERT_TRUE(error) << path;
+        EXPECT_EQ(error->line, 0);
+        EXPECT_NE(error->message.find(path), std::string::npos) << error->message;
     }
 }
