@@ -1,12 +1,14 @@
 #include "platform/base/RunLoop.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -86,9 +88,27 @@ void RunLoop::runUntilIdle() {
         waitForWork(-1); // poll sources without sleeping
         bool did = runTasks();
         did |= runDueTimers();
-        if (!did && !hasPendingTasks()) break;
+        if (!did && !hasPendingTasks() && !settleGlobalWork())
+            break;
     }
     notifyObservers();
+}
+
+// Answers whether global work was in flight and has finished, so that what it
+// posted back runs before the loop calls itself idle.
+bool RunLoop::settleGlobalWork() {
+    if (!clock_->isVirtual() || GlobalQueue::isIdle()) {
+        gaveUpOnGlobalWork_ = false;
+        return false;
+    }
+    if (gaveUpOnGlobalWork_)
+        return false;
+    if (GlobalQueue::waitUntilIdle(globalWorkTimeout_))
+        return true;
+    gaveUpOnGlobalWork_ = true;
+    log("RunLoop: global queue work still running after " + std::to_string(int(globalWorkTimeout_ * 1000)) +
+        " ms; virtual time goes on without it");
+    return false;
 }
 
 void RunLoop::runUntil(double t) {
@@ -226,6 +246,14 @@ public:
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return outstanding_ == 0; });
     }
+    bool waitUntilIdle(double seconds) {
+        std::unique_lock lock(mutex_);
+        return done_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return outstanding_ == 0; });
+    }
+    bool isIdle() {
+        std::lock_guard lock(mutex_);
+        return outstanding_ == 0;
+    }
 
 private:
     void work() {
@@ -266,6 +294,8 @@ public:
 
 void GlobalQueue::async(std::function<void()> task) { pool().async(std::move(task)); }
 void GlobalQueue::drain() { pool().drain(); }
+bool GlobalQueue::waitUntilIdle(double seconds) { return pool().waitUntilIdle(seconds); }
+bool GlobalQueue::isIdle() { return pool().isIdle(); }
 
 Queue& Queue::main() {
     static MainQueueHandle q;

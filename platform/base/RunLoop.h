@@ -7,6 +7,14 @@
 // in order of their fire time, FIFO among equal times. Under a VirtualClock
 // the loop never sleeps: it jumps the clock to the next due timer.
 //
+// Under a VirtualClock the loop is idle only once the global queue is too:
+// before it calls itself idle (and so before the clock jumps) it waits for
+// the global queue's tasks in flight and runs what they posted back. A run is
+// then the same on any machine under any load. That wait is bounded by
+// globalWorkTimeout() of real time; past it the loop logs one line and goes
+// on without the task that overran until the global queue is idle again.
+// Under a RealClock nothing waits for the global queue.
+//
 // Thread safety: post() may be called from any thread (it wakes the loop);
 // everything else is main-thread only.
 #include <cstdint>
@@ -34,7 +42,8 @@ public:
     void post(std::function<void()> task);
 
     // Runs due work without moving a virtual clock or sleeping: queued tasks
-    // (and the tasks they queue) and timers due now, until none is left.
+    // (and the tasks they queue) and timers due now, until none is left (on a
+    // virtual clock also none in flight on the global queue).
     void runUntilIdle();
     // Runs everything due up to time `t` in order, sleeping (real clock) or
     // jumping (virtual clock) between due times, then leaves the clock at t.
@@ -54,6 +63,12 @@ public:
     uint64_t addBeforeWaitingObserver(std::function<void()> observer);
     void removeObserver(uint64_t id);
 
+    // Real seconds a virtual-clock loop waits for the global queue to finish
+    // what it has in flight (default kGlobalWorkTimeout).
+    static constexpr double kGlobalWorkTimeout = 10;
+    double globalWorkTimeout() const { return globalWorkTimeout_; }
+    void setGlobalWorkTimeout(double seconds) { globalWorkTimeout_ = seconds; }
+
     // Time of the earliest scheduled timer, or infinity.
     double nextTimerTime() const;
     bool hasPendingTasks() const;
@@ -67,6 +82,7 @@ private:
     bool runTasks();
     bool runDueTimers();
     void waitForWork(double until);
+    bool settleGlobalWork();
     void notifyObservers();
 
     std::shared_ptr<Clock> clock_;
@@ -83,6 +99,8 @@ private:
     uint64_t nextId_ = 1;
     int wakeFd_ = -1;
     bool stopped_ = false;
+    double globalWorkTimeout_ = kGlobalWorkTimeout;
+    bool gaveUpOnGlobalWork_ = false;
 };
 
 // The main queue in the platform's terms: async runs on the main run loop's
@@ -97,6 +115,10 @@ struct GlobalQueue {
     static void async(std::function<void()> task);
     // Blocks until every task queued so far has finished (tests, shutdown).
     static void drain();
+    // Blocks until no task is queued or running, or `seconds` of real time
+    // passed; answers whether the queue is idle.
+    static bool waitUntilIdle(double seconds);
+    static bool isIdle();
 };
 
 // A queue handle for the platform calls that take one (media requests, notify).

@@ -1,11 +1,17 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace base;
 
@@ -75,4 +81,67 @@ TEST_F(VirtualTime, GlobalQueuePostsBackToMain) {
     EXPECT_TRUE(ranInBackground);
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(ranOnMain);
+}
+
+// Work that leaves the main thread is part of the present moment on a virtual
+// clock: the clock jumps only once the global queue has finished it and what
+// it posted back (which here queues more global work) has run.
+TEST_F(VirtualTime, ClockWaitsForGlobalWorkAndWhatItPostsBack) {
+    std::vector<std::pair<std::string, double>> seen;
+    MainQueue::after(1.0, [&] { seen.push_back({"timer", clock->now()}); });
+    GlobalQueue::async([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        MainQueue::async([&] {
+            seen.push_back({"first", clock->now()});
+            GlobalQueue::async([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                MainQueue::async([&] { seen.push_back({"second", clock->now()}); });
+            });
+        });
+    });
+    RunLoop::main().runFor(2);
+    using Seen = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(seen, (Seen{{"first", 0.0}, {"second", 0.0}, {"timer", 1.0}}));
+}
+
+// A global task that never ends cannot stop the clock for good: past the
+// bound one line is logged and time goes on; the task's late post-back still
+// runs once it comes.
+TEST_F(VirtualTime, GlobalWorkPastItsBoundIsLoggedOnceAndLeftBehind) {
+    SystemLog::shared().clear();
+    RunLoop::main().setGlobalWorkTimeout(0.05);
+    std::promise<void> release;
+    bool postedBack = false;
+    GlobalQueue::async([&, done = release.get_future().share()] {
+        done.wait();
+        MainQueue::async([&] { postedBack = true; });
+    });
+    RunLoop::main().runFor(1);
+    RunLoop::main().runFor(1);
+    EXPECT_DOUBLE_EQ(clock->now(), 2.0);
+    auto lines = SystemLog::shared().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("global queue work still running") != l.npos; }),
+              1);
+    release.set_value();
+    GlobalQueue::drain();
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(postedBack);
+    RunLoop::main().setGlobalWorkTimeout(RunLoop::kGlobalWorkTimeout);
+}
+
+// On the real clock the main thread never waits for the global queue.
+TEST(RealTime, RunUntilIdleDoesNotWaitForGlobalWork) {
+    SystemLog::shared().clear();
+    std::promise<void> release;
+    std::atomic<bool> finished = false;
+    GlobalQueue::async([&, done = release.get_future().share()] {
+        done.wait();
+        finished = true;
+    });
+    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(SystemLog::shared().contains("global queue"));
+    release.set_value();
+    GlobalQueue::drain();
 }
