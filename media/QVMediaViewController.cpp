@@ -230,6 +230,17 @@ gfx::ImageRef QVMediaViewController::artworkFromData(const std::vector<uint8_t>&
     return gfx::ImageDecoder::decode(bytes, {side, side});
 }
 
+gfx::ImageRef QVMediaViewController::artworkFor(const std::vector<uint8_t>& bytes) {
+    // Decoded for the screen's scale, so a change of screen decodes again.
+    const double scale = ui::Screen::main().scale();
+    if (bytes != artworkBytes_ || scale != artworkScale_) {
+        artwork_ = artworkFromData(bytes);
+        artworkBytes_ = bytes;
+        artworkScale_ = scale;
+    }
+    return artwork_;
+}
+
 std::shared_ptr<QVMediaViewController> QVMediaViewController::self() {
     return std::static_pointer_cast<QVMediaViewController>(shared_from_this());
 }
@@ -249,7 +260,7 @@ void QVMediaViewController::songChanged() {
             artist = self->defaultAlbumName();
         auto bytes = field(record, kMRMediaRemoteNowPlayingInfoArtworkData,
                            [](const base::Value& v) -> const base::Data* { return v.asData(); });
-        gfx::ImageRef artwork = bytes ? artworkFromData(*bytes) : nullptr;
+        gfx::ImageRef artwork = bytes ? self->artworkFor(*bytes) : nullptr;
         if (!artwork)
             artwork = self->defaultAlbumImage();
 

@@ -105,6 +105,13 @@ protected:
 
 private:
     std::shared_ptr<QVMediaViewController> self();
+    // artworkFromData, kept for the bytes it was last given: song changes that
+    // keep their artwork do not decode it again.
+    gfx::ImageRef artworkFor(const std::vector<uint8_t>& bytes);
+
+    std::vector<uint8_t> artworkBytes_;
+    double artworkScale_ = 0;
+    gfx::ImageRef artwork_;
 
     // Declared so that they are released defaultApp first, the timer last; the
     // timer is not stopped (it holds the object, so that never happens while one runs).

@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <map>
+#include <sys/stat.h>
 
 namespace gfx {
 
@@ -39,6 +41,51 @@ cairo_surface_t* Image::cairoSurface() const {
     return surface_;
 }
 
+namespace {
+
+// Named images are decoded once and kept, as the platform keeps them: the
+// shell asks for its default artworks at every song change. A file that was
+// replaced since (another size, time or inode) is read again.
+class NamedImageCache {
+public:
+    ImageRef get(const std::filesystem::path& path, int scale) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return ImageDecoder::decodeFile(path, {}, scale);
+        const Stamp stamp{info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ino};
+        std::lock_guard lock(mutex_);
+        auto found = entries_.find(path.string());
+        if (found != entries_.end() && found->second.stamp == stamp) return found->second.image;
+        // A handful of names is all a process asks for; this only stops a caller naming files without end.
+        if (entries_.size() >= kMaxEntries) entries_.clear();
+        ImageRef image = ImageDecoder::decodeFile(path, {}, scale);
+        entries_[path.string()] = {stamp, image};
+        return image;
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 64;
+    struct Stamp {
+        off_t size;
+        time_t seconds;
+        long nanoseconds;
+        ino_t inode;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Entry {
+        Stamp stamp;
+        ImageRef image;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+NamedImageCache& namedImages() {
+    static NamedImageCache* cache = new NamedImageCache(); // lives as long as the process
+    return *cache;
+}
+
+} // namespace
+
 ImageRef Image::named(const std::string& name, const std::filesystem::path& folder, double screenScale) {
     std::string stem = name;
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.resize(stem.size() - 4);
@@ -61,7 +108,7 @@ ImageRef Image::named(const std::string& name, const std::filesystem::path& fold
     for (auto& c : found)
         if (c.scale <= screenScale) pick = &c;
     if (!pick) pick = &found.front();
-    return ImageDecoder::decodeFile(pick->path, {}, pick->scale);
+    return namedImages().get(pick->path, pick->scale);
 }
 
 ImageRef Image::named(const std::string& name, const base::Bundle& bundle, double screenScale) {

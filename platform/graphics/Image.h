@@ -37,7 +37,8 @@ public:
     // The platform's imageNamed:inBundle: over a folder: picks name@3x.png,
     // name@2x.png or name.png, the highest scale not above `screenScale` that
     // exists, otherwise the lowest one above it. The image takes that file's
-    // scale. Nothing when no file exists or it does not decode.
+    // scale. Nothing when no file exists or it does not decode. Each file is
+    // decoded once and the image kept for later calls, until the file changes.
     static std::shared_ptr<const Image> named(const std::string& name, const std::filesystem::path& folder,
                                               double screenScale);
     static std::shared_ptr<const Image> named(const std::string& name, const base::Bundle& bundle,

@@ -26,9 +26,12 @@ namespace {
 // Neither format needs more than this for an image within Image::kMaxPixels;
 // anything larger is refused before it is read.
 constexpr uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
-// Working memory libjpeg may take (a progressive image keeps all its
-// coefficients): enough for the largest image allowed.
-constexpr long kMaxJpegWorkingBytes = 1024l * 1024 * 1024;
+// Working memory libjpeg may take. A progressive (or any multi-scan) image
+// keeps all its coefficients, 128 bytes per 8 × 8 block of each component,
+// whatever size it is decoded at: 48 MB holds a 4:2:0 image of 16 megapixels
+// (4000 × 4000) or a 4:4:4 one of 8. A larger one is refused before anything
+// is allocated; libjpeg stops at the same limit for anything else.
+constexpr long kMaxJpegWorkingBytes = 48l * 1024 * 1024;
 // A progressive JPEG may repeat scans almost without end; real files use a
 // dozen or so.
 constexpr int kMaxJpegScans = 500;
@@ -90,6 +93,19 @@ void jpegProgress(j_common_ptr c) {
     }
 }
 
+// What the coefficient buffers of a multi-scan image take, as libjpeg lays them out
+// (each component's blocks rounded up to whole MCUs).
+uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
+    uint64_t total = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        auto roundUp = [](uint64_t n, uint64_t m) { return m ? (n + m - 1) / m * m : n; };
+        total += roundUp(c.width_in_blocks, uint64_t(c.h_samp_factor)) *
+                 roundUp(c.height_in_blocks, uint64_t(c.v_samp_factor)) * sizeof(JBLOCK);
+    }
+    return total;
+}
+
 // Smallest numerator n (of n/8) whose output still covers `atLeast`.
 void chooseDctScale(jpeg_decompress_struct& cinfo, Size atLeast) {
     double wantW = std::isfinite(atLeast.width) ? std::ceil(atLeast.width) : 0;
@@ -142,6 +158,13 @@ bool runJpeg(JpegJob& job, std::span<const uint8_t> bytes, Size atLeast) {
     if (tooLarge(cinfo.image_width, cinfo.image_height)) {
         job.refusal = std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) +
                       " pixels is more than the 64-megapixel limit";
+        return false;
+    }
+    if (jpeg_has_multiple_scans(&cinfo) && coefficientBytes(cinfo) > uint64_t(kMaxJpegWorkingBytes)) {
+        job.refusal = std::string(cinfo.progressive_mode ? "progressive " : "multi-scan ") +
+                      std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) +
+                      " needs " + std::to_string(coefficientBytes(cinfo) >> 20) + " MB of coefficients, more than " +
+                      std::to_string(kMaxJpegWorkingBytes >> 20) + " MB";
         return false;
     }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;

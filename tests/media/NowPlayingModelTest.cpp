@@ -132,6 +132,21 @@ TEST_F(MediaNowPlaying, SongChangeAnnouncesTheRecord) {
     EXPECT_TRUE(log->positions.empty());
 }
 
+TEST_F(MediaNowPlaying, ArtworkIsDecodedOncePerDistinctBytes) {
+    startedController();
+    const base::Data red(fixtures::solidJpeg(64, 64, 200, 30, 30)), blue(fixtures::solidJpeg(64, 64, 30, 30, 200));
+    for (const auto& [title, bytes] : {std::pair{"One", red}, {"Two", red}, {"Three", blue}, {"Four", red}}) {
+        source->setRecord({{kMRMediaRemoteNowPlayingInfoTitle, title}, {kMRMediaRemoteNowPlayingInfoArtworkData, bytes}});
+        base::RunLoop::main().runUntilIdle();
+    }
+    ASSERT_EQ(log->songs.size(), 4u);
+    ASSERT_NE(log->songs[0].artwork, nullptr);
+    EXPECT_EQ(log->songs[1].artwork, log->songs[0].artwork) << "the same bytes again are not decoded again";
+    EXPECT_NE(log->songs[2].artwork, log->songs[1].artwork);
+    EXPECT_NE(log->songs[3].artwork, log->songs[2].artwork);
+    EXPECT_EQ(log->songs[3].artwork->pixelAt(0, 0), log->songs[0].artwork->pixelAt(0, 0));
+}
+
 TEST_F(MediaNowPlaying, MissingTitleAndArtistTakeDefaultsButEmptyOnesStay) {
     struct Case {
         base::Dictionary record;

@@ -38,11 +38,11 @@ std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
     return bytes;
 }
 
-// A valid JPEG whose frame header claims another size.
-std::vector<uint8_t> jpegClaiming(uint16_t width, uint16_t height) {
-    std::vector<uint8_t> bytes = fixtures::solidJpeg(8, 8, 10, 20, 30);
+// A valid JPEG whose frame header (baseline or progressive) claims another size.
+std::vector<uint8_t> jpegClaiming(uint16_t width, uint16_t height,
+                                  std::vector<uint8_t> bytes = fixtures::solidJpeg(8, 8, 10, 20, 30)) {
     for (size_t i = 2; i + 9 < bytes.size(); ++i) {
-        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
             bytes[i + 5] = uint8_t(height >> 8), bytes[i + 6] = uint8_t(height);
             bytes[i + 7] = uint8_t(width >> 8), bytes[i + 8] = uint8_t(width);
             return bytes;
@@ -87,6 +87,9 @@ TEST(GraphicsImageDecoder, RefusesBrokenAndOversizedInputWithOneLogLine) {
         {"PNG claiming 10000 x 10000", pngClaiming(10000, 10000), "64-megapixel"},
         {"PNG claiming zero width", pngClaiming(0, 10), "refused PNG"},
         {"JPEG claiming 65000 x 65000", jpegClaiming(65000, 65000), "64-megapixel"},
+        // Within the pixel limit, but its coefficients alone would take 183 MB.
+        {"progressive JPEG claiming 8000 x 8000", jpegClaiming(8000, 8000, jpeg),
+         "progressive 8000 x 8000 needs 183 MB of coefficients, more than 48 MB"},
     };
     for (const Case& c : cases) {
         base::SystemLog::shared().clear();

@@ -63,3 +63,17 @@ TEST_F(GraphicsImageNamed, AFileThatDoesNotDecodeGivesNothing) {
     std::ofstream(folder_ / "broken.png") << "not a picture";
     EXPECT_EQ(Image::named("broken", folder_, 2), nullptr);
 }
+
+TEST_F(GraphicsImageNamed, DecodedOnceUntilTheFileIsReplaced) {
+    put("art.png", 1);
+    ImageRef first = Image::named("art", folder_, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Image::named("art", folder_, 1), first) << "the same file is not decoded again";
+
+    std::vector<uint8_t> wider = fixtures::png(2, 1, {7, 0, 0, 255, 7, 0, 0, 255});
+    std::ofstream(folder_ / "art.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wider.data()), std::streamsize(wider.size()));
+    ImageRef replaced = Image::named("art", folder_, 1);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->pixelWidth(), 2);
+}
