@@ -188,7 +188,7 @@ void TLViewController::viewWillLayoutSubviews() {
     layoutTunelet();
     if (isDisplayingApp_)
         layoutAppView();
-    base::log("1234");
+    NSLog("1234");
 }
 
 void TLViewController::layoutHomeScreenBaseView() {

@@ -27,7 +27,7 @@ bool boolValue(const base::Value& value) {
 }
 
 void logValue(const std::shared_ptr<PSSpecifier>& specifier, const base::Value& value) {
-    base::log("specifier:" + specifier->description() + " value:" + value.description());
+    NSLog("specifier:" + specifier->description() + " value:" + value.description());
 }
 
 } // namespace

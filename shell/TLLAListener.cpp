@@ -59,7 +59,7 @@ void TLLAListener::load() {
 
 void TLLAListener::activatorReceiveEvent(LAActivator&, LAEvent& event, const std::string& listenerName) {
     if (const Action* action = actionNamed(listenerName)) {
-        base::log(action->logLine);
+        NSLog(action->logLine);
         action->perform();
     }
     event.setHandled(true);
@@ -72,8 +72,8 @@ std::string TLLAListener::activatorRequiresLocalizedTitleForListenerName(LAActiv
 
 std::string TLLAListener::activatorRequiresLocalizedDescriptionForListenerName(LAActivator&,
                                                                                const std::string& name) {
-    base::log("activ:" + name + ":");
-    base::log(kShow);
+    NSLog("activ:" + name + ":");
+    NSLog(kShow);
     const Action* action = actionNamed(name);
     return action ? action->description : kUnknown;
 }

@@ -41,6 +41,26 @@ std::optional<double> parseNumber(const std::string& text) {
     return value;
 }
 
+struct Choice {
+    base::Value value;
+    std::optional<std::string> title;
+};
+
+// A choice row's values beside their titles ("validValues", "validTitles").
+std::vector<Choice> choicesOf(const PSSpecifier& specifier) {
+    std::vector<Choice> choices;
+    auto values = specifier.property("validValues");
+    auto titles = specifier.property("validTitles");
+    if (!values || !values->asArray())
+        return choices;
+    for (size_t i = 0; i < values->asArray()->size(); ++i) {
+        const base::Value* title =
+            titles && titles->asArray() && i < titles->asArray()->size() ? &(*titles->asArray())[i] : nullptr;
+        choices.push_back({(*values->asArray())[i], title && title->asString() ? std::optional(*title->asString()) : std::nullopt});
+    }
+    return choices;
+}
+
 double stepOf(const PSSpecifier& specifier) {
     auto step = specifier.property("step");
     if (step && step->asNumber() && *step->asNumber() > 0)
@@ -109,6 +129,14 @@ std::shared_ptr<PSListController> SettingsApp::pageNamed(const std::string& name
     return nullptr;
 }
 
+std::vector<std::string> SettingsApp::pageNames() const {
+    std::vector<std::string> names = {"main"};
+    for (const auto& specifier : mainPage_->specifiers())
+        if (specifier->cellType() == PSCellType::Link)
+            names.push_back(specifier->identifier());
+    return names;
+}
+
 void SettingsApp::open(const std::shared_ptr<PSListController>& page) {
     page->view();
 }
@@ -142,18 +170,53 @@ std::optional<base::Value> SettingsApp::steppedValue(const std::shared_ptr<PSSpe
     }
 }
 
+bool SettingsApp::takesValue(const PSSpecifier& specifier) {
+    switch (specifier.cellType()) {
+    case PSCellType::Switch:
+    case PSCellType::Slider:
+    case PSCellType::LinkList:
+    case PSCellType::AppList: return true;
+    default: return false;
+    }
+}
+
+std::string SettingsApp::valuesTaken(const PSSpecifier& specifier) {
+    switch (specifier.cellType()) {
+    case PSCellType::Switch: return "on or off";
+    case PSCellType::Slider:
+        return "a number from " + base::Value(specifier.minimum()).description() + " to " +
+               base::Value(specifier.maximum()).description();
+    case PSCellType::LinkList: {
+        std::string out;
+        for (const Choice& choice : choicesOf(specifier))
+            out += (out.empty() ? "" : ", ") + choice.value.description() + (choice.title ? ": " + *choice.title : "");
+        return out.empty() ? "no choices" : "one of " + out;
+    }
+    case PSCellType::AppList: {
+        std::string out;
+        for (const auto& app : QVAppList::shared().applications())
+            out += (out.empty() ? "" : ", ") + app.name;
+        return (out.empty() ? "" : out + ", or ") + "an installed app's bundle identifier";
+    }
+    default: return "no value";
+    }
+}
+
 bool SettingsApp::setValueFromText(PSListController& page, const std::shared_ptr<PSSpecifier>& specifier,
-                                   const std::string& text, std::string* error) {
+                                   const std::string& text, std::string* error, std::string* note) {
     auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
         return false;
     };
+    const std::string& id = specifier->identifier();
+    if (!takesValue(*specifier))
+        return fail("row '" + id + "' takes no value");
     auto indexPath = page.indexPathForSpecifier(specifier);
     auto table = page.table();
     auto cell = indexPath && table ? table->cellForRowAtIndexPath(*indexPath) : nullptr;
     if (cell && !cell->cellEnabled())
-        return fail("row '" + specifier->identifier() + "' is greyed out");
+        return fail("row '" + id + "' is greyed out");
     std::optional<base::Value> value;
     switch (specifier->cellType()) {
     case PSCellType::Switch:
@@ -161,30 +224,29 @@ bool SettingsApp::setValueFromText(PSListController& page, const std::shared_ptr
             value = *flag;
         break;
     case PSCellType::Slider:
-        if (auto number = parseNumber(text))
-            value = std::clamp(*number, specifier->minimum(), specifier->maximum());
+        if (auto number = parseNumber(text)) {
+            double stored = std::clamp(*number, specifier->minimum(), specifier->maximum());
+            if (stored != *number && note)
+                *note = id + " takes " + valuesTaken(*specifier) + ": " + text + " stored as " +
+                        base::Value(stored).description();
+            value = stored;
+        }
         break;
-    case PSCellType::LinkList: {
-        auto values = specifier->property("validValues");
-        auto titles = specifier->property("validTitles");
-        if (values && values->asArray())
-            for (size_t i = 0; i < values->asArray()->size() && !value; ++i) {
-                const base::Value& candidate = (*values->asArray())[i];
-                const base::Value* title =
-                    titles && titles->asArray() && i < titles->asArray()->size() ? &(*titles->asArray())[i] : nullptr;
-                if (candidate.description() == text || (title && title->asString() && *title->asString() == text))
-                    value = candidate;
-            }
+    case PSCellType::LinkList:
+        for (const Choice& choice : choicesOf(*specifier))
+            if (!value && (choice.value.description() == text || choice.title == text))
+                value = choice.value;
         break;
-    }
     case PSCellType::AppList:
-        if (QVAppList::shared().applicationWithBundleID(text))
-            value = QVAppList::valueForBundleID(text);
+        // The name `show` prints, or the identifier that is stored.
+        for (const auto& app : QVAppList::shared().applications())
+            if (app.bundleID == text || (!value && app.name == text))
+                value = QVAppList::valueForBundleID(app.bundleID);
         break;
-    default: return fail("row '" + specifier->identifier() + "' takes no value");
+    default: break;
     }
     if (!value)
-        return fail("'" + text + "' is not a value for row '" + specifier->identifier() + "'");
+        return fail("'" + text + "' is not a value for row '" + id + "' (" + valuesTaken(*specifier) + ")");
     page.applyValue(specifier, *value);
     return true;
 }

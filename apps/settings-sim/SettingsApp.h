@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class SettingsApp {
   public:
@@ -16,13 +17,21 @@ class SettingsApp {
     std::shared_ptr<PSListController> mainPage() const { return mainPage_; }
     // "main", the main page's class, or a main-page link's id or page class; nothing for others.
     std::shared_ptr<PSListController> pageNamed(const std::string& name) const;
+    // "main", then the main page's links by id, in their order.
+    std::vector<std::string> pageNames() const;
     // The page with its view (and so its table and cells) loaded.
     static void open(const std::shared_ptr<PSListController>& page);
 
-    // Parses `text` for the row's cell type and applies it; false with a
-    // one-line reason for a row that takes no value, a greyed-out row or bad text.
+    // Parses `text` for the row's cell type (as `show` prints the value, or as
+    // it is stored) and applies it; false with a one-line reason for a row that
+    // takes no value, a greyed-out row or bad text. A number outside a slider's
+    // range is stored as its nearest end, and *note says so.
     static bool setValueFromText(PSListController& page, const std::shared_ptr<PSSpecifier>& specifier,
-                                 const std::string& text, std::string* error);
+                                 const std::string& text, std::string* error, std::string* note = nullptr);
+    // Whether a row takes a value from the command line.
+    static bool takesValue(const PSSpecifier& specifier);
+    // What a row takes, for usage and errors: "on or off", "a number from 10 to 100", ...
+    static std::string valuesTaken(const PSSpecifier& specifier);
     // The value one step left (-1) or right (+1) of the current one, for sliders,
     // choices and apps; nothing for other rows.
     static std::optional<base::Value> steppedValue(const std::shared_ptr<PSSpecifier>& specifier,

@@ -1,7 +1,5 @@
-// settings-sim: the Settings app stand-in.
-//   settings-sim [--device-root DIR]                     interactive pages in the terminal
-//   settings-sim [--device-root DIR] show PAGE           print a page's rows
-//   settings-sim [--device-root DIR] set PAGE ROW VALUE  change a row, then print the page
+// settings-sim: the Settings app stand-in: the bundle's pages in the terminal,
+// or one page printed or one row changed from a script (kUsage).
 // Exit status 2 for a bad page, row, value or option.
 #include "InteractiveSession.h"
 #include "RowPresenter.h"
@@ -17,35 +15,84 @@
 
 namespace {
 
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "usage: settings-sim [--device-root DIR] [--verbose]                    the pages in the terminal\n"
+    "       settings-sim [--device-root DIR] [--verbose] show PAGE          print a page's rows\n"
+    "       settings-sim [--device-root DIR] [--verbose] set PAGE ROW VALUE change a row, then print the page\n"
+    "       settings-sim --help\n"
+    "VALUE is written as `show` prints it (on, 50, Music) or as it is stored (true, com.apple.Music).\n"
+    "--verbose also shows the system log's notices on the terminal (every line is in var/log/system.log).\n";
+
 int usageError(const std::string& message) {
     std::fprintf(stderr, "settings-sim: %s\n", message.c_str());
-    return 2;
+    return kExitUsage;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+std::vector<std::string> valueRows(PSListController& page) {
+    std::vector<std::string> rows;
+    for (const auto& specifier : page.specifiers())
+        if (SettingsApp::takesValue(*specifier))
+            rows.push_back(specifier->identifier());
+    return rows;
+}
+
+// The pages, the rows that take a value and what each takes, read from the bundle itself.
+std::string pagesText(const SettingsApp& app) {
+    std::string out = "pages: " + joined(app.pageNames()) + "\n";
+    for (const auto& name : app.pageNames()) {
+        auto page = app.pageNamed(name);
+        for (const auto& specifier : page ? page->specifiers() : PSListController::Specifiers{})
+            if (SettingsApp::takesValue(*specifier))
+                out += "  " + name + " " + specifier->identifier() + ": " + SettingsApp::valuesTaken(*specifier) + "\n";
+    }
+    return out;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--device-root") {
             if (i + 1 >= argc)
                 return usageError("--device-root needs a folder");
             base::DeviceRoot::setPath(argv[++i]);
+        } else if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--verbose") {
+            base::SystemLog::shared().setVerbose(true);
         } else if (arg.rfind("--", 0) == 0) {
-            return usageError("unknown option " + arg);
+            return usageError("unknown option " + arg + " (see --help)");
         } else {
             args.push_back(arg);
         }
     }
-    const bool interactive = args.empty();
-    if (!interactive && !((args[0] == "show" && args.size() == 2) || (args[0] == "set" && args.size() == 4)))
-        return usageError("usage: settings-sim [--device-root DIR] [show PAGE | set PAGE ROW-ID VALUE]");
+    const bool interactive = args.empty() && !help;
+    if (!help && !interactive && !((args[0] == "show" && args.size() == 2) || (args[0] == "set" && args.size() == 4))) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
     // Interactively the log goes to the system log file only, so it cannot tear the screen.
     base::SystemLog::shared().setMirrorsToStderr(!interactive);
 
     std::string error;
     auto app = SettingsApp::load(&error);
+    if (help) {
+        std::fputs(kUsage, stdout);
+        std::fputs(app ? pagesText(*app).c_str() : ("(" + error + ")\n").c_str(), stdout);
+        return 0;
+    }
     if (!app)
         return usageError(error);
     if (interactive)
@@ -53,14 +100,20 @@ int main(int argc, char** argv) {
 
     auto page = app->pageNamed(args[1]);
     if (!page)
-        return usageError("no page named '" + args[1] + "'");
+        return usageError("no page named '" + args[1] + "' (pages: " + joined(app->pageNames()) + ")");
     SettingsApp::open(page);
     if (args[0] == "set") {
         auto specifier = page->specifierForID(args[2]);
-        if (!specifier)
-            return usageError("no row '" + args[2] + "' on page '" + args[1] + "'");
-        if (!SettingsApp::setValueFromText(*page, specifier, args[3], &error))
+        if (!specifier) {
+            auto rows = valueRows(*page);
+            return usageError("no row '" + args[2] + "' on page '" + args[1] + "' (" +
+                              (rows.empty() ? "it has none that takes a value" : "rows: " + joined(rows)) + ")");
+        }
+        std::string note;
+        if (!SettingsApp::setValueFromText(*page, specifier, args[3], &error, &note))
             return usageError(error);
+        if (!note.empty())
+            std::fprintf(stderr, "settings-sim: %s\n", note.c_str());
         // Lets the change notification reach the bus before the process ends.
         base::RunLoop::main().runUntilIdle();
     }

@@ -8,14 +8,16 @@ std::string Options::usage() {
     return "usage: springboard-sim [--device-root DIR] [--device phone|phone-plus|phone-x|tablet]\n"
            "                       [--headless] [--window] [--scenario FILE] [--media demo|mpris] [--play]\n"
            "                       [--real-time] [--without CLASS[,CLASS]] [--list-actions] [--screenshot FILE]\n"
-           "                       [--output DIR] [--help]\n"
+           "                       [--output DIR] [--verbose] [--help]\n"
            "Without a scenario or screenshot, a headless run takes the built-in tour and writes\n"
            "its numbered pictures and contact sheet into --output (default: the current folder).\n"
            "--media mpris follows the players on the session bus (without one it says so and\n"
            "keeps the demo player); such a run keeps the real clock even headless, so a\n"
            "scenario's `wait` takes real time: wait for a player with `await SECONDS PATH OP JSON`.\n"
            "--real-time runs a headless scenario on the real clock too: while `wait` or `await`\n"
-           "waits, notifications posted by other processes (settings-sim) arrive and are handled.\n";
+           "waits, notifications posted by other processes (settings-sim) arrive and are handled.\n"
+           "The terminal shows the system log's warnings; --verbose shows every line (all of them\n"
+           "are kept in the device's var/log/system.log).\n";
 }
 
 std::variant<Options, std::string> Options::parse(const std::vector<std::string>& args) {
@@ -52,6 +54,8 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
             error = flag(o.play);
         } else if (arg == "--real-time") {
             error = flag(o.realTime);
+        } else if (arg == "--verbose") {
+            error = flag(o.verbose);
         } else if (arg == "--list-actions") {
             error = flag(o.listActions);
         } else if (arg == "--device-root" || arg == "--scenario" || arg == "--screenshot" || arg == "--output") {

@@ -25,6 +25,8 @@ struct Options {
     std::optional<std::filesystem::path> screenshot;
     // Where the headless tour writes its pictures.
     std::filesystem::path output = ".";
+    // The system log's notices on the terminal too, not only its warnings.
+    bool verbose = false;
     bool help = false;
 
     // A scenario or a screenshot runs headless unless a window was asked for.

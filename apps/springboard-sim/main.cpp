@@ -9,6 +9,7 @@
 #include "apps/springboard-sim/WindowSession.h"
 #include "platform/activator/LAActivator.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/SystemLog.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
 #include "platform/runtime/ClassRegistry.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
         std::cerr << "springboard-sim: " << *problem << "\n";
         return kExitUsage;
     }
+    base::SystemLog::shared().setVerbose(options.verbose);
     int status = run(options);
     base::GlobalQueue::drain();
     return status;

@@ -17,12 +17,12 @@ SystemLog& SystemLog::shared() {
     return *log;
 }
 
-void SystemLog::write(const std::string& line) {
+void SystemLog::write(const std::string& line, Level level) {
     std::lock_guard lock(mutex_);
     if (lines_.size() >= kMaxKeptLines)
         lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 10);
     lines_.push_back(line);
-    if (mirrorsToStderr_)
+    if (mirrorsToStderr_ && (level == Level::Warning || verbose_))
         std::fprintf(stderr, "%s\n", line.c_str());
     appendToFile(line);
 }
@@ -72,8 +72,17 @@ void SystemLog::setMirrorsToStderr(bool mirrors) {
     mirrorsToStderr_ = mirrors;
 }
 
+void SystemLog::setVerbose(bool verbose) {
+    std::lock_guard lock(mutex_);
+    verbose_ = verbose;
+}
+
 void log(const std::string& line) {
     SystemLog::shared().write(line);
 }
 
 } // namespace base
+
+void NSLog(const std::string& line) {
+    base::SystemLog::shared().write(line, base::SystemLog::Level::Notice);
+}

@@ -1,9 +1,11 @@
 #pragma once
 // The phone's system log. Lines are written unadorned (no time stamp, no tag):
-// callers format them ("1234", "specifier:foo value:1"). Each line goes to
-// stderr (unless silenced), is appended to <device root>/var/log/system.log
-// (folders created as needed), and is kept in memory so tests and the
-// simulator's log expectations can read what was logged.
+// callers format them ("1234", "specifier:foo value:1"). Every line is
+// appended to <device root>/var/log/system.log (folders created as needed) and
+// kept in memory so tests and the simulator's log expectations can read what
+// was logged. Warnings (base::log: something refused, missing or broken) are
+// also mirrored to stderr; notices (NSLog: what the system says while it works
+// as it should) reach stderr only when the log is verbose.
 //
 // Thread safety: every member may be called from any thread.
 #include <cstddef>
@@ -21,7 +23,9 @@ class SystemLog {
     // interactive run does not grow without bound.
     static constexpr size_t kMaxKeptLines = 100000;
 
-    void write(const std::string& line);
+    enum class Level { Notice, Warning };
+
+    void write(const std::string& line, Level level = Level::Warning);
 
     // Lines logged since start (or since clear()), oldest first.
     std::vector<std::string> lines() const;
@@ -31,6 +35,8 @@ class SystemLog {
 
     // Tests silence stderr; the file and the memory still get every line.
     void setMirrorsToStderr(bool mirrors);
+    // Notices go to stderr too (the programs' --verbose).
+    void setVerbose(bool verbose);
 
   private:
     SystemLog() = default;
@@ -39,9 +45,13 @@ class SystemLog {
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     bool mirrorsToStderr_ = true;
+    bool verbose_ = false;
 };
 
-// Shorthand for SystemLog::shared().write(line).
+// A warning: SystemLog::shared().write(line).
 void log(const std::string& line);
 
 } // namespace base
+
+// The platform's own logging call, as the system's code makes it: a notice.
+void NSLog(const std::string& line);

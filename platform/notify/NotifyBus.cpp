@@ -17,14 +17,14 @@ const char* kNoBus = "notify: no session bus reachable; notifications stay in th
 std::unique_ptr<NotifyBus> NotifyBus::connect(Receiver receiver) {
     sd_bus* bus = nullptr;
     if (sd_bus_open_user(&bus) < 0) {
-        base::log(kNoBus);
+        NSLog(kNoBus);
         return nullptr;
     }
     std::unique_ptr<NotifyBus> link(new NotifyBus(bus, std::move(receiver)));
     // Synchronous on purpose: once a registration call returns, posts from other processes reach it.
     if (sd_bus_match_signal(bus, &link->match_, nullptr, kPath, kInterface, kMember, &NotifyBus::onSignal,
                             link.get()) < 0) {
-        base::log(kNoBus);
+        NSLog(kNoBus);
         return nullptr;
     }
     link->pump_->watch();

@@ -79,7 +79,8 @@ std::string PSTableCell::textForValue(const base::Value& value) const {
                         return *(*titles->asArray())[i].asString();
                     return (*values->asArray())[i].description();
                 }
-        return value.isNull() ? "" : value.description();
+        // A stored value the row does not offer (written by another program, or left from an older list).
+        return value.isNull() ? "" : value.description() + " (not one of the choices)";
     }
     case PSCellType::AppList: {
         std::string bundleID = QVAppList::bundleIDFromValue(value);

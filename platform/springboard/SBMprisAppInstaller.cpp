@@ -40,7 +40,7 @@ void SBMprisAppInstaller::update() {
     auto app = std::make_shared<SBApplication>(*bundle, *identity, kIconColor,
                                                std::make_shared<SBMprisAppScreen>(*bundle, *identity));
     apps->install(app);
-    base::log("SBMprisAppInstaller: installed " + *bundle + " (" + *identity + ")");
+    NSLog("SBMprisAppInstaller: installed " + *bundle + " (" + *identity + ")");
     if (auto springBoard = springBoard_.lock())
         springBoard->launchSuspended(app);
 }
