@@ -8,6 +8,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
+#include "platform/mediaremote/MprisSource.h"
 #include "platform/runtime/KeyValue.h"
 #include "platform/springboard/SBIconController.h"
 #include "platform/springboard/SBRootFolderController.h"
@@ -66,7 +67,10 @@ base::Value media() {
     double absoluteNow = base::RunLoop::main().clock().absoluteTime();
     if (auto e = elapsed.asNumber(); e && stamp && playing)
         elapsed = *e + std::max(0.0, absoluteNow - stamp->seconds);
+    auto mpris = std::dynamic_pointer_cast<MprisSource>(service.source());
     return base::Dictionary{{"app", optionalString(service.nowPlayingApplication())},
+                            {"player", optionalString(mpris ? mpris->followedPlayer() : std::nullopt)},
+                            {"pinned", optionalString(mpris ? mpris->pinned() : std::nullopt)},
                             {"playing", playing},
                             {"title", field(kMRMediaRemoteNowPlayingInfoTitle)},
                             {"artist", field(kMRMediaRemoteNowPlayingInfoArtist)},

@@ -6,7 +6,8 @@ namespace sim {
 
 std::string Options::usage() {
     return "usage: springboard-sim [--device-root DIR] [--device phone|phone-plus|phone-x|tablet]\n"
-           "                       [--headless] [--window] [--scenario FILE] [--media demo|mpris] [--play]\n"
+           "                       [--headless] [--window] [--scenario FILE] [--media demo|mpris]\n"
+           "                       [--player NAME] [--play]\n"
            "                       [--real-time] [--without CLASS[,CLASS]] [--list-actions] [--screenshot FILE]\n"
            "                       [--output DIR] [--verbose] [--help]\n"
            "Without a scenario or screenshot, a headless run takes the built-in tour and writes\n"
@@ -14,6 +15,9 @@ std::string Options::usage() {
            "--media mpris follows the players on the session bus (without one it says so and\n"
            "keeps the demo player); such a run keeps the real clock even headless, so a\n"
            "scenario's `wait` takes real time: wait for a player with `await SECONDS PATH OP JSON`.\n"
+           "--player NAME stays with that player while it is on the bus (its bus name, the part\n"
+           "after org.mpris.MediaPlayer2., its app name or its Identity: --player mpv); Tab in\n"
+           "the window follows the next player.\n"
            "--real-time runs a headless scenario on the real clock too: while `wait` or `await`\n"
            "waits, notifications posted by other processes (settings-sim) arrive and are handled.\n"
            "The terminal shows the system log's warnings; --verbose shows every line (all of them\n"
@@ -84,6 +88,11 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
             if (*v != "demo" && *v != "mpris")
                 return "--media: unknown source '" + *v + "' (demo, mpris)";
             o.media = *v;
+        } else if (arg == "--player") {
+            auto v = value();
+            if (!v || v->empty())
+                return needsValue(arg);
+            o.player = *v;
         } else if (arg == "--without") {
             auto v = value();
             if (!v)
@@ -104,6 +113,8 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
     }
     if (o.window && o.headless)
         return "--window and --headless exclude each other";
+    if (o.player && o.media != "mpris")
+        return "--player needs --media mpris";
     return o;
 }
 

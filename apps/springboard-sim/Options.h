@@ -17,6 +17,8 @@ struct Options {
     bool window = false; // asked for explicitly (with --scenario)
     std::optional<std::filesystem::path> scenario;
     std::string media = "demo";
+    // With --media mpris: the player to stay with while it is on the bus.
+    std::optional<std::string> player;
     bool play = false;
     // Headless on the real clock, so that other processes (settings-sim) reach a running scenario.
     bool realTime = false;

@@ -6,6 +6,8 @@
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
 #include "platform/mediaremote/MediaRemote.h"
+#include "platform/mediaremote/MediaRemoteService.h"
+#include "platform/mediaremote/MprisSource.h"
 #include "platform/render/Renderer.h"
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/springboard/Shell.h"
@@ -49,6 +51,7 @@ WindowSession::~WindowSession() {
 
 std::string WindowSession::keyLegend() {
     return "keys: H home, Up/Down volume, F1-F4 actions, R rotate, Space play/pause, N next, P previous, "
+           "Tab next player, "
            "S screenshot, Q quit; mouse: drag = finger, Alt = pinch, Alt+Shift = two fingers, right button or F = "
            "firm press";
 }
@@ -166,6 +169,12 @@ void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
     case SDLK_SPACE: MRMediaRemoteSendCommand(kMRTogglePlayPause, nullptr); break;
     case SDLK_n: MRMediaRemoteSendCommand(kMRNextTrack, nullptr); break;
     case SDLK_p: MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr); break;
+    case SDLK_TAB:
+        if (auto source = std::dynamic_pointer_cast<MprisSource>(MediaRemoteService::shared().source()))
+            source->followNext();
+        else
+            std::cout << "Tab follows the next desktop player with --media mpris" << std::endl;
+        break;
     case SDLK_s: {
         char name[64];
         std::snprintf(name, sizeof name, "springboard-sim-%03d.png", ++screenshots_);

@@ -62,8 +62,10 @@ int run(const sim::Options& options) {
     sim::Simulator simulator(options.usesVirtualClock(), options.deviceRoot);
     if (options.media == "mpris") {
         // Without a session bus the demo player stays the source (connect logs why).
-        if (auto source = MprisSource::connect())
+        if (auto source = MprisSource::connect()) {
+            source->pin(options.player);
             MediaRemoteService::shared().setSource(source);
+        }
     }
     if (options.listActions)
         return listActions(simulator, options);

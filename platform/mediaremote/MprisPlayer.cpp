@@ -33,6 +33,7 @@ MprisPlayer::MprisPlayer(sd_bus* bus, std::string name, ChangeHandler changed)
 
 MprisPlayer::~MprisPlayer() {
     cancel(ownerCall_);
+    cancel(processCall_);
     cancel(playerCall_);
     cancel(rootCall_);
     cancel(positionCall_);
@@ -85,7 +86,23 @@ int MprisPlayer::onOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
 void MprisPlayer::setOwner(std::string unique) {
     owner_ = std::move(unique);
     cancel(ownerCall_);
+    cancel(processCall_);
+    process_.reset();
+    processAnswered_ = false;
+    call(&processCall_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+         "GetConnectionUnixProcessID", &MprisPlayer::onProcess, owner_.c_str());
     refresh();
+}
+
+int MprisPlayer::onProcess(sd_bus_message* reply, void* self, sd_bus_error*) {
+    auto* player = static_cast<MprisPlayer*>(self);
+    cancel(player->processCall_);
+    uint32_t pid = 0;
+    if (!player->replyFailed(reply, "finding the process") && sd_bus_message_read(reply, "u", &pid) > 0)
+        player->process_ = pid;
+    player->processAnswered_ = true;
+    player->changed_(*player, Change{.process = true});
+    return 0;
 }
 
 void MprisPlayer::refresh() {

@@ -37,7 +37,9 @@ class MprisPlayer {
         bool started = false;
         // The volume the player reports, or whether it can be set.
         bool volume = false;
-        bool any() const { return info || playing || volume; }
+        // The bus named the process behind the player's connection.
+        bool process = false;
+        bool any() const { return info || playing || volume || process; }
     };
     using ChangeHandler = std::function<void(MprisPlayer&, Change)>;
 
@@ -51,8 +53,13 @@ class MprisPlayer {
     const std::string& owner() const { return owner_; }
     // Asks the bus who owns the name, then reads the player's state.
     void resolveOwner();
-    // A new owning connection: the state is read afresh from it.
+    // A new owning connection: the state is read afresh from it, and the bus
+    // is asked which process the connection belongs to.
     void setOwner(std::string unique);
+    // That process's id; nothing until the bus answered, or when it could not say.
+    std::optional<uint32_t> process() const { return process_; }
+    // The bus answered (with an id or an error) for the current owner.
+    bool isProcessKnown() const { return processAnswered_; }
 
     // Signals from the owner, cursor after the interface name / at the position.
     // The same values sent again change nothing and log nothing.
@@ -91,13 +98,18 @@ class MprisPlayer {
     std::string identity() const;
     // "org.mpris.<app>", the same for every instance of one app.
     std::string bundleIdentifier() const;
+    // The app part of the bus name: "mpv" for org.mpris.MediaPlayer2.mpv.instance42.
+    std::string appName() const;
 
     // Ordering kept by the source: when the player was last seen and last started playing (0: never).
     uint64_t seenOrder = 0;
     uint64_t playOrder = 0;
+    // The source has logged that this player only mirrors others.
+    bool loggedAsMirror = false;
 
   private:
     static int onOwner(sd_bus_message* reply, void* self, sd_bus_error* error);
+    static int onProcess(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onPlayerProperties(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onRootProperties(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onPosition(sd_bus_message* reply, void* self, sd_bus_error* error);
@@ -117,13 +129,13 @@ class MprisPlayer {
     void setPosition(std::optional<double> seconds);
     void takeVolume(std::optional<double> volume, Change& change);
     void writeVolume(double volume);
-    std::string appName() const;
 
     sd_bus* bus_;
     std::string name_;
     std::string owner_;
     ChangeHandler changed_;
     sd_bus_slot* ownerCall_ = nullptr;
+    sd_bus_slot* processCall_ = nullptr;
     sd_bus_slot* playerCall_ = nullptr;
     sd_bus_slot* rootCall_ = nullptr;
     sd_bus_slot* positionCall_ = nullptr;
@@ -140,6 +152,8 @@ class MprisPlayer {
     bool playing_ = false;
     std::optional<double> position_;
     double positionTime_ = 0;
+    std::optional<uint32_t> process_;
+    bool processAnswered_ = false;
     std::optional<double> volume_;
     bool canControl_ = false;
     bool canRaise_ = false;

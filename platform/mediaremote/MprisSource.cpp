@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
+// playerctld re-publishes whichever player was active last under this name.
+constexpr char kPlayerctld[] = "org.mpris.MediaPlayer2.playerctld";
 constexpr uint64_t kListTimeoutMicroseconds = 2000000;
 
 bool isPlayerName(const char* name) {
@@ -168,12 +171,50 @@ void MprisSource::playerChanged(MprisPlayer& player, bool started) {
     choose();
 }
 
+bool MprisSource::mirrorsAnother(const MprisPlayer& player) const {
+    if (player.name() == kPlayerctld)
+        return true;
+    for (const auto& [name, other] : players_) {
+        if (other.get() == &player || other->seenOrder > player.seenOrder || other->name() == kPlayerctld ||
+            other->owner().empty())
+            continue;
+        if (other->owner() == player.owner() || (other->process() && other->process() == player.process()))
+            return true;
+    }
+    return false;
+}
+
+bool MprisSource::isEligible(MprisPlayer& player) const {
+    if (player.owner().empty() || !player.isProcessKnown())
+        return false;
+    if (!mirrorsAnother(player))
+        return true;
+    if (!std::exchange(player.loggedAsMirror, true))
+        base::log("MPRIS: " + player.name() + " mirrors another player; not followed");
+    return false;
+}
+
+bool MprisSource::matchesPin(const MprisPlayer& player) const {
+    return pin_ && (player.name() == *pin_ || player.name() == kPrefix + *pin_ || player.appName() == *pin_ ||
+                    player.identity() == *pin_);
+}
+
 void MprisSource::choose() {
-    const MprisPlayer* best = nullptr;
+    std::vector<const MprisPlayer*> candidates;
+    bool pinnedPresent = false;
     for (const auto& [name, player] : players_) {
+        if (!isEligible(*player))
+            continue;
+        candidates.push_back(player.get());
+        pinnedPresent = pinnedPresent || matchesPin(*player);
+    }
+    const MprisPlayer* best = nullptr;
+    for (const MprisPlayer* player : candidates) {
+        if (pinnedPresent && !matchesPin(*player))
+            continue;
         if (!best ||
             std::pair(player->playOrder, player->seenOrder) > std::pair(best->playOrder, best->seenOrder))
-            best = player.get();
+            best = player;
     }
     followed_ = best ? best->name() : std::string();
     if (announcementQueued_)
@@ -263,6 +304,31 @@ void MprisSource::handleCommand(MRMediaRemoteCommand command) {
         break;
     }
     pump_->watch();
+}
+
+void MprisSource::pin(std::optional<std::string> player) {
+    pin_ = std::move(player);
+    choose();
+}
+
+void MprisSource::followNext() {
+    std::vector<const MprisPlayer*> eligible;
+    for (const auto& [name, player] : players_) {
+        if (isEligible(*player))
+            eligible.push_back(player.get());
+    }
+    auto at = std::find_if(eligible.begin(), eligible.end(),
+                           [&](const MprisPlayer* player) { return player->name() == followed_; });
+    const bool pinnedLast = at != eligible.end() && matchesPin(**at) && at + 1 == eligible.end();
+    if (eligible.empty() || pinnedLast) {
+        pin(std::nullopt);
+    } else {
+        const MprisPlayer* next = at == eligible.end() || at + 1 == eligible.end() ? eligible.front() : *(at + 1);
+        pin(next->name());
+    }
+    base::log(followed_.empty()
+                  ? std::string("MPRIS: no player to follow")
+                  : "MPRIS: following " + followed_ + (pin_ ? " (pinned)" : " (the latest to play)"));
 }
 
 std::optional<float> MprisSource::volume() const {

@@ -5,6 +5,13 @@
 // the one most recently seen. With no player left nothing is loaded and
 // nothing plays.
 //
+// Players that only mirror others are never followed: playerctld's
+// org.mpris.MediaPlayer2.playerctld, and any name whose connection the bus
+// says belongs to a process that already has a player under another name (the
+// first name seen stays). A player becomes eligible once the bus has said
+// which process it is. A pin (see pin()) keeps the source on the players that
+// match it while one of them is on the bus.
+//
 // The record maps the followed player's metadata (title, first artist,
 // length in seconds, artwork bytes from a local artUrl) and its Position,
 // read afresh at each request: the record carries the last read and the time
@@ -68,6 +75,16 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     std::optional<std::string> nowPlayingIdentity() const;
     // The followed player's well-known bus name; nothing when none.
     std::optional<std::string> followedPlayer() const;
+
+    // Follows only players that match `player` while one of them is on the
+    // bus (the usual choice among them), and the usual choice otherwise;
+    // nothing unpins. A player matches by its whole bus name, the name after
+    // "org.mpris.MediaPlayer2.", its app name (any instance) or its Identity.
+    void pin(std::optional<std::string> player);
+    const std::optional<std::string>& pinned() const { return pin_; }
+    // Pins the next eligible player after the followed one, in bus-name
+    // order; from the last pinned one, unpins. Logs what it follows then.
+    void followNext();
     bool isConnected() const;
 
   private:
@@ -88,6 +105,10 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     void announce();
     MprisPlayer* followed() const;
     MprisPlayer* playerOwnedBy(const char* unique) const;
+    // Known to be a player of its own: its process is known and it mirrors no other.
+    bool isEligible(MprisPlayer& player) const;
+    bool mirrorsAnother(const MprisPlayer& player) const;
+    bool matchesPin(const MprisPlayer& player) const;
     void lost(const std::string& why);
 
     sd_bus* bus_;
@@ -98,6 +119,7 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     sd_bus_slot* listCall_ = nullptr;
     std::map<std::string, std::unique_ptr<MprisPlayer>> players_;
     std::string followed_;
+    std::optional<std::string> pin_;
     uint64_t order_ = 0;
     bool announcementQueued_ = false;
     // What the last announcement told of.

@@ -20,13 +20,14 @@ TEST(SimOptions, ReadsEveryOption) {
     auto windowed = std::get<Options>(Options::parse({"--scenario", "a", "--window"}));
     EXPECT_FALSE(windowed.runsHeadless()); // ...unless a window is asked for
     EXPECT_FALSE(std::get<Options>(Options::parse({})).runsHeadless());
+    EXPECT_EQ(std::get<Options>(Options::parse({"--player=mpv", "--media", "mpris"})).player, "mpv");
 }
 
 TEST(SimOptions, RefusesUnknownOptionsAndBadValuesInOneLine) {
     std::vector<std::vector<std::string>> bad = {
         {"--bogus"},       {"--device", "watch"}, {"--device"},        {"--media", "vlc"},
         {"--scenario"},    {"--without", ","},    {"--play=yes"},      {"--headless", "--window"},
-        {"positional"},    {"--screenshot="},
+        {"positional"},    {"--screenshot="},     {"--player", "mpv"}, {"--media", "mpris", "--player"},
     };
     for (const auto& args : bad) {
         auto parsed = Options::parse(args);

@@ -14,6 +14,8 @@
 //                  without RATE all of them before its reply; with RATE (per second)
 //                  it replies at once and sends them at that rate, answering calls meanwhile
 //   badvolume      a well-formed song whose Volume is not a number
+//   twin SUFFIX2   a well-formed song; a second connection of the same process owns
+//                  org.mpris.MediaPlayer2.SUFFIX2 too (and answers nothing)
 // Every mode but wrongtypes has a settable Volume (0.8) and answers Raise; the
 // root properties Raised and VolumeWrites count the calls it got.
 // With TL_FAKE_ART_URL set, every song has that mpris:artUrl.
@@ -234,6 +236,12 @@ int main(int argc, char** argv) {
     std::string name = std::string("org.mpris.MediaPlayer2.") + argv[1];
     if (sd_bus_request_name(bus, name.c_str(), 0) < 0)
         return 4;
+    sd_bus* twin = nullptr;
+    if (mode == "twin") {
+        const std::string second = "org.mpris.MediaPlayer2." + argument;
+        if (sd_bus_open_user(&twin) < 0 || sd_bus_request_name(twin, second.c_str(), 0) < 0)
+            return 4;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     double floodStart = 0;

@@ -305,6 +305,62 @@ TEST_F(MprisSourceTest, TheFollowedPlayersVolumeIsFollowedAndSetAndItCanBeRaised
     base::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+TEST_F(MprisSourceTest, PlayersThatOnlyMirrorOthersAreNeverFollowed) {
+    // playerctld by its name, and a second name of a process that already has a player.
+    startFake("playerctld", "normal", "Playing");
+    startFake("real", "twin", "realcopy");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.real"));
+    base::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(source->followedPlayer(), "org.mpris.MediaPlayer2.real");
+    EXPECT_EQ(source->nowPlayingApplication(), "org.mpris.real");
+    for (const char* mirror : {"org.mpris.MediaPlayer2.playerctld", "org.mpris.MediaPlayer2.realcopy"})
+        EXPECT_TRUE(base::SystemLog::shared().contains(std::string("MPRIS: ") + mirror +
+                                                       " mirrors another player; not followed"))
+            << mirror;
+    // Not even when the real player leaves, or when asked for by name.
+    quitFake("real");
+    ASSERT_TRUE(waitForFollowed(std::nullopt));
+    source->pin("playerctld");
+    base::RunLoop::main().runFor(0.2);
+    EXPECT_FALSE(source->followedPlayer());
+}
+
+TEST_F(MprisSourceTest, APinnedPlayerStaysFollowedAndCyclingGoesThroughThePlayersInOrder) {
+    for (const char* suffix : {"alpha", "beta", "gamma"}) {
+        startFake(suffix, "normal", "Paused");
+        ASSERT_TRUE(waitForFollowed(std::string("org.mpris.MediaPlayer2.") + suffix));
+    }
+    source->pin("beta");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.beta"));
+    // Another player starting to play does not take over from a pinned one.
+    callPlayer("alpha", "PlayPause");
+    base::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(source->followedPlayer(), "org.mpris.MediaPlayer2.beta");
+
+    // Each step pins the next in order; after the last, the latest to play is followed again.
+    struct Step {
+        const char* followed;
+        std::optional<std::string> pinned;
+    } steps[] = {{"gamma", "org.mpris.MediaPlayer2.gamma"},
+                 {"alpha", std::nullopt},
+                 {"beta", "org.mpris.MediaPlayer2.beta"}};
+    for (const Step& step : steps) {
+        source->followNext();
+        EXPECT_EQ(source->followedPlayer(), std::string("org.mpris.MediaPlayer2.") + step.followed);
+        EXPECT_EQ(source->pinned(), step.pinned);
+    }
+    EXPECT_TRUE(base::SystemLog::shared().contains("MPRIS: following org.mpris.MediaPlayer2.alpha (the latest to play)"));
+
+    // A pin whose player is not there yet follows as usual until it comes; then it is followed.
+    source->pin("delta");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.alpha"));
+    startFake("delta", "normal", "Paused");
+    EXPECT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.delta"));
+    // The pinned player leaving: the usual choice again.
+    quitFake("delta");
+    EXPECT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.alpha"));
+}
+
 TEST_F(MprisSourceTest, ValuesOfTheWrongTypeAreAbsent) {
     startFake("wrong", "wrongtypes");
     ASSERT_TRUE(waitFor([&] { return !source->nowPlayingInfo().empty(); }));
@@ -428,8 +484,12 @@ TEST_F(MprisSourceTest, ArtworkOnlyFromRegularLocalFilesAndDataUrls) {
 TEST_F(MprisSourceTest, APlayerVanishingMidCallIsDropped) {
     // It exits on receiving the read of its state, which then never gets an answer.
     startFake("vanishing", "vanish");
-    // Followed when it appears, dropped when it leaves: each a change of what plays.
-    ASSERT_TRUE(waitFor([&] { return infoPosts >= 2 && !source->followedPlayer(); }));
+    // Gone from the bus (it may have come and gone within one turn, which announces nothing).
+    const pid_t pid = fakes.at("vanishing");
+    bool exited = false;
+    ASSERT_TRUE(waitFor([&] { return exited = exited || waitpid(pid, nullptr, WNOHANG) == pid; }));
+    fakes.erase("vanishing");
+    ASSERT_TRUE(waitForFollowed(std::nullopt));
     EXPECT_TRUE(source->nowPlayingInfo().empty());
     EXPECT_FALSE(source->isPlaying());
     // The source still follows players that behave.
