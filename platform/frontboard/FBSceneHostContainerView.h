@@ -12,6 +12,8 @@ class FBSceneHostContainerView : public ui::View {
     bool isHosting() const { return hosting_; }
     void setHosting(bool hosting);
     void drawContent(gfx::DrawingContext& context, const ui::PresentationState& state) const override;
+    // The hosted screen changes under it; its picture is drawn afresh each frame.
+    bool contentChangesWithTime() const override { return hosting_; }
     std::string className() const override { return "FBSceneHostContainerView"; }
 
   private:

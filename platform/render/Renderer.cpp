@@ -10,6 +10,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/PngEncoder.h"
+#include "platform/render/Compositor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Diagnostics.h"
 #include "platform/ui/DisplayTracker.h"
@@ -21,28 +22,6 @@
 
 namespace render {
 namespace {
-
-void addBorder(gfx::DrawingContext& context, const gfx::Rect& bounds, double radius, const ui::Layer& layer) {
-    const double width = std::min({layer.borderWidth(), bounds.width() / 2, bounds.height() / 2});
-    if (!(width > 0)) return;
-    // Stroked on a path half the width inside, so the border lies within the bounds and
-    // its outer edge follows the corner radius.
-    context.setStrokeColor(layer.borderColor());
-    context.setLineWidth(width);
-    context.beginPath();
-    context.addRoundedRect(bounds.insetBy(width / 2, width / 2), std::max(radius - width / 2, 0.0));
-    context.strokePath();
-}
-
-// Subviews back to front: by z position, ties in subview order.
-std::vector<const ui::View*> drawingOrder(const ui::View& view) {
-    std::vector<const ui::View*> order;
-    for (const auto& sub : view.subviews()) order.push_back(sub.get());
-    std::stable_sort(order.begin(), order.end(), [](const ui::View* a, const ui::View* b) {
-        return a->layer().zPosition() < b->layer().zPosition();
-    });
-    return order;
-}
 
 double screenArea(const gfx::Rect& r) { return r.width() * r.height(); }
 
@@ -56,60 +35,13 @@ Renderer::~Renderer() {
     if (surface_) cairo_surface_destroy(surface_);
 }
 
-void Renderer::drawLook(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state,
-                        double now) {
-    const gfx::Rect& bounds = state.bounds;
-    const double radius = std::max(state.cornerRadius, 0.0);
-    if (state.backgroundColor && state.backgroundColor->alpha > 0) {
-        context.setFillColor(*state.backgroundColor);
-        context.beginPath();
-        context.addRoundedRect(bounds, radius);
-        context.fillPath();
-    }
-    {
-        auto clip = context.saveState();
-        if (view.clipsToBounds()) context.clipToRoundedRect(bounds, radius);
-        {
-            auto content = context.saveState();
-            view.drawContent(context, state);
-        }
-        for (const ui::View* sub : drawingOrder(view)) drawView(context, *sub, now);
-    }
-    addBorder(context, bounds, radius, view.layer());
+void Renderer::setKeepsPictures(bool keeps) {
+    keepsPictures_ = keeps;
+    if (!keeps) cache_.clear();
 }
 
 void Renderer::drawView(gfx::DrawingContext& context, const ui::View& view, double now) {
-    if (view.isHidden()) return;
-    const ui::PresentationState state = view.presentationAt(now);
-    if (!(state.alpha > 0)) return;
-    auto guard = context.saveState();
-    context.concat(state.toSuperview());
-    if (!context.canDraw()) return;
-
-    const double progress = std::clamp(state.transitionProgress, 0.0, 1.0);
-    const bool dissolving = progress < 1;
-    if (!dissolving && state.alpha >= 1) return drawLook(context, view, state, now);
-
-    cairo_t* cr = context.cairo();
-    cairo_push_group(cr);
-    drawLook(context, view, state, now);
-    if (dissolving) {
-        // old × (1 − p) + new × p: the old picture fades out while the new look fades in.
-        cairo_pattern_t* fresh = cairo_pop_group(cr);
-        cairo_push_group(cr);
-        if (state.transitionSnapshot) {
-            auto old = context.saveState();
-            context.setAlpha(1 - progress);
-            context.drawImage(state.transitionSnapshot.get(), state.bounds);
-        }
-        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-        cairo_set_source(cr, fresh);
-        cairo_paint_with_alpha(cr, progress);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_pattern_destroy(fresh);
-    }
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, state.alpha);
+    Compositor(nullptr, ui::Screen::main().scale(), now).drawView(context, view);
 }
 
 gfx::ImageRef Renderer::renderView(const ui::View& view, double scale) {
@@ -118,7 +50,7 @@ gfx::ImageRef Renderer::renderView(const ui::View& view, double scale) {
     gfx::ImageContext canvas(state.bounds.standardized().size, scale);
     gfx::DrawingContext& context = canvas.drawing();
     context.translate(-state.bounds.minX(), -state.bounds.minY());
-    drawLook(context, view, state, base::RunLoop::main().now());
+    Compositor(nullptr, scale, base::RunLoop::main().now()).drawLook(context, view, state);
     return canvas.image();
 }
 
@@ -153,22 +85,26 @@ void Renderer::draw(const std::vector<gfx::Rect>& deviceRects) {
     cairo_t* cr = cairo_create(surface_);
     for (const auto& r : deviceRects) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale_, scale_);
+    cache_.beginFrame();
+    Compositor compositor(keepsPictures_ ? &cache_ : nullptr, scale_, base::RunLoop::main().now());
     {
         gfx::DrawingContext context(cr);
-        const double now = base::RunLoop::main().now();
-        auto windows = ui::Application::shared().windows(); // front-most first
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) drawView(context, **it, now);
+        const auto windows = ui::Application::shared().windows(); // front-most first
+        std::vector<const ui::View*> backFirst;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) backFirst.push_back(it->get());
+        compositor.drawScreen(context, backFirst);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
+    cache_.endFrame();
     lastRedrawn_ = deviceRects;
     ++frames_;
-    ui::DisplayTracker::shared().didDisplay();
+    auto& tracker = ui::DisplayTracker::shared();
+    tracker.didDisplay();
+    // Pictures placed on the nearest pixel while they moved are drawn again where they rest.
+    for (const gfx::Rect& r : compositor.unsettled())
+        tracker.markDirty({r.minX() / scale_, r.minY() / scale_, r.width() / scale_, r.height() / scale_});
 }
 
 void Renderer::renderAll() {

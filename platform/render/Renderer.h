@@ -8,8 +8,10 @@
 //
 // Damage: renderIfNeeded() draws only when DisplayTracker says something
 // changed, and when only small parts changed it redraws just those
-// rectangles. Making a Renderer registers it as the views' snapshot provider
-// for cross-dissolve transitions.
+// rectangles. Subtrees that stay the same are composited from pictures kept
+// between frames (see Compositor and LayerCache). Making a Renderer
+// registers it as the views' snapshot provider for cross-dissolve
+// transitions.
 //
 // Main thread only. The surface belongs to the renderer.
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/render/LayerCache.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -56,6 +59,9 @@ public:
     // Device-pixel rectangles the last drawing frame covered.
     const std::vector<gfx::Rect>& lastRedrawnRects() const { return lastRedrawn_; }
     uint64_t framesDrawn() const { return frames_; }
+    // On by default. Off, every frame draws everything afresh and no pictures are kept.
+    void setKeepsPictures(bool keeps);
+    const LayerCache& keptPictures() const { return cache_; }
 
     // One view's look and its subtree in its own bounds (without its position,
     // transform and alpha) at `scale`, on a transparent canvas. Nothing for an
@@ -66,8 +72,6 @@ public:
     static void drawView(gfx::DrawingContext& context, const ui::View& view, double now);
 
 private:
-    static void drawLook(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state,
-                         double now);
     void ensureSurface();
     void layOutWindows();
     void draw(const std::vector<gfx::Rect>& deviceRects);
@@ -77,6 +81,8 @@ private:
     double scale_ = 0;
     std::vector<gfx::Rect> lastRedrawn_;
     uint64_t frames_ = 0;
+    LayerCache cache_;
+    bool keepsPictures_ = true;
 };
 
 } // namespace render

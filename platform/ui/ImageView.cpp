@@ -52,4 +52,9 @@ void ImageView::drawContent(gfx::DrawingContext& context, const PresentationStat
     context.drawImage(image_.get(), imageRect(image_->size(), state.bounds, contentMode_));
 }
 
+gfx::Rect ImageView::contentExtent(const PresentationState& state) const {
+    if (!image_) return state.bounds;
+    return state.bounds.unionWith(imageRect(image_->size(), state.bounds, contentMode_));
+}
+
 } // namespace ui

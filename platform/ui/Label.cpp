@@ -164,21 +164,42 @@ double Label::firstLineTop(const gfx::Rect& bounds, size_t lineCount) const {
     return bounds.minY() + (bounds.height() - lineHeight() * lineCount) / 2;
 }
 
+const std::vector<std::unique_ptr<gfx::TextLayout>>& Label::linesDrawnAt(double width) const {
+    if (drawnWidth_ != width) {
+        drawnWidth_ = width;
+        drawnLines_.clear();
+        for (const auto& line : linesForWidth(width)) drawnLines_.push_back(std::make_unique<gfx::TextLayout>(line, font_));
+    }
+    return drawnLines_;
+}
+
+double Label::lineLeft(const gfx::Rect& bounds, double lineWidth) const {
+    if (alignment_ == TextAlignment::Center) return bounds.minX() + (bounds.width() - lineWidth) / 2;
+    if (alignment_ == TextAlignment::Right) return bounds.maxX() - lineWidth;
+    return bounds.minX();
+}
+
+gfx::Rect Label::contentExtent(const PresentationState& state) const {
+    const gfx::Rect& bounds = state.bounds;
+    const auto& lines = linesDrawnAt(bounds.width());
+    gfx::Rect extent = bounds;
+    // Ink may reach a little past a line's logical box (accents, descenders, overhangs).
+    const double ink = lineHeight() / 4;
+    double y = firstLineTop(bounds, lines.size());
+    for (const auto& layout : lines) {
+        const double w = layout->size().width;
+        extent = extent.unionWith(gfx::Rect(lineLeft(bounds, w), y, w, lineHeight()).insetBy(-ink, -ink));
+        y += lineHeight();
+    }
+    return extent;
+}
+
 void Label::drawContent(gfx::DrawingContext& context, const PresentationState& state) const {
     const gfx::Rect& bounds = state.bounds;
-    if (drawnWidth_ != bounds.width()) {
-        drawnWidth_ = bounds.width();
-        drawnLines_.clear();
-        for (const auto& line : linesForWidth(bounds.width()))
-            drawnLines_.push_back(std::make_unique<gfx::TextLayout>(line, font_));
-    }
-    double y = firstLineTop(bounds, drawnLines_.size());
-    for (const auto& layout : drawnLines_) {
-        const double w = layout->size().width;
-        double x = bounds.minX();
-        if (alignment_ == TextAlignment::Center) x += (bounds.width() - w) / 2;
-        else if (alignment_ == TextAlignment::Right) x = bounds.maxX() - w;
-        layout->draw(context, {x, y}, textColor_);
+    const auto& lines = linesDrawnAt(bounds.width());
+    double y = firstLineTop(bounds, lines.size());
+    for (const auto& layout : lines) {
+        layout->draw(context, {lineLeft(bounds, layout->size().width), y}, textColor_);
         y += lineHeight();
     }
 }

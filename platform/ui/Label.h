@@ -50,6 +50,8 @@ public:
     // The text's size wrapped at size.width (0 = unbounded).
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void drawContent(gfx::DrawingContext& context, const PresentationState& state) const override;
+    // Text taller than the bounds spills above and below them, as drawn.
+    gfx::Rect contentExtent(const PresentationState& state) const override;
     std::string className() const override { return "Label"; }
 
 protected:
@@ -65,6 +67,10 @@ private:
     double measure(const std::string& line) const;
     std::string truncated(const std::string& line, double width) const;
     std::vector<std::string> wrapParagraph(const std::string& paragraph, double width) const;
+    // Left edge of a line of that width in `bounds`, by the alignment.
+    double lineLeft(const gfx::Rect& bounds, double lineWidth) const;
+    // The lines as drawn at a width, laid out again only when the width or the text changed.
+    const std::vector<std::unique_ptr<gfx::TextLayout>>& linesDrawnAt(double width) const;
 
     std::string text_;
     gfx::FontRef font_;

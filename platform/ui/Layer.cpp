@@ -35,6 +35,7 @@ void Layer::setCornerRadius(double r) {
     owner_.record("cornerRadius", cornerRadius_, r);
     cornerRadius_ = r;
     owner_.markDamage();
+    owner_.lookDidChange();
 }
 
 void Layer::setBorderWidth(double w) {
@@ -42,6 +43,7 @@ void Layer::setBorderWidth(double w) {
         return;
     borderWidth_ = w;
     owner_.markDamage();
+    owner_.lookDidChange();
 }
 
 void Layer::setBorderColor(gfx::Color c) {
@@ -49,6 +51,7 @@ void Layer::setBorderColor(gfx::Color c) {
         return;
     borderColor_ = c;
     owner_.markDamage();
+    owner_.lookDidChange();
 }
 
 bool Layer::masksToBounds() const {
@@ -64,6 +67,7 @@ void Layer::setZPosition(double z) {
     zPosition_ = z;
     if (auto parent = owner_.superview())
         parent->markDamage();
+    owner_.placementDidChange();
 }
 
 gfx::Point Layer::position() const {
@@ -79,6 +83,7 @@ void Layer::setAnchorPoint(gfx::Point a) {
     owner_.markDamage();
     anchorPoint_ = a;
     owner_.markDamage();
+    owner_.placementDidChange();
 }
 
 std::optional<double> Layer::valueForKeyPath(const std::string& keyPath) const {
@@ -155,6 +160,7 @@ void Layer::addAnimation(std::shared_ptr<BasicAnimation> animation, const std::s
     animations_[slot] = std::move(entry);
     Animator::shared().viewStartedAnimating(owner_.weak_from_this().lock());
     owner_.markDamage();
+    owner_.placementDidChange();
 }
 
 void Layer::removeAnimationForKey(const std::string& key) {
@@ -177,6 +183,7 @@ void Layer::finish(const std::string& key, bool finished) {
     if (auto handler = entry.animation->didStop_)
         base::MainQueue::async([handler, finished] { handler(finished); });
     owner_.markDamage();
+    owner_.placementDidChange();
 }
 
 std::shared_ptr<const BasicAnimation> Layer::animationForKey(const std::string& key) const {

@@ -56,6 +56,8 @@ public:
     static double scrollOffset(double elapsed, double textWidth, double spacing, double rate, double pause);
 
     void drawContent(gfx::DrawingContext& context, const PresentationState& state) const override;
+    // While it scrolls the text moves with the clock.
+    bool contentChangesWithTime() const override { return rate_ > 0 && needsScrolling(); }
     void layoutSubviews() override;
     void didMoveToWindow() override;
     std::string className() const override { return "MarqueeLabel"; }

@@ -69,11 +69,14 @@ gfx::Rect placeRect(const gfx::AffineTransform& t, const gfx::Rect& r) {
 }
 
 std::atomic<uint64_t> viewsMade{0};
+// Draw generations come from one counter, so no two views (nor two states of one) share one.
+std::atomic<uint64_t> lastDrawGeneration{0};
+uint64_t nextDrawGeneration() { return lastDrawGeneration.fetch_add(1, std::memory_order_relaxed) + 1; }
 std::atomic<uint64_t> viewsAlive{0};
 
 } // namespace
 
-View::View(gfx::Rect frame) {
+View::View(gfx::Rect frame) : drawGeneration_(nextDrawGeneration()) {
     viewsMade.fetch_add(1, std::memory_order_relaxed);
     viewsAlive.fetch_add(1, std::memory_order_relaxed);
     if (!finite(frame)) {
@@ -143,6 +146,7 @@ void View::setBounds(gfx::Rect bounds) {
     record("bounds", bounds_, bounds);
     bounds_ = bounds;
     markDamage();
+    lookDidChange();
     if (!(oldSize == bounds_.size))
         resizeSubviews(oldSize);
 }
@@ -162,6 +166,7 @@ void View::setCenter(gfx::Point center) {
     record("center", center_, center);
     center_ = center;
     markDamage();
+    placementDidChange();
 }
 
 void View::setTransform(gfx::AffineTransform transform) {
@@ -175,6 +180,7 @@ void View::setTransform(gfx::AffineTransform transform) {
     record("transform", transform_, transform);
     transform_ = transform;
     markDamage();
+    placementDidChange();
 }
 
 // ---- Appearance ----
@@ -190,6 +196,7 @@ void View::setAlpha(double alpha) {
     record("alpha", alpha_, alpha);
     alpha_ = alpha;
     markDamage();
+    placementDidChange();
 }
 
 void View::setHidden(bool hidden) {
@@ -197,6 +204,7 @@ void View::setHidden(bool hidden) {
         return;
     hidden_ = hidden;
     markDamage();
+    placementDidChange();
 }
 
 void View::setClipsToBounds(bool clips) {
@@ -204,6 +212,7 @@ void View::setClipsToBounds(bool clips) {
         return;
     clipsToBounds_ = clips;
     markDamage();
+    lookDidChange();
 }
 
 void View::setBackgroundColor(std::optional<gfx::Color> color) {
@@ -212,6 +221,7 @@ void View::setBackgroundColor(std::optional<gfx::Color> color) {
     record("backgroundColor", backgroundColor_, color);
     backgroundColor_ = color;
     markDamage();
+    lookDidChange();
 }
 
 std::shared_ptr<View> View::viewWithTag(int64_t tag) {
@@ -279,15 +289,18 @@ void View::insertSubviewAtIndex(std::shared_ptr<View> view, size_t index) {
             --index;
         subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
         view->markDamage();
+        view->placementDidChange();
         return;
     }
     if (auto old = view->superview_.lock()) {
         view->markDamage();
+        view->placementDidChange();
         std::erase(old->subviews_, view);
     }
     subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
     view->superview_ = weak_from_this();
     view->markDamage();
+    view->placementDidChange();
     view->setNeedsLayout();
     setNeedsLayout();
     view->didMoveToSuperview();
@@ -301,6 +314,7 @@ void View::removeFromSuperview() {
     auto self = shared_from_this(); // the parent's reference may be the last one
     auto oldWindow = window();
     markDamage();
+    placementDidChange();
     std::erase(parent->subviews_, self);
     superview_.reset();
     parent->setNeedsLayout();
@@ -329,6 +343,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
         return;
     std::rotate(it, it + 1, subviews_.end());
     view->markDamage();
+    view->placementDidChange();
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
@@ -337,6 +352,7 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
         return;
     std::rotate(subviews_.begin(), it, it + 1);
     view->markDamage();
+    view->placementDidChange();
 }
 
 // ---- Layout ----
@@ -561,8 +577,19 @@ void View::touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, 
 void View::drawContent(gfx::DrawingContext&, const PresentationState&) const {}
 
 void View::setNeedsDisplay() {
+    lookDidChange();
     if (auto r = screenRect())
         DisplayTracker::shared().markDirty(*r);
+}
+
+void View::lookDidChange() {
+    drawGeneration_ = nextDrawGeneration();
+    placementDidChange();
+}
+
+void View::placementDidChange() {
+    for (auto parent = superview_.lock(); parent; parent = parent->superview_.lock())
+        parent->drawGeneration_ = nextDrawGeneration();
 }
 
 gfx::Rect View::subtreeRectInRoot() const {
@@ -753,6 +780,7 @@ void View::transition(std::shared_ptr<View> view, double duration, unsigned opti
         group->addChangeEnding(now + duration);
         Animator::shared().viewStartedAnimating(view);
         view->markDamage();
+        view->lookDidChange();
     }
     group->commit();
 }

@@ -177,6 +177,21 @@ class View : public std::enable_shared_from_this<View> {
     virtual void drawContent(gfx::DrawingContext& context, const PresentationState& state) const;
     // Marks this view's content for redrawing.
     void setNeedsDisplay();
+    // Changes whenever what the subtree draws in this view's own bounds
+    // coordinates changes: its content, its own look (background, corners,
+    // border, clipping, bounds) or anything of a descendant, placement
+    // included. The view's own placement (center, transform, alpha, anchor,
+    // z position, hidden) is left out: the renderer composites a kept picture
+    // of the subtree with it. Running animations do not change it; the
+    // renderer looks at them itself. Never the same for two views.
+    uint64_t drawGeneration() const { return drawGeneration_; }
+    // True while drawContent draws differently as time passes without the
+    // view marking itself (a scrolling text, another tree shown inside): no
+    // picture of it is kept. Default: false.
+    virtual bool contentChangesWithTime() const { return false; }
+    // Where drawContent may draw, in bounds coordinates; the default is the
+    // bounds. Subclasses that draw past them say how far.
+    virtual gfx::Rect contentExtent(const PresentationState& state) const { return state.bounds; }
     // Model values with running animations applied at the run loop clock's time.
     PresentationState presentation() const;
     // Model values only, in the same form.
@@ -244,6 +259,10 @@ class View : public std::enable_shared_from_this<View> {
     // Drops ended records and transition; answers whether it dropped any.
     bool pruneFinished(double now);
     void markDamage();
+    // Own look or content changed: this view's and every ancestor's generation move on.
+    void lookDidChange();
+    // Placement changed: what the ancestors draw moves on, this view's own picture stays.
+    void placementDidChange();
     bool isBlockedByAnimation() const;
     gfx::Rect subtreeRectInRoot() const;
     void moveToWindow(const std::shared_ptr<Window>& oldWindow);
@@ -275,6 +294,7 @@ class View : public std::enable_shared_from_this<View> {
     std::vector<AnimationRecord> records_;
     std::vector<AnimationRecord> history_;
     std::optional<TransitionRecord> transition_;
+    uint64_t drawGeneration_;
 };
 
 } // namespace ui

@@ -1,0 +1,309 @@
+#include "platform/render/Compositor.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/DrawingContext.h"
+#include "platform/render/LayerCache.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+
+namespace render {
+namespace {
+
+// A rounded rectangle certainly covers its rectangle inset by this share of the corner radius
+// (the inset corner lies at 0.99 radius from the arc's centre).
+constexpr double kRoundedCornerInset = 0.3;
+// Device offsets closer than this to a whole pixel count as on the pixel grid.
+constexpr double kOnPixel = 1e-6;
+
+void addBorder(gfx::DrawingContext& context, const gfx::Rect& bounds, double radius, const ui::Layer& layer) {
+    const double width = std::min({layer.borderWidth(), bounds.width() / 2, bounds.height() / 2});
+    if (!(width > 0)) return;
+    // Stroked on a path half the width inside, so the border lies within the bounds and
+    // its outer edge follows the corner radius.
+    context.setStrokeColor(layer.borderColor());
+    context.setLineWidth(width);
+    context.beginPath();
+    context.addRoundedRect(bounds.insetBy(width / 2, width / 2), std::max(radius - width / 2, 0.0));
+    context.strokePath();
+}
+
+// Subviews back to front: by z position, ties in subview order.
+std::vector<const ui::View*> drawingOrder(const ui::View& view) {
+    std::vector<const ui::View*> order;
+    for (const auto& sub : view.subviews()) order.push_back(sub.get());
+    std::stable_sort(order.begin(), order.end(), [](const ui::View* a, const ui::View* b) {
+        return a->layer().zPosition() < b->layer().zPosition();
+    });
+    return order;
+}
+
+// The clip's bounding box in user space.
+gfx::Rect clipExtents(gfx::DrawingContext& context) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(context.cairo(), &x0, &y0, &x1, &y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool covers(const gfx::Rect& outer, const gfx::Rect& inner) {
+    return !outer.isNull() && !inner.isNull() && outer.minX() <= inner.minX() && outer.minY() <= inner.minY() &&
+           outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
+}
+
+bool onPixel(double v) { return std::abs(v - std::round(v)) < kOnPixel; }
+
+gfx::AffineTransform cairoTransform(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+} // namespace
+
+Compositor::Compositor(LayerCache* cache, double scale, double now) : cache_(cache), scale_(scale), now_(now) {}
+
+const ui::PresentationState& Compositor::presentationOf(const ui::View& view) {
+    auto it = states_.find(&view);
+    if (it == states_.end()) it = states_.emplace(&view, view.presentationAt(now_)).first;
+    return it->second;
+}
+
+const gfx::Rect& Compositor::extentOf(const ui::View& view) {
+    if (auto it = extents_.find(&view); it != extents_.end()) return it->second;
+    const ui::PresentationState& state = presentationOf(view);
+    gfx::Rect extent = state.bounds;
+    if (!view.clipsToBounds()) {
+        extent = extent.unionWith(view.contentExtent(state));
+        for (const auto& sub : view.subviews()) {
+            if (sub->isHidden()) continue;
+            const ui::PresentationState& s = presentationOf(*sub);
+            if (!(s.alpha > 0)) continue;
+            extent = extent.unionWith(s.toSuperview().apply(extentOf(*sub)));
+        }
+    }
+    return extents_[&view] = extent;
+}
+
+bool Compositor::isStill(const ui::View& view, bool self) {
+    if (!self)
+        if (auto it = still_.find(&view); it != still_.end()) return it->second;
+    bool still = !view.contentChangesWithTime();
+    if (still && self) {
+        // The view's own position, transform and opacity may move: the picture is composited with them.
+        for (const auto& r : view.animationRecords())
+            if (r.isRunningAt(now_) && r.property != "center" && r.property != "transform" && r.property != "alpha")
+                still = false;
+        const auto& transition = view.currentTransition();
+        if (transition && now_ < transition->start + transition->duration) still = false;
+    } else if (still) {
+        still = !view.hasRunningAnimations();
+    }
+    for (const auto& sub : view.subviews())
+        if (still && !sub->isHidden()) still = isStill(*sub, false);
+    if (!self) still_[&view] = still;
+    return still;
+}
+
+gfx::Rect Compositor::opaqueRect(const ui::View& view) {
+    if (view.isHidden()) return gfx::Rect::null();
+    const ui::PresentationState& s = presentationOf(view);
+    if (s.alpha < 1 || s.transitionProgress < 1 || !s.backgroundColor || s.backgroundColor->alpha < 1)
+        return gfx::Rect::null();
+    const gfx::AffineTransform t = s.toSuperview();
+    if (t.b != 0 || t.c != 0) return gfx::Rect::null();
+    gfx::Rect r = s.bounds.standardized();
+    const double radius = std::min({s.cornerRadius, r.width() / 2, r.height() / 2});
+    if (radius > 0) r = r.insetBy(radius * kRoundedCornerInset, radius * kRoundedCornerInset);
+    return t.apply(r);
+}
+
+std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order, const gfx::Rect& clip,
+                                      bool& backdropCovered) {
+    std::vector<gfx::Rect> opaque;
+    opaque.reserve(order.size());
+    for (const ui::View* v : order) opaque.push_back(opaqueRect(*v));
+    backdropCovered = std::any_of(opaque.begin(), opaque.end(), [&](const gfx::Rect& o) { return covers(o, clip); });
+    std::vector<bool> show(order.size(), false);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const ui::View& v = *order[i];
+        if (v.isHidden()) continue;
+        const ui::PresentationState& s = presentationOf(v);
+        if (!(s.alpha > 0)) continue;
+        const gfx::Rect seen = s.toSuperview().apply(extentOf(v)).intersection(clip);
+        if (seen.isNull()) continue;
+        bool underOpaque = false;
+        for (size_t j = i + 1; j < order.size() && !underOpaque; ++j) underOpaque = covers(opaque[j], seen);
+        show[i] = !underOpaque;
+    }
+    return show;
+}
+
+void Compositor::drawChildren(gfx::DrawingContext& context, const std::vector<const ui::View*>& order,
+                              const std::vector<bool>& show) {
+    for (size_t i = 0; i < order.size(); ++i)
+        if (show[i]) drawView(context, *order[i]);
+}
+
+void Compositor::drawScreen(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows) {
+    bool covered = false;
+    const auto show = showing(windows, clipExtents(context), covered);
+    if (!covered) {
+        cairo_t* cr = context.cairo();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    drawChildren(context, windows, show);
+}
+
+void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state) {
+    const gfx::Rect& bounds = state.bounds;
+    const double radius = std::max(state.cornerRadius, 0.0);
+    const auto order = drawingOrder(view);
+    bool covered = false;
+    auto show = showing(order, clipExtents(context), covered);
+    if (!covered && state.backgroundColor && state.backgroundColor->alpha > 0) {
+        context.setFillColor(*state.backgroundColor);
+        context.beginPath();
+        context.addRoundedRect(bounds, radius);
+        context.fillPath();
+    }
+    {
+        auto clip = context.saveState();
+        if (view.clipsToBounds()) {
+            context.clipToRoundedRect(bounds, radius);
+            bool unused = false;
+            show = showing(order, clipExtents(context), unused);
+        }
+        if (!covered) {
+            auto content = context.saveState();
+            view.drawContent(context, state);
+        }
+        drawChildren(context, order, show);
+    }
+    addBorder(context, bounds, radius, view.layer());
+}
+
+void Compositor::drawView(gfx::DrawingContext& context, const ui::View& view) {
+    if (view.isHidden()) return;
+    const ui::PresentationState& state = presentationOf(view);
+    if (!(state.alpha > 0)) return;
+    auto guard = context.saveState();
+    context.concat(state.toSuperview());
+    if (!context.canDraw()) return;
+    if (!clipExtents(context).intersects(extentOf(view))) return;
+
+    const double progress = std::clamp(state.transitionProgress, 0.0, 1.0);
+    const bool dissolving = progress < 1;
+    if (!dissolving && cache_ && drawKept(context, view, state)) return;
+    if (!dissolving && state.alpha >= 1) return drawLook(context, view, state);
+
+    cairo_t* cr = context.cairo();
+    cairo_push_group(cr);
+    drawLook(context, view, state);
+    if (dissolving) {
+        // old × (1 − p) + new × p: the old picture fades out while the new look fades in.
+        cairo_pattern_t* fresh = cairo_pop_group(cr);
+        cairo_push_group(cr);
+        if (state.transitionSnapshot) {
+            auto old = context.saveState();
+            context.setAlpha(1 - progress);
+            context.drawImage(state.transitionSnapshot.get(), state.bounds);
+        }
+        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        cairo_set_source(cr, fresh);
+        cairo_paint_with_alpha(cr, progress);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_pattern_destroy(fresh);
+    }
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, state.alpha);
+}
+
+bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state) {
+    LayerCache::Entry& entry = cache_->entryFor(view);
+    const uint64_t generation = view.drawGeneration();
+    const bool unchanged = entry.seenGeneration == generation;
+    entry.seenGeneration = generation;
+    LayerCache::Picture& picture = entry.picture;
+    if (picture.surface && (picture.generation != generation || picture.scale != scale_)) cache_->drop(entry);
+    if (!isStill(view)) return false;
+
+    cairo_t* cr = context.cairo();
+    const gfx::AffineTransform device = cairoTransform(cr);
+    const bool aligned = device.b == 0 && device.c == 0 && device.a == scale_ && device.d == scale_;
+    if (picture.surface && aligned) {
+        const double x = device.tx + scale_ * picture.area.minX(), y = device.ty + scale_ * picture.area.minY();
+        if (!onPixel(x) || !onPixel(y)) {
+            // Inside another picture an off-grid one would be placed wrongly for good: draw afresh.
+            if (keeping_) return false;
+            const bool resting = entry.shownFrame + 1 == cache_->frame() && entry.shownAt == device;
+            if (resting) cache_->drop(entry);
+        }
+    }
+    if (!picture.surface && (!unchanged || keeping_ || !keepPicture(context, view, state))) return false;
+
+    auto guard = context.saveState();
+    cairo_pattern_t* source;
+    if (aligned) {
+        const double x = std::round(device.tx + scale_ * picture.area.minX());
+        const double y = std::round(device.ty + scale_ * picture.area.minY());
+        if (!onPixel(device.tx + scale_ * picture.area.minX()) || !onPixel(device.ty + scale_ * picture.area.minY()))
+            unsettled_.push_back({x, y, picture.area.width() * scale_, picture.area.height() * scale_});
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, picture.surface, x, y);
+        source = cairo_get_source(cr);
+        cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
+    } else {
+        cairo_translate(cr, picture.area.minX(), picture.area.minY());
+        cairo_scale(cr, 1 / scale_, 1 / scale_);
+        cairo_set_source_surface(cr, picture.surface, 0, 0);
+        source = cairo_get_source(cr);
+        cairo_pattern_set_filter(source, CAIRO_FILTER_GOOD);
+    }
+    if (state.alpha >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, state.alpha);
+    entry.shownAt = device;
+    entry.shownFrame = cache_->frame();
+    return true;
+}
+
+bool Compositor::keepPicture(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state) {
+    const gfx::Rect area = extentOf(view);
+    if (area.isEmpty()) return false;
+    // Pixel (0, 0) sits on a device pixel where the view is shown now, so while it stays there
+    // the picture is exactly what drawing it afresh gives; elsewhere on the view's own grid.
+    const gfx::AffineTransform device = cairoTransform(context.cairo());
+    const bool aligned = device.b == 0 && device.c == 0 && device.a == scale_ && device.d == scale_;
+    const double ox = aligned ? device.tx : 0, oy = aligned ? device.ty : 0;
+    const double left = std::floor(ox + scale_ * area.minX()), top = std::floor(oy + scale_ * area.minY());
+    const double right = std::ceil(ox + scale_ * area.maxX()), bottom = std::ceil(oy + scale_ * area.maxY());
+    const double width = right - left, height = bottom - top;
+    if (!(width > 0 && height > 0) || width * height > double(LayerCache::kMaxPicturePixels)) return false;
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    const gfx::Rect placed((left - ox) / scale_, (top - oy) / scale_, width / scale_, height / scale_);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale_, scale_);
+    cairo_translate(cr, -placed.minX(), -placed.minY());
+    {
+        gfx::DrawingContext canvas(cr);
+        keeping_ = true;
+        drawLook(canvas, view, state);
+        keeping_ = false;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cache_->keep(cache_->entryFor(view), surface, view.drawGeneration(), scale_, placed);
+    return true;
+}
+
+} // namespace render

@@ -1,0 +1,87 @@
+#pragma once
+// Draws view trees with their presentation values at one clock time, as the
+// window server composites layers: a subtree that stayed the same from one
+// frame to the next is drawn once into a kept picture (LayerCache) at the
+// screen's scale and from then on composited with the view's presentation
+// position, transform and opacity, so moving, scaling or fading it redraws
+// nothing inside it. A picture shown scaled or turned stays that bitmap until
+// the subtree changes. One moved by a fraction of a device pixel is placed on
+// the nearest pixel while it moves and drawn again once it rests (the
+// renderer asks for that frame), so a still screen is exactly what drawing
+// everything afresh gives.
+//
+// Views that are hidden, fully transparent, outside the clip or under an
+// opaque sibling drawn above them are skipped, and the windows below an
+// opaque window covering the clip.
+//
+// One compositor per frame: it remembers presentation values and extents
+// for that frame. Main thread only.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/PresentationState.h"
+
+namespace gfx {
+class DrawingContext;
+}
+
+namespace ui {
+class View;
+class Window;
+} // namespace ui
+
+namespace render {
+
+class LayerCache;
+
+class Compositor {
+public:
+    // Without a cache everything is drawn afresh. `scale` is the screen's.
+    Compositor(LayerCache* cache, double scale, double now);
+
+    // `view` as it shows in its superview's coordinates.
+    void drawView(gfx::DrawingContext& context, const ui::View& view);
+    // The view's background, content, subviews and border in its own bounds
+    // coordinates, without its position, transform and opacity.
+    void drawLook(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state);
+    // The black backdrop and the windows, back-most first, in screen points.
+    void drawScreen(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows);
+
+    // Device-pixel rectangles of pictures placed on the nearest pixel this frame: the renderer
+    // draws them again in the next frame, where a picture that came to rest is drawn anew.
+    const std::vector<gfx::Rect>& unsettled() const { return unsettled_; }
+
+private:
+    const ui::PresentationState& presentationOf(const ui::View& view);
+    // Where the subtree draws, in the view's bounds coordinates.
+    const gfx::Rect& extentOf(const ui::View& view);
+    // No animation and no content that moves with time inside the subtree, the view's own
+    // placement animations aside: its picture stays right while it moves.
+    bool isStill(const ui::View& view, bool self = true);
+    // The part of `view` in its superview's coordinates that is certainly opaque, or null.
+    gfx::Rect opaqueRect(const ui::View& view);
+    // Which of `order` (back-most first, in one coordinate space) can show inside `clip`;
+    // `backdropCovered` says whether an opaque one covers the whole clip.
+    std::vector<bool> showing(const std::vector<const ui::View*>& order, const gfx::Rect& clip,
+                              bool& backdropCovered);
+    void drawChildren(gfx::DrawingContext& context, const std::vector<const ui::View*>& order,
+                      const std::vector<bool>& show);
+    // Composites the subtree's kept picture (drawing it first when it may be kept). False when
+    // the subtree must be drawn directly.
+    bool drawKept(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state);
+    bool keepPicture(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state);
+
+    LayerCache* cache_;
+    double scale_;
+    double now_;
+    // While a picture is being drawn, pictures inside it are used but no new ones are made.
+    bool keeping_ = false;
+    std::unordered_map<const ui::View*, ui::PresentationState> states_;
+    std::unordered_map<const ui::View*, gfx::Rect> extents_;
+    std::unordered_map<const ui::View*, bool> still_;
+    std::vector<gfx::Rect> unsettled_;
+};
+
+} // namespace render
