@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/graphics/DrawingContext.h"
+#include "platform/render/LayerCache.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/MarqueeLabel.h"
+#include "platform/ui/Window.h"
+#include "RenderTestSupport.h"
+
+using namespace render;
+using gfx::Color;
+using gfx::Rect;
+
+namespace {
+
+// Counts how often its content is drawn.
+class CountingView : public ui::View {
+public:
+    using ui::View::View;
+    void drawContent(gfx::DrawingContext& context, const ui::PresentationState& state) const override {
+        ++draws;
+        context.setFillColor(Color::rgba(0.2, 0.6, 0.9));
+        context.fillRect(state.bounds.insetBy(4, 4));
+    }
+    mutable int draws = 0;
+};
+
+// The largest difference of any channel between two frames of the same size.
+int largestDifference(const gfx::Image& a, const gfx::Image& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.pixels().size(); ++i) worst = std::max(worst, std::abs(int(a.pixels()[i]) - int(b.pixels()[i])));
+    return worst;
+}
+
+// Share of the pixels in which some channel differs by more than `tolerance`.
+double shareDiffering(const gfx::Image& a, const gfx::Image& b, int tolerance) {
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels().size(); i += 4)
+        for (size_t c = 0; c < 4; ++c)
+            if (std::abs(int(a.pixels()[i + c]) - int(b.pixels()[i + c])) > tolerance) {
+                ++differing;
+                break;
+            }
+    return double(differing) / double(a.pixels().size() / 4);
+}
+
+class CompositorTest : public render::testing::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        window = std::make_shared<ui::Window>();
+        window->setBackgroundColor(Color::rgba(0.1, 0.2, 0.3));
+        window->makeKeyAndVisible();
+        makeCard();
+    }
+    void TearDown() override {
+        window->setHidden(true);
+        RenderTest::TearDown();
+    }
+    void makeCard() {
+        if (card) card->removeFromSuperview();
+        card = std::make_shared<ui::View>(Rect{40, 100, 120, 90});
+        card->setBackgroundColor(Color::rgba(0.9, 0.8, 0.2));
+        card->layer().setCornerRadius(14);
+        card->layer().setBorderWidth(1.5);
+        card->setClipsToBounds(true);
+        inner = std::make_shared<CountingView>(Rect{10, 10, 60, 40});
+        card->addSubview(inner);
+        title = std::make_shared<ui::Label>(Rect{10, 55, 100, 20});
+        title->setText("Kept once");
+        card->addSubview(title);
+        window->addSubview(card);
+    }
+    // Draws what changed, as the window does once per loop turn, until nothing is left to draw.
+    void settle(Renderer& renderer) {
+        for (int i = 0; i < 4 && renderer.renderIfNeeded(); ++i) {
+        }
+    }
+    // What a renderer that keeps nothing draws of the screen now.
+    gfx::ImageRef fresh() {
+        Renderer r;
+        r.setKeepsPictures(false);
+        r.renderAll();
+        return r.screenImage();
+    }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::View> card;
+    std::shared_ptr<CountingView> inner;
+    std::shared_ptr<ui::Label> title;
+};
+
+} // namespace
+
+TEST_F(CompositorTest, MovedSubtreeIsCompositedFromItsPictureAndRestsExactlyAsDrawnAfresh) {
+    Renderer renderer;
+    renderer.renderAll();
+    card->setCenter({101, 146}); // seen unchanged a second time: now it is kept
+    settle(renderer);
+    ASSERT_GT(renderer.keptPictures().pictureCount(), 0u);
+
+    // Off the pixel grid the picture is placed on the nearest pixel while it moves and drawn
+    // once more where it comes to rest.
+    struct Step {
+        gfx::Point center;
+        const char* what;
+        int drawnAtRest;
+    };
+    for (const Step step : {Step{{150, 300}, "whole pixels", 0}, Step{{170.3, 420.7}, "a fraction of a pixel", 1},
+                            Step{{90.25, 250.5}, "a half point", 1}}) {
+        const int drawn = inner->draws;
+        card->setCenter(step.center);
+        ASSERT_TRUE(renderer.renderIfNeeded());
+        EXPECT_EQ(inner->draws, drawn) << step.what << ": moving redraws nothing inside";
+        settle(renderer);
+        EXPECT_EQ(inner->draws, drawn + step.drawnAtRest) << step.what;
+        EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << step.what << ": at rest";
+    }
+}
+
+TEST_F(CompositorTest, OwnContentOrSizeDrawsThePictureAgainPlacementAndOpacityDoNot) {
+    Renderer renderer;
+    renderer.renderAll();
+    card->setCenter({100, 150});
+    settle(renderer);
+    int drawn = inner->draws;
+
+    card->setAlpha(0.5);
+    card->setTransform(gfx::AffineTransform::makeScale(1.2, 1.2));
+    settle(renderer);
+    EXPECT_EQ(inner->draws, drawn) << "opacity and scale are composited";
+    // The kept bitmap shown scaled: edges and text soften, nothing moves.
+    EXPECT_LT(shareDiffering(*renderer.screenImage(), *fresh(), 24), 0.005);
+
+    title->setText("Changed");
+    settle(renderer);
+    EXPECT_GT(inner->draws, drawn) << "a change inside draws the subtree again";
+    card->setTransform({});
+    card->setAlpha(1);
+    settle(renderer);
+    drawn = inner->draws;
+    inner->setNeedsDisplay();
+    settle(renderer);
+    EXPECT_GT(inner->draws, drawn);
+    drawn = inner->draws;
+    card->setBounds({0, 0, 130, 90});
+    settle(renderer);
+    EXPECT_GT(inner->draws, drawn);
+    EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1);
+}
+
+TEST_F(CompositorTest, HiddenTransparentClippedAwayAndCoveredViewsAreNotDrawn) {
+    Renderer renderer;
+    renderer.setKeepsPictures(false);
+    struct Case {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"hidden", [&] { inner->setHidden(true); }},
+        {"transparent", [&] { inner->setAlpha(0); }},
+        {"clipped away", [&] { inner->setCenter({400, 40}); }},
+        {"under an opaque sibling",
+         [&] {
+             auto cover = std::make_shared<ui::View>(Rect{0, 0, 120, 90});
+             cover->setBackgroundColor(Color::black());
+             cover->layer().setCornerRadius(6);
+             card->addSubview(cover);
+         }},
+    };
+    for (const Case& c : cases) {
+        makeCard();
+        c.apply();
+        renderer.renderAll();
+        EXPECT_EQ(inner->draws, 0) << c.what;
+        EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 0) << c.what;
+    }
+    makeCard();
+    renderer.renderAll();
+    EXPECT_EQ(inner->draws, 1) << "shown, it is drawn";
+}
+
+TEST_F(CompositorTest, ScrollingTextIsDrawnEveryFrameAndAnimatedChildrenKeepTheParentLive) {
+    auto marquee = std::make_shared<ui::MarqueeLabel>(Rect{10, 10, 60, 20});
+    marquee->setPauseInterval(0);
+    marquee->setText("A title far too long for its label");
+    card->addSubview(marquee);
+    Renderer renderer;
+    for (int frame = 0; frame < 6; ++frame) {
+        base::RunLoop::main().runFor(ui::MarqueeLabel::kFrameInterval);
+        renderer.renderIfNeeded();
+    }
+    EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << "the text shows where the clock has it";
+
+    // The card's picture would freeze its moving child: the card is drawn live while it moves.
+    marquee->removeFromSuperview();
+    settle(renderer);
+    ui::View::animate(1.0, 0, ui::AnimationOption::CurveLinear, [&] { inner->setCenter({80, 40}); });
+    base::RunLoop::main().runFor(0.5);
+    renderer.renderIfNeeded();
+    const auto halfway = render::testing::pixelAtPoint(*renderer.screenImage(), 120, 135);
+    EXPECT_LE(std::abs(halfway[0] - 51) + std::abs(halfway[1] - 153) + std::abs(halfway[2] - 230), 6)
+        << "the child's fill where the animation has it halfway";
+    base::RunLoop::main().runFor(1);
+    settle(renderer);
+    EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << "at the end";
+}
+
+TEST_F(CompositorTest, KeptPicturesStayWithinTheirBounds) {
+    // More large opaque cards than the budget holds, each kept in turn.
+    std::vector<std::shared_ptr<ui::View>> cards;
+    for (int i = 0; i < 12; ++i) {
+        auto big = std::make_shared<ui::View>(Rect{0, 0, 375, 667});
+        big->setBackgroundColor(Color::grey(i / 12.0));
+        big->layer().setCornerRadius(1); // not opaque at its corners, so the ones below still show
+        big->setAlpha(0.9);
+        window->addSubview(big);
+        cards.push_back(big);
+    }
+    Renderer renderer;
+    for (int frame = 0; frame < 4; ++frame) {
+        cards[size_t(frame) % cards.size()]->setCenter({187.5 + frame, 333.5});
+        renderer.renderAll();
+    }
+    EXPECT_LE(renderer.keptPictures().bytes(), LayerCache::kBudgetBytes);
+    EXPECT_GT(renderer.keptPictures().pictureCount(), 0u);
+
+    // Pictures not shown for a while are freed.
+    for (auto& c : cards) c->setHidden(true);
+    for (uint64_t frame = 0; frame <= LayerCache::kIdleFrames + 1; ++frame) {
+        window->setNeedsDisplay();
+        renderer.renderIfNeeded();
+    }
+    EXPECT_LE(renderer.keptPictures().pictureCount(), 1u) << "only the window's own card may be left";
+}
