@@ -129,14 +129,7 @@ base::Value property(const rt::PropertyValue& value, const ViewDescriber& descri
 std::shared_ptr<ui::ViewController> Dump::tuneletController() {
     auto icons = SBIconController::sharedInstance();
     auto root = icons ? icons->_rootFolderController() : nullptr;
-    if (!root)
-        return nullptr;
-    for (const auto& child : root->childViewControllers()) {
-        rt::Class* cls = child ? rt::classOf(*child) : nullptr;
-        if (cls && cls->name() == "TLViewController")
-            return child;
-    }
-    return nullptr;
+    return root ? root->childViewControllerOfClass("TLViewController") : nullptr;
 }
 
 base::Value Dump::describeController(const ui::ViewController& controller, double now) {

@@ -1,5 +1,6 @@
 #include "platform/springboard/SBRootFolderController.h"
 
+#include "platform/runtime/KeyValue.h"
 #include "platform/springboard/SBIconView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -38,4 +39,13 @@ void SBRootFolderController::loadView() {
 
 std::shared_ptr<SBRootFolderView> SBRootFolderController::contentView() {
     return std::static_pointer_cast<SBRootFolderView>(view());
+}
+
+std::shared_ptr<ui::ViewController> SBRootFolderController::childViewControllerOfClass(std::string_view className) const {
+    for (const auto& child : childViewControllers()) {
+        rt::Class* cls = child ? rt::classOf(*child) : nullptr;
+        if (cls && cls->name() == className)
+            return child;
+    }
+    return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class SBApplication;
@@ -21,6 +22,9 @@ class SBRootFolderController : public ui::ViewController {
     void loadView() override;
     // The same view for the controller's life.
     std::shared_ptr<SBRootFolderView> contentView();
+    // The first child controller whose class is registered under `className` (a tweak's
+    // controller, found by name); nothing when there is none.
+    std::shared_ptr<ui::ViewController> childViewControllerOfClass(std::string_view className) const;
 
   private:
     std::vector<Apps> pages_;

@@ -70,10 +70,14 @@ void Shell::boot(const BootOptions& options) {
     if (options.deviceRoot)
         base::DeviceRoot::setPath(*options.deviceRoot);
     ui::Screen::main().setProfile(options.device);
+    if (options.screenSize)
+        ui::Screen::main().setSize(*options.screenSize, 1);
 
     hud_ = std::make_shared<SBHUDController>();
     media_ = std::make_shared<SBMediaController>(hud_);
     springBoard_ = std::make_shared<SpringBoard>();
+    if (options.openOutside)
+        springBoard_->setOutsideApplications(options.openOutside);
     apps_ = std::make_shared<SBApplicationController>();
     workspace_ = std::make_shared<LSApplicationWorkspace>(apps_, springBoard_);
     installApplications();

@@ -25,6 +25,7 @@
 #include "platform/ui/Screen.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
@@ -54,6 +55,10 @@ struct BootOptions {
     // Nothing: the device root base::DeviceRoot already answers.
     std::optional<std::filesystem::path> deviceRoot;
     bool loadTweaks = true;
+    // A desktop's usable area (points, one pixel each) instead of the device's screen.
+    std::optional<gfx::Size> screenSize;
+    // Set on a desktop: the apps are its programs, opened by this (SpringBoard::setOutsideApplications).
+    std::function<void(const std::shared_ptr<SBApplication>&)> openOutside;
 };
 
 // What the simulator's dump shows under "shell".

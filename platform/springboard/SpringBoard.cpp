@@ -39,6 +39,10 @@ gfx::Rect SpringBoard::statusBarFrame() const { return ui::Application::shared()
 void SpringBoard::activateApplication(const std::shared_ptr<SBApplication>& app) {
     if (!app || app == front_)
         return;
+    if (outsideOpener_) {
+        outsideOpener_(app);
+        return;
+    }
     app->launch();
     if (front_) {
         front_->setBackgrounded(true);
@@ -53,7 +57,7 @@ void SpringBoard::activateApplication(const std::shared_ptr<SBApplication>& app)
 }
 
 void SpringBoard::launchSuspended(const std::shared_ptr<SBApplication>& app) {
-    if (app)
+    if (app && !outsideOpener_)
         app->launch();
 }
 

@@ -46,6 +46,10 @@ class SpringBoard {
     void activateApplication(const std::shared_ptr<SBApplication>& app);
     // Starts `app` in the background; nothing changes in front.
     void launchSuspended(const std::shared_ptr<SBApplication>& app);
+    // On a desktop the apps are the desktop's own programs: the shell runs none of them (they
+    // stay not running, with no scene), and bringing one to the front is handed to `open`.
+    using OutsideOpener = std::function<void(const std::shared_ptr<SBApplication>&)>;
+    void setOutsideApplications(OutsideOpener open) { outsideOpener_ = std::move(open); }
     // The app in front goes to the background and the home screen shows.
     void returnToHomeScreen();
     // Told of every change of the app in front (nothing: the home screen), after
@@ -60,4 +64,5 @@ class SpringBoard {
     std::shared_ptr<SBApplication> front_;
     std::shared_ptr<SBApplication> topDisplay_;
     std::function<void(const std::shared_ptr<SBApplication>&)> frontAppObserver_;
+    OutsideOpener outsideOpener_;
 };

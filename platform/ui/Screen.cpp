@@ -1,5 +1,7 @@
 #include "platform/ui/Screen.h"
 
+#include <cassert>
+
 namespace ui {
 
 namespace {
@@ -39,12 +41,21 @@ std::string Screen::nameOfProfile(DeviceProfile profile) {
     return profileData(profile).name;
 }
 
+void Screen::setSize(gfx::Size size, double scale) {
+    assert(size.width > 0 && size.height > 0 && scale > 0);
+    size_ = Size{size, scale};
+}
+
 gfx::Rect Screen::bounds() const {
+    if (size_)
+        return {0, 0, size_->points.width, size_->points.height};
     const auto& p = profileData(profile_);
     return {0, 0, p.width, p.height};
 }
 
 double Screen::scale() const {
+    if (size_)
+        return size_->scale;
     return profileData(profile_).scale;
 }
 

@@ -19,7 +19,14 @@ class Screen {
     // 375 × 812 @3, tablet 768 × 1024 @2. Changing the profile changes what
     // later windows and layouts see; existing windows keep their frames.
     DeviceProfile profile() const { return profile_; }
-    void setProfile(DeviceProfile profile) { profile_ = profile; }
+    // Also ends a size set with setSize().
+    void setProfile(DeviceProfile profile) {
+        profile_ = profile;
+        size_.reset();
+    }
+    // A screen of another size than the profile's (a desktop's usable area), in points at
+    // `scale` pixels per point; both must be positive. Until the next setProfile().
+    void setSize(gfx::Size size, double scale);
     // "phone", "phone-plus", "phone-x", "tablet"; other names answer nothing.
     static std::optional<DeviceProfile> profileNamed(std::string_view name);
     static std::string nameOfProfile(DeviceProfile profile);
@@ -32,6 +39,11 @@ class Screen {
   private:
     Screen() = default;
     DeviceProfile profile_ = DeviceProfile::Phone;
+    struct Size {
+        gfx::Size points;
+        double scale;
+    };
+    std::optional<Size> size_;
 };
 
 } // namespace ui

@@ -1,0 +1,21 @@
+#pragma once
+// tunelet-desktop's command line.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace desk {
+
+struct Options {
+    std::optional<std::filesystem::path> deviceRoot;
+    std::optional<std::string> display;
+    bool help = false;
+
+    static std::string usage();
+    // The options, or a one-line error naming the offending argument.
+    static std::variant<Options, std::string> parse(const std::vector<std::string>& args);
+};
+
+} // namespace desk

@@ -1,0 +1,259 @@
+#include "platform/desktop/DesktopSession.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/base/SystemLog.h"
+#include "platform/base/Timer.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/PlayerWindow.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/TouchSequences.h"
+
+#include <SDL.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace desktop {
+
+namespace {
+constexpr uint64_t kFinger = 1, kPinchLeft = 2, kPinchRight = 3;
+constexpr double kMaximumPinchSpan = 10000;
+
+PlayerWindow::Frame pixelsAround(const gfx::Rect& r, gfx::Point offset) {
+    const int x0 = int(std::floor(r.minX() + offset.x)), y0 = int(std::floor(r.minY() + offset.y));
+    const int x1 = int(std::ceil(r.maxX() + offset.x)), y1 = int(std::ceil(r.maxY() + offset.y));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+} // namespace
+
+DesktopSession::DesktopSession() = default;
+
+DesktopSession::~DesktopSession() {
+    auto& loop = base::RunLoop::main();
+    if (source_)
+        loop.removeSource(source_);
+    if (observer_)
+        loop.removeObserver(observer_);
+    for (auto* timer : {&forceTimer_, &pinchTimer_})
+        if (*timer)
+            (*timer)->invalidate();
+    window_.reset();
+    if (videoStarted_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopSession::start(const std::optional<std::string>& display) {
+    // SIGINT and SIGTERM end the process as usual; X11 also under Wayland (XWayland).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // The player is never focused: its first click is a tap like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        base::log(std::string("desktop: cannot open the X display: ") + SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    auto displays = DisplayLayout::current();
+    if (displays.empty()) {
+        base::log("desktop: the X display reports no screen to show the player on");
+        return false;
+    }
+    auto settings = base::UserDefaults::initWithSuiteName(kDomain);
+    auto stored = settings ? settings->objectForKey("display") : std::nullopt;
+    std::string remembered = display.value_or(stored && stored->asString() ? *stored->asString() : "");
+    const DisplayLayout::Display& chosen = displays[DisplayLayout::choose(displays, remembered)];
+    if (display && chosen.name != *display) {
+        std::string names;
+        for (const auto& d : displays)
+            names += (names.empty() ? "" : ", ") + d.name;
+        base::log("desktop: no display named " + *display + " (there are: " + names + "); using " + chosen.name);
+    } else if (display && settings) {
+        settings->setObject("display", base::Value(chosen.name));
+        settings->synchronize();
+    }
+    window_ = std::make_unique<PlayerWindow>("Tunelet12");
+    if (!window_->open())
+        return false;
+    displayName_ = chosen.name;
+    origin_ = chosen.usable.origin;
+    usable_ = chosen.usable;
+    shell_.boot(chosen.usable.size, [this](const std::shared_ptr<SBApplication>& app) { opener_.open(app); });
+    renderer_ = std::make_unique<render::Renderer>();
+    return true;
+}
+
+void DesktopSession::run() {
+    auto& loop = base::RunLoop::main();
+    observer_ = loop.addBeforeWaitingObserver([this] { beforeWaiting(); });
+    source_ = loop.addSource(window_->connectionDescriptor(), POLLIN, [this](short) { pumpEvents(); });
+    loop.run();
+}
+
+void DesktopSession::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle(event);
+}
+
+void DesktopSession::beforeWaiting() {
+    pumpEvents();
+    present();
+    // Talking to the server may have read input into Xlib's queue, where poll() no longer
+    // sees it: such events get one more turn of the loop instead of waiting.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        base::RunLoop::main().post([] {});
+}
+
+void DesktopSession::present() {
+    const bool drew = renderer_->renderIfNeeded();
+    auto player = shell_.playerFrame();
+    if (!player) {
+        window_->hide();
+        return;
+    }
+    const PlayerWindow::Frame frame = pixelsAround(player->rect, origin_);
+    if (!drew && window_->isShown() && frame == window_->frame() && !window_->isStale())
+        return;
+    std::vector<PlayerWindow::Frame> areas;
+    if (drew)
+        for (const gfx::Rect& r : renderer_->lastRedrawnRects())
+            areas.push_back(pixelsAround(r, origin_));
+    window_->show(frame, player->cornerRadius, renderer_->surface(), origin_, areas);
+}
+
+void DesktopSession::displaysChanged() {
+    auto displays = DisplayLayout::current();
+    if (displays.empty())
+        return;
+    // The display the player was left on, while it is there; else the primary.
+    auto settings = base::UserDefaults::initWithSuiteName(kDomain);
+    auto stored = settings ? settings->objectForKey("display") : std::nullopt;
+    std::string remembered = stored && stored->asString() ? *stored->asString() : displayName_;
+    const DisplayLayout::Display& chosen = displays[DisplayLayout::choose(displays, remembered)];
+    if (chosen.name == displayName_ && chosen.usable == usable_)
+        return;
+    base::log("desktop: the player moves to display " + chosen.name);
+    displayName_ = chosen.name;
+    origin_ = chosen.usable.origin;
+    usable_ = chosen.usable;
+    shell_.resizeScreen(chosen.usable.size);
+}
+
+gfx::Point DesktopSession::pointer() const {
+    auto root = window_->pointerOnRoot();
+    return root ? gfx::Point{root->x - origin_.x, root->y - origin_.y} : last_;
+}
+
+double DesktopSession::firmForce() const {
+    if (button_ != SDL_BUTTON_RIGHT)
+        return 0;
+    double rise = std::clamp((base::RunLoop::main().now() - pressStart_) / kFirmPressRise, 0.0, 1.0);
+    return rise * ui::TouchSequence::kTypicalMaximumForce;
+}
+
+void DesktopSession::sendFinger(int phase, gfx::Point location, double force) {
+    ui::RawTouchEvent event;
+    event.touches.push_back({kFinger, static_cast<ui::TouchPhase>(phase), location, force,
+                             force > 0 ? ui::TouchSequence::kTypicalMaximumForce : 0});
+    ui::Application::shared().sendTouches(event);
+}
+
+void DesktopSession::sendPinch(int phase) {
+    ui::RawTouchEvent event;
+    auto touchPhase = static_cast<ui::TouchPhase>(phase);
+    const double half = pinchSpan_ / 2;
+    event.touches.push_back({kPinchLeft, touchPhase, {pinchCentre_.x - half, pinchCentre_.y}, 0, 0});
+    event.touches.push_back({kPinchRight, touchPhase, {pinchCentre_.x + half, pinchCentre_.y}, 0, 0});
+    ui::Application::shared().sendTouches(event);
+}
+
+void DesktopSession::wheel(double notches) {
+    if (notches == 0 || button_)
+        return;
+    if (!pinching_) {
+        auto player = shell_.playerFrame();
+        if (!player)
+            return;
+        pinching_ = true;
+        pinchCentre_ = {player->rect.midX(), player->rect.midY()};
+        pinchSpan_ = kPinchSpan;
+        sendPinch(int(ui::TouchPhase::Began));
+        // Past the recogniser's threshold first, so the notch itself scales.
+        pinchSpan_ += ui::PinchGestureRecognizer::kStartSpanChange + 1;
+        sendPinch(int(ui::TouchPhase::Moved));
+    }
+    pinchSpan_ = std::clamp(pinchSpan_ * std::pow(kWheelStep, notches), 1.0, kMaximumPinchSpan);
+    sendPinch(int(ui::TouchPhase::Moved));
+    if (pinchTimer_)
+        pinchTimer_->invalidate();
+    pinchTimer_ = base::Timer::scheduled(kPinchRest, false, [this](base::Timer&) {
+        sendPinch(int(ui::TouchPhase::Ended));
+        pinching_ = false;
+    });
+}
+
+void DesktopSession::handle(const SDL_Event& event) {
+    auto& loop = base::RunLoop::main();
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.which == SDL_TOUCH_MOUSEID || button_ || pinching_ ||
+            (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT))
+            break;
+        button_ = event.button.button;
+        pressStart_ = loop.now();
+        last_ = pointer();
+        sendFinger(int(ui::TouchPhase::Began), last_, firmForce());
+        if (button_ == SDL_BUTTON_RIGHT) {
+            // The force keeps rising while the finger rests: sent at a touch screen's rate.
+            forceTimer_ = base::Timer::scheduled(ui::TouchSequence::kStepInterval, true, [this](base::Timer&) {
+                sendFinger(int(ui::TouchPhase::Moved), last_, firmForce());
+            });
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        // Hovering is not a touch: only drags count.
+        if (button_ && event.motion.which != SDL_TOUCH_MOUSEID) {
+            last_ = pointer();
+            sendFinger(int(ui::TouchPhase::Moved), last_, firmForce());
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != button_ || event.button.which == SDL_TOUCH_MOUSEID)
+            break;
+        last_ = pointer();
+        sendFinger(int(ui::TouchPhase::Ended), last_, firmForce());
+        button_ = 0;
+        if (forceTimer_) {
+            forceTimer_->invalidate();
+            forceTimer_.reset();
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (SDL_GetModState() & KMOD_CTRL) {
+            const double notches = event.wheel.preciseY;
+            wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            window_->invalidate();
+        break;
+    case SDL_DISPLAYEVENT:
+        displaysChanged();
+        break;
+    case SDL_QUIT:
+        loop.stop();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace desktop

@@ -1,0 +1,95 @@
+#pragma once
+// tunelet-desktop's run: the desktop shell on the display the player was left
+// on, the player's own window following the player, and the mouse as the
+// finger, on the real clock until the process is ended.
+//
+// Input (only on the player's window; hovering is not a touch):
+//   left button            the finger: tap, double tap, swipes, drag, long press
+//   right button           a firm press, rising to full force over kFirmPressRise
+//   Ctrl + wheel           a pinch about the player's centre, kWheelStep a notch,
+//                          ending kPinchRest after the last notch
+// Touches are placed where the pointer is on the root window (asked of the X
+// server), so a window that moves under the pointer during a drag does not
+// shift them.
+//
+// Waiting: the X connection is a descriptor of the main run loop; before the
+// loop waits, queued events are handled and, when the renderer drew, the
+// player's pixels are shown. Nothing polls: paused and still, the loop sleeps.
+//
+// Main thread only. One per process.
+#include "platform/desktop/AppOpener.h"
+#include "platform/desktop/DesktopShell.h"
+#include "platform/desktop/DisplayLayout.h"
+#include "platform/graphics/Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+union SDL_Event;
+namespace base {
+class Timer;
+}
+namespace render {
+class Renderer;
+}
+
+namespace desktop {
+
+class PlayerWindow;
+
+class DesktopSession {
+  public:
+    static constexpr double kFirmPressRise = 0.3;
+    static constexpr double kWheelStep = 1.1;
+    static constexpr double kPinchRest = 0.3;
+    static constexpr double kPinchSpan = 40; // points between the two fingers at the start
+    // The host's own settings (the display the player is on), beside the player's domain.
+    static constexpr char kDomain[] = "com.vantor.tunelet12.desktop";
+
+    DesktopSession();
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // Starts the video subsystem, boots the shell on the display named `display` (or the
+    // remembered one) and opens the window; false, with one log line, when it cannot.
+    bool start(const std::optional<std::string>& display);
+    // Runs until the loop is stopped.
+    void run();
+
+  private:
+    void pumpEvents();
+    void handle(const SDL_Event& event);
+    void beforeWaiting();
+    void present();
+    void displaysChanged();
+    // Screen points of the pointer now.
+    gfx::Point pointer() const;
+    void sendFinger(int phase, gfx::Point location, double force);
+    void sendPinch(int phase);
+    double firmForce() const;
+    void wheel(double notches);
+
+    DesktopShell shell_;
+    AppOpener opener_;
+    std::unique_ptr<render::Renderer> renderer_;
+    std::unique_ptr<PlayerWindow> window_;
+    std::string displayName_;
+    gfx::Rect usable_;  // the screen on the root window
+    gfx::Point origin_; // its top left
+    bool videoStarted_ = false;
+    uint64_t source_ = 0;
+    uint64_t observer_ = 0;
+
+    uint8_t button_ = 0; // SDL button held as the finger
+    double pressStart_ = 0;
+    gfx::Point last_;
+    std::shared_ptr<base::Timer> forceTimer_;
+    bool pinching_ = false;
+    gfx::Point pinchCentre_;
+    double pinchSpan_ = 0;
+    std::shared_ptr<base::Timer> pinchTimer_;
+};
+
+} // namespace desktop

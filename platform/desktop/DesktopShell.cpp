@@ -1,0 +1,141 @@
+#include "platform/desktop/DesktopShell.h"
+
+#include "platform/activator/LAActivator.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/SystemLog.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/notify/notify.h"
+#include "platform/runtime/KeyValue.h"
+#include "platform/springboard/SBApplicationController.h"
+#include "platform/springboard/SBIconController.h"
+#include "platform/springboard/SBSimpleAppScreen.h"
+#include "platform/springboard/SBStatusBar.h"
+#include "platform/springboard/Shell.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <any>
+
+namespace desktop {
+
+namespace {
+constexpr char kDomain[] = "com.vantor.tunelet12";
+constexpr char kPhoneDefaultApp[] = "com.apple.Music";
+const gfx::Color kAppColor = gfx::Color::rgba(0.36, 0.38, 0.44);
+
+template <class T> std::shared_ptr<T> objectForKey(const ui::ViewController& controller, const char* key) {
+    auto value = rt::valueForKey(controller, key);
+    const std::any* object = value ? std::get_if<std::any>(&*value) : nullptr;
+    auto* view = object ? std::any_cast<std::shared_ptr<ui::View>>(object) : nullptr;
+    return view ? std::dynamic_pointer_cast<T>(*view) : nullptr;
+}
+} // namespace
+
+void DesktopShell::boot(gfx::Size screen, Opener openOutside) {
+    springboard::BootOptions options;
+    options.screenSize = screen;
+    options.openOutside = std::move(openOutside);
+    springboard::Shell& shell = springboard::Shell::shared();
+    shell.boot(options);
+    // Only the player's window is drawn: the phone's home screen and status bar stay hidden.
+    if (const auto& home = shell.homeScreenWindow())
+        home->setHidden(true);
+    if (const auto& bar = shell.statusBar())
+        bar->window()->setHidden(true);
+    installDefaultApp();
+    int token = 0;
+    // Queued once more, so that the player's own handler (registered first, at load) has
+    // rebuilt the player before it is shown again.
+    notify_register_dispatch(kSettingsChanged, &token, base::Queue::main(), [this](int) {
+        base::MainQueue::async([this] {
+            installDefaultApp();
+            showPlayer();
+        });
+    });
+    showPlayer();
+    base::RunLoop::main().runUntilIdle();
+}
+
+std::shared_ptr<ui::ViewController> DesktopShell::controller() const {
+    auto icons = SBIconController::sharedInstance();
+    auto root = icons ? icons->_rootFolderController() : nullptr;
+    return root ? root->childViewControllerOfClass("TLViewController") : nullptr;
+}
+
+std::optional<bool> DesktopShell::flag(const char* key) const {
+    auto player = controller();
+    auto value = player ? rt::valueForKey(*player, key) : std::nullopt;
+    const base::Value* plain = value ? std::get_if<base::Value>(&*value) : nullptr;
+    if (!plain)
+        return std::nullopt;
+    if (auto integer = plain->asInteger())
+        return *integer != 0;
+    return plain->asBool();
+}
+
+std::shared_ptr<ui::View> DesktopShell::playerView() const {
+    auto player = controller();
+    return player ? objectForKey<ui::View>(*player, "tuneletView") : nullptr;
+}
+
+void DesktopShell::showPlayer() {
+    auto dispatcher = LAActivator::sharedInstance();
+    if (!dispatcher || !controller()) {
+        base::log("desktop: no player to show (the tweak or the gesture dispatcher is missing)");
+        return;
+    }
+    dispatcher->sendEventToListener("desktop", flag("isGrabber").value_or(false) ? kShowGrabberListener : kShowListener);
+}
+
+std::optional<DesktopShell::PlayerFrame> DesktopShell::playerFrame() const {
+    auto player = controller();
+    auto view = playerView();
+    // Mode 2: in the system-wide window.
+    auto mode = player ? rt::valueForKey(*player, "mode") : std::nullopt;
+    const base::Value* modeValue = mode ? std::get_if<base::Value>(&*mode) : nullptr;
+    if (!view || !modeValue || modeValue->asInteger() != 2)
+        return std::nullopt;
+    // Bounds to screen through every ancestor's presentation; the window itself has none.
+    const ui::PresentationState state = view->presentation();
+    gfx::AffineTransform toScreen = state.toSuperview();
+    std::shared_ptr<ui::View> ancestor = view->superview();
+    for (; ancestor; ancestor = ancestor->superview()) {
+        if (!ancestor->superview()) {
+            auto window = std::dynamic_pointer_cast<ui::Window>(ancestor);
+            if (!window || window->isHidden())
+                return std::nullopt;
+        }
+        toScreen = toScreen.concat(ancestor->presentation().toSuperview());
+    }
+    const double scale = std::hypot(toScreen.a, toScreen.b);
+    return PlayerFrame{toScreen.apply(state.bounds), state.cornerRadius * scale};
+}
+
+void DesktopShell::installDefaultApp() {
+    auto apps = SBApplicationController::sharedInstance();
+    if (!apps)
+        return;
+    auto stored = base::UserDefaults::initWithSuiteName(kDomain)->objectForKey("defaultApp");
+    const base::Array* list = stored ? stored->asArray() : nullptr;
+    const base::Dictionary* first = list && !list->empty() ? list->front().asDictionary() : nullptr;
+    auto it = first ? first->find("bundleID") : base::Dictionary::const_iterator{};
+    const std::string* id = first && it != first->end() ? it->second.asString() : nullptr;
+    const std::string bundle = id && !id->empty() ? *id : kPhoneDefaultApp;
+    if (apps->applicationWithBundleIdentifier(bundle))
+        return;
+    apps->install(
+        std::make_shared<SBApplication>(bundle, bundle, kAppColor, std::make_shared<SBSimpleAppScreen>(bundle, kAppColor)));
+}
+
+void DesktopShell::resizeScreen(gfx::Size screen) {
+    ui::Screen::main().setSize(screen, 1);
+    auto player = controller();
+    auto window = player ? objectForKey<ui::Window>(*player, "window") : nullptr;
+    if (!window)
+        return;
+    window->setFrame(ui::Screen::main().bounds());
+    player->viewWillLayoutSubviews();
+}
+
+} // namespace desktop

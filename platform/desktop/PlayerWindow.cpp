@@ -1,0 +1,196 @@
+#include "platform/desktop/PlayerWindow.h"
+
+#include "platform/base/SystemLog.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace desktop {
+
+struct PlayerWindow::X11 {
+    Display* display = nullptr;
+    Window window = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    bool shape = false;
+};
+
+PlayerWindow::PlayerWindow(std::string title) : title_(std::move(title)), x11_(std::make_unique<X11>()) {}
+
+PlayerWindow::~PlayerWindow() {
+    if (x11_->gc)
+        XFreeGC(x11_->display, x11_->gc);
+    if (window_)
+        SDL_DestroyWindow(window_);
+}
+
+bool PlayerWindow::open() {
+    if (window_)
+        return true;
+    window_ = SDL_CreateWindow(title_.c_str(), 0, 0, 1, 1,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                   SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY);
+    if (!window_) {
+        base::log(std::string("desktop: cannot make the player's window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+        base::log("desktop: the display is not X11 (under Wayland, run with XWayland: SDL_VIDEODRIVER=x11)");
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    x11_->display = info.info.x11.display;
+    x11_->window = info.info.x11.window;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(x11_->display, x11_->window, &attributes);
+    x11_->visual = attributes.visual;
+    x11_->depth = attributes.depth;
+    // The renderer's pixels are 32-bit words 0xAARRGGBB; they go up unconverted.
+    if (attributes.depth < 24 || x11_->visual->red_mask != 0xFF0000 || x11_->visual->green_mask != 0xFF00 ||
+        x11_->visual->blue_mask != 0xFF) {
+        base::log("desktop: the display's visual is not 24-bit true colour; cannot show the player");
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    x11_->gc = XCreateGC(x11_->display, x11_->window, 0, nullptr);
+    int event = 0, error = 0;
+    x11_->shape = XShapeQueryExtension(x11_->display, &event, &error);
+    if (!x11_->shape)
+        base::log("desktop: the X server has no SHAPE extension; the player's window keeps square corners");
+    return true;
+}
+
+int PlayerWindow::connectionDescriptor() const {
+    return x11_->display ? ConnectionNumber(x11_->display) : -1;
+}
+
+std::vector<PlayerWindow::Frame> PlayerWindow::shapeBands(int width, int height, double radius) {
+    std::vector<Frame> bands;
+    if (width <= 0 || height <= 0)
+        return bands;
+    radius = std::clamp(radius, 0.0, std::min(width, height) / 2.0);
+    auto inset = [&](int row) {
+        // How far the row's middle lies inside a corner's circle, from the circle's centre line.
+        const double fromEdge = std::min(row + 0.5, height - row - 0.5);
+        if (fromEdge >= radius)
+            return 0;
+        const double d = radius - fromEdge;
+        return int(std::lround(radius - std::sqrt(radius * radius - d * d)));
+    };
+    for (int row = 0; row < height; ++row) {
+        const int in = inset(row);
+        if (!bands.empty() && bands.back().x == in && bands.back().y + bands.back().height == row)
+            ++bands.back().height;
+        else
+            bands.push_back({in, row, width - 2 * in, 1});
+    }
+    return bands;
+}
+
+void PlayerWindow::reshape(int width, int height, double radius) {
+    if (!x11_->shape)
+        return;
+    std::vector<XRectangle> rectangles;
+    for (const Frame& band : shapeBands(width, height, radius))
+        rectangles.push_back({short(band.x), short(band.y), (unsigned short)band.width, (unsigned short)band.height});
+    XShapeCombineRectangles(x11_->display, x11_->window, ShapeBounding, 0, 0, rectangles.data(),
+                            int(rectangles.size()), ShapeSet, YXBanded);
+}
+
+void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* image, gfx::Point imageOrigin,
+                        const std::vector<Frame>& areas) {
+    if (!window_)
+        return;
+    if (frame.width <= 0 || frame.height <= 0) {
+        hide();
+        return;
+    }
+    Display* display = x11_->display;
+    const bool resized = frame.width != frame_.width || frame.height != frame_.height || radius != radius_;
+    const bool moved = resized || frame.x != frame_.x || frame.y != frame_.y || !shown_;
+    if (resized) {
+        // A fixed size, and a place the window manager is to take as the user's.
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = USPosition | USSize | PMinSize | PMaxSize;
+        hints->x = frame.x;
+        hints->y = frame.y;
+        hints->width = hints->min_width = hints->max_width = frame.width;
+        hints->height = hints->min_height = hints->max_height = frame.height;
+        XSetWMNormalHints(display, x11_->window, hints);
+        XFree(hints);
+        reshape(frame.width, frame.height, radius);
+    }
+    if (moved)
+        XMoveResizeWindow(display, x11_->window, frame.x, frame.y, unsigned(frame.width), unsigned(frame.height));
+    if (!shown_)
+        XMapRaised(display, x11_->window);
+    const bool whole = moved || stale_;
+    frame_ = frame;
+    radius_ = radius;
+    shown_ = true;
+    stale_ = false;
+
+    if (image && cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
+        cairo_surface_flush(image);
+        const int imageWidth = cairo_image_surface_get_width(image);
+        const int imageHeight = cairo_image_surface_get_height(image);
+        XImage* x = XCreateImage(display, x11_->visual, unsigned(x11_->depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(cairo_image_surface_get_data(image)), unsigned(imageWidth),
+                                 unsigned(imageHeight), 32, cairo_image_surface_get_stride(image));
+        if (x) {
+            // Cairo's words are in the machine's order; Xlib swaps for a server of the other order.
+            x->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+            const int ox = int(std::lround(imageOrigin.x)), oy = int(std::lround(imageOrigin.y));
+            auto put = [&](const Frame& area) {
+                const int x0 = std::max({area.x, frame.x, ox}), y0 = std::max({area.y, frame.y, oy});
+                const int x1 = std::min({area.x + area.width, frame.x + frame.width, ox + imageWidth});
+                const int y1 = std::min({area.y + area.height, frame.y + frame.height, oy + imageHeight});
+                if (x1 > x0 && y1 > y0)
+                    XPutImage(display, x11_->window, x11_->gc, x, x0 - ox, y0 - oy, x0 - frame.x, y0 - frame.y,
+                              unsigned(x1 - x0), unsigned(y1 - y0));
+            };
+            if (whole)
+                put(frame);
+            else
+                for (const Frame& area : areas)
+                    put(area);
+            x->data = nullptr; // the surface's
+            XDestroyImage(x);
+        }
+    }
+    XFlush(display);
+}
+
+std::optional<gfx::Point> PlayerWindow::pointerOnRoot() const {
+    if (!x11_->display)
+        return std::nullopt;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(x11_->display, x11_->window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return std::nullopt;
+    return gfx::Point{double(rootX), double(rootY)};
+}
+
+void PlayerWindow::hide() {
+    if (!shown_)
+        return;
+    XUnmapWindow(x11_->display, x11_->window);
+    XFlush(x11_->display);
+    shown_ = false;
+}
+
+} // namespace desktop

@@ -1,0 +1,81 @@
+#pragma once
+// The player's own window on an X11 display (XWayland too): borderless, above
+// other windows, out of the taskbar and the window switcher (a utility
+// window), exactly the player's frame, with the player's rounded corners as
+// its shape so the desktop shows through them.
+//
+// SDL makes the window and reads its input; moving, resizing, shaping and
+// drawing go straight to the X server, so none of them waits for a window
+// manager's answer, and a move, its new shape and the pixels shown with it
+// reach the server in one batch: the window follows the player on the same
+// frame. Pixels come from the renderer's frame without scaling (a desktop
+// point is one pixel).
+//
+// Main thread only; SDL's video subsystem must be started before open().
+#include "platform/graphics/Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace desktop {
+
+class PlayerWindow {
+  public:
+    // Whole pixels in root-window coordinates.
+    struct Frame {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Frame&) const = default;
+    };
+
+    explicit PlayerWindow(std::string title);
+    ~PlayerWindow();
+    PlayerWindow(const PlayerWindow&) = delete;
+    PlayerWindow& operator=(const PlayerWindow&) = delete;
+
+    // Makes the (hidden) window; false, with one log line, when the display is not X11 or its
+    // visual is not 24-bit true colour.
+    bool open();
+    SDL_Window* sdlWindow() const { return window_; }
+    // The X connection's descriptor, for the run loop to wait on.
+    int connectionDescriptor() const;
+
+    // Shows the window at `frame` with corners of `radius` pixels and copies into it the
+    // part of `image` (opaque ARGB32 whose pixel (0, 0) lies at `imageOrigin` on the root
+    // window) under the rectangles `areas` (root pixels; the whole window after a move,
+    // resize or expose). Nothing is drawn for an empty frame.
+    void show(const Frame& frame, double radius, cairo_surface_t* image, gfx::Point imageOrigin,
+              const std::vector<Frame>& areas);
+    void hide();
+    bool isShown() const { return shown_; }
+    // The frame last shown.
+    const Frame& frame() const { return frame_; }
+    // The next show() draws the whole window (it was uncovered).
+    void invalidate() { stale_ = true; }
+    bool isStale() const { return stale_; }
+    // Where the pointer is on the root window now (asked of the X server); nothing when it
+    // is on another X screen.
+    std::optional<gfx::Point> pointerOnRoot() const;
+
+    // The rectangles of a rounded-corner shape `width` × `height`, one band of rows per
+    // distinct inset (the mask the X server keeps).
+    static std::vector<Frame> shapeBands(int width, int height, double radius);
+
+  private:
+    struct X11;
+    void reshape(int width, int height, double radius);
+
+    std::string title_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<X11> x11_;
+    Frame frame_;
+    double radius_ = -1;
+    bool shown_ = false;
+    bool stale_ = true;
+};
+
+} // namespace desktop
