@@ -12,6 +12,7 @@
 #include "platform/ui/TouchSequences.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ namespace desktop {
 
 namespace {
 constexpr uint64_t kFinger = 1, kPinchLeft = 2, kPinchRight = 3;
+// X's pointer buttons.
+constexpr int kLeftButton = 1, kRightButton = 3, kWheelUp = 4, kWheelDown = 5;
 constexpr double kMaximumPinchSpan = 10000;
 
 PlayerWindow::Frame pixelsAround(const gfx::Rect& r, gfx::Point offset) {
@@ -53,12 +56,13 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // The player is never focused: its first click is a tap like any other.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         base::log(std::string("desktop: cannot open the X display: ") + SDL_GetError());
         return false;
     }
     videoStarted_ = true;
+    // The pointer is read from the X events themselves (where it was on the root window).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     auto displays = DisplayLayout::current();
     if (displays.empty()) {
         base::log("desktop: the X display reports no screen to show the player on");
@@ -146,13 +150,8 @@ void DesktopSession::displaysChanged() {
     shell_.resizeScreen(chosen.usable.size);
 }
 
-gfx::Point DesktopSession::pointer() const {
-    auto root = window_->pointerOnRoot();
-    return root ? gfx::Point{root->x - origin_.x, root->y - origin_.y} : last_;
-}
-
 double DesktopSession::firmForce() const {
-    if (button_ != SDL_BUTTON_RIGHT)
+    if (button_ != kRightButton)
         return 0;
     double rise = std::clamp((base::RunLoop::main().now() - pressStart_) / kFirmPressRise, 0.0, 1.0);
     return rise * ui::TouchSequence::kTypicalMaximumForce;
@@ -199,47 +198,55 @@ void DesktopSession::wheel(double notches) {
     });
 }
 
-void DesktopSession::handle(const SDL_Event& event) {
-    auto& loop = base::RunLoop::main();
-    switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-        if (event.button.which == SDL_TOUCH_MOUSEID || button_ || pinching_ ||
-            (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT))
-            break;
-        button_ = event.button.button;
-        pressStart_ = loop.now();
-        last_ = pointer();
+void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
+    using Kind = PlayerWindow::PointerEvent::Kind;
+    const gfx::Point location{event.root.x - origin_.x, event.root.y - origin_.y};
+    if (event.kind == Kind::Press && (event.button == kWheelUp || event.button == kWheelDown)) {
+        if (event.control)
+            wheel(event.button == kWheelUp ? 1 : -1);
+        return;
+    }
+    switch (event.kind) {
+    case Kind::Press:
+        if (button_ || pinching_ || (event.button != kLeftButton && event.button != kRightButton))
+            return;
+        button_ = event.button;
+        pressStart_ = base::RunLoop::main().now();
+        last_ = location;
         sendFinger(int(ui::TouchPhase::Began), last_, firmForce());
-        if (button_ == SDL_BUTTON_RIGHT) {
+        if (button_ == kRightButton) {
             // The force keeps rising while the finger rests: sent at a touch screen's rate.
             forceTimer_ = base::Timer::scheduled(ui::TouchSequence::kStepInterval, true, [this](base::Timer&) {
                 sendFinger(int(ui::TouchPhase::Moved), last_, firmForce());
             });
         }
-        break;
-    case SDL_MOUSEMOTION:
+        return;
+    case Kind::Motion:
         // Hovering is not a touch: only drags count.
-        if (button_ && event.motion.which != SDL_TOUCH_MOUSEID) {
-            last_ = pointer();
+        if (button_) {
+            last_ = location;
             sendFinger(int(ui::TouchPhase::Moved), last_, firmForce());
         }
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button != button_ || event.button.which == SDL_TOUCH_MOUSEID)
-            break;
-        last_ = pointer();
+        return;
+    case Kind::Release:
+        if (event.button != button_)
+            return;
+        last_ = location;
         sendFinger(int(ui::TouchPhase::Ended), last_, firmForce());
         button_ = 0;
         if (forceTimer_) {
             forceTimer_->invalidate();
             forceTimer_.reset();
         }
-        break;
-    case SDL_MOUSEWHEEL:
-        if (SDL_GetModState() & KMOD_CTRL) {
-            const double notches = event.wheel.preciseY;
-            wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
-        }
+        return;
+    }
+}
+
+void DesktopSession::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_SYSWMEVENT:
+        if (auto pointer = PlayerWindow::pointerEvent(*event.syswm.msg))
+            pointerEvent(*pointer);
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
@@ -249,7 +256,7 @@ void DesktopSession::handle(const SDL_Event& event) {
         displaysChanged();
         break;
     case SDL_QUIT:
-        loop.stop();
+        base::RunLoop::main().stop();
         break;
     default:
         break;

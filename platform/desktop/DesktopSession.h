@@ -8,9 +8,10 @@
 //   right button           a firm press, rising to full force over kFirmPressRise
 //   Ctrl + wheel           a pinch about the player's centre, kWheelStep a notch,
 //                          ending kPinchRest after the last notch
-// Touches are placed where the pointer is on the root window (asked of the X
-// server), so a window that moves under the pointer during a drag does not
-// shift them.
+// Touches are placed where the X server says the pointer was on the root
+// window at each event, so a window that moves under the pointer during a
+// drag does not shift them, and Ctrl is read from the same events (the
+// player never has the keyboard focus).
 //
 // Waiting: the X connection is a descriptor of the main run loop; before the
 // loop waits, queued events are handled and, when the renderer drew, the
@@ -20,6 +21,7 @@
 #include "platform/desktop/AppOpener.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/desktop/DisplayLayout.h"
+#include "platform/desktop/PlayerWindow.h"
 #include "platform/graphics/Geometry.h"
 
 #include <memory>
@@ -35,8 +37,6 @@ class Renderer;
 }
 
 namespace desktop {
-
-class PlayerWindow;
 
 class DesktopSession {
   public:
@@ -64,8 +64,7 @@ class DesktopSession {
     void beforeWaiting();
     void present();
     void displaysChanged();
-    // Screen points of the pointer now.
-    gfx::Point pointer() const;
+    void pointerEvent(const PlayerWindow::PointerEvent& event);
     void sendFinger(int phase, gfx::Point location, double force);
     void sendPinch(int phase);
     double firmForce() const;
@@ -82,7 +81,7 @@ class DesktopSession {
     uint64_t source_ = 0;
     uint64_t observer_ = 0;
 
-    uint8_t button_ = 0; // SDL button held as the finger
+    int button_ = 0; // the X button held as the finger
     double pressStart_ = 0;
     gfx::Point last_;
     std::shared_ptr<base::Timer> forceTimer_;

@@ -174,15 +174,23 @@ void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* imag
     XFlush(display);
 }
 
-std::optional<gfx::Point> PlayerWindow::pointerOnRoot() const {
-    if (!x11_->display)
+std::optional<PlayerWindow::PointerEvent> PlayerWindow::pointerEvent(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11)
         return std::nullopt;
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(x11_->display, x11_->window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+    const XEvent& event = message.msg.x11.event;
+    using Kind = PointerEvent::Kind;
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease:
+        return PointerEvent{event.type == ButtonPress ? Kind::Press : Kind::Release, int(event.xbutton.button),
+                            {double(event.xbutton.x_root), double(event.xbutton.y_root)},
+                            (event.xbutton.state & ControlMask) != 0};
+    case MotionNotify:
+        return PointerEvent{Kind::Motion, 0, {double(event.xmotion.x_root), double(event.xmotion.y_root)},
+                            (event.xmotion.state & ControlMask) != 0};
+    default:
         return std::nullopt;
-    return gfx::Point{double(rootX), double(rootY)};
+    }
 }
 
 void PlayerWindow::hide() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace desktop {
@@ -57,9 +58,18 @@ class PlayerWindow {
     // The next show() draws the whole window (it was uncovered).
     void invalidate() { stale_ = true; }
     bool isStale() const { return stale_; }
-    // Where the pointer is on the root window now (asked of the X server); nothing when it
-    // is on another X screen.
-    std::optional<gfx::Point> pointerOnRoot() const;
+    // A button or motion event of the pointer as the X server sent it: where it was on the
+    // root window at that moment (SDL only tells the place in the window, which is moving
+    // under a drag) and whether Ctrl was held (the player never has the keyboard focus).
+    struct PointerEvent {
+        enum class Kind { Press, Motion, Release };
+        Kind kind = Kind::Press;
+        int button = 0; // 1 left, 2 middle, 3 right, 4 and 5 the wheel up and down
+        gfx::Point root;
+        bool control = false;
+    };
+    // The pointer event in a window-system message (SDL_SYSWMEVENT); nothing for any other.
+    static std::optional<PointerEvent> pointerEvent(const SDL_SysWMmsg& message);
 
     // The rectangles of a rounded-corner shape `width` × `height`, one band of rows per
     // distinct inset (the mask the X server keeps).

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# tunelet-desktop on a virtual X server (Xvfb on a free display, with openbox
+# as the window manager) and the private session bus that dbus-run-session
+# gives this script, following a real mpv with its MPRIS plugin. Input is
+# synthesised with XTest (xdotool); what is checked is what the X server and
+# mpv report: the window's place, size and state, mpv's status and song, the
+# place remembered after a restart, and a screenshot of the whole screen.
+# usage: run-desktop.sh PROGRAM WORK_DIR
+set -u
+program=$1 work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+skip=77
+for tool in mpv ffmpeg busctl Xvfb openbox xdotool xprop xwininfo xmessage import convert; do
+  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
+done
+test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+"$here/../../mpris/make-media.sh" "$work/media" || exit 1
+export XDG_CONFIG_HOME=$work/config
+unset TUNELET_DEVICE_ROOT
+width=1280 height=800
+pids=()
+desk_pid=
+cleanup() {
+  [[ -n $desk_pid ]] && kill "$desk_pid" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# Polls `check` every 0.1 s for up to `seconds`.
+wait_for() { # seconds check...
+  local tries=$(( $1 * 10 )); shift
+  for (( ; tries > 0; --tries )); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd $displayfd -screen 0 ${width}x${height}x24 -nolisten tcp >xvfb.log 2>&1 &
+pids+=($!)
+read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
+export DISPLAY=:$number
+openbox >openbox.log 2>&1 &
+pids+=($!)
+wait_for 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+# The other window the player floats over: a blue one across the middle of the screen.
+xmessage -bg '#1040ff' -fg '#1040ff' -geometry 800x500+240+150 -title under " " >/dev/null 2>&1 &
+pids+=($!)
+
+mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
+  --ao-null-buffer=0.02 --no-terminal media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg &
+pids+=($!)
+mpv_property() {
+  busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
+    org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
+}
+mpv_status_is() { [[ $(mpv_property PlaybackStatus) == "s \"$1\"" ]]; }
+mpv_title_is() { mpv_property Metadata | grep -q "\"xesam:title\" s \"$1\""; }
+wait_for 10 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
+
+window=
+start_desktop() {
+  "$program" >>desktop.out 2>&1 &
+  desk_pid=$!
+  shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
+  wait_for 10 shown || { fail "the player's window never showed"; cat desktop.out; exit 1; }
+  # The player flies into the system-wide window in 0.6 s.
+  sleep 1.5
+}
+stop_desktop() {
+  kill "$desk_pid"; wait "$desk_pid" 2>/dev/null; desk_pid=
+}
+# x y width height of the window as the X server has it.
+geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+centre() { read -r x y w h < <(geometry); echo $(( x + w / 2 )) $(( y + h / 2 )); }
+
+start_desktop
+
+# The window is the player: 175 points (pixels), centred as the player's default place puts
+# it, above other windows and out of the taskbar and switcher.
+read -r x y w h < <(geometry)
+[[ "$w $h" == "175 175" ]] || fail "window size $w x $h, not the player's 175 x 175"
+expected_x=$(awk -v W=$width 'BEGIN{c=int(W-175)*0.5+88; print int(c-87.5+0.999999)}')
+expected_y=$(awk -v H=$height 'BEGIN{c=int(H-175)*0.5+88; print int(c-87.5+0.999999)}')
+[[ "$x $y" == "$expected_x $expected_y" ]] || fail "window at $x,$y, not the player's $expected_x,$expected_y"
+state=$(xprop -id "$window" _NET_WM_STATE _NET_WM_WINDOW_TYPE)
+for atom in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_WINDOW_TYPE_UTILITY; do
+  grep -q $atom <<<"$state" || fail "the window lacks $atom: $state"
+done
+xprop -id "$window" _MOTIF_WM_HINTS | grep -q "0x2, 0x0, 0x0" || fail "the window has decorations"
+
+# The screenshot: the artwork's red over the blue window, the blue showing through the
+# window's rounded corner and all around.
+import -window root screen.png
+pixel() { convert screen.png -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:; }
+# Near a colour: each channel within 12 (the artwork is a JPEG).
+near() { # x y r g b
+  local r g b; read -r r g b < <(pixel $1 $2)
+  (( r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12 ))
+}
+read -r cx cy < <(centre)
+near $(( cx - 40 )) $(( cy - 40 )) 255 0 0 ||
+  fail "the player's artwork is not red on the screen: $(pixel $(( cx - 40 )) $(( cy - 40 )))"
+near $x $y 16 64 255 || fail "the window's corner is not see-through: $(pixel $x $y)"
+near $(( x - 10 )) $(( y + 50 )) 16 64 255 || fail "the other window is not beside the player: $(pixel $(( x - 10 )) $(( y + 50 )))"
+
+# A click plays or pauses.
+xdotool mousemove $cx $cy click 1
+wait_for 5 mpv_status_is Paused || fail "a click did not pause mpv: $(mpv_property PlaybackStatus)"
+xdotool mousemove $cx $cy click 1
+wait_for 5 mpv_status_is Playing || fail "a second click did not play mpv: $(mpv_property PlaybackStatus)"
+
+# A quick flick to the left skips to the next song.
+sleep 0.5
+xdotool mousemove $cx $cy mousedown 1 mousemove $(( cx - 20 )) $cy mousemove $(( cx - 50 )) $cy \
+  mousemove $(( cx - 80 )) $cy mouseup 1
+wait_for 5 mpv_title_is "Beta Tone" || fail "a flick did not skip mpv: $(mpv_property Metadata)"
+
+# A slow drag moves the window with the player, within the screen.
+xdotool mousemove $cx $cy mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $(( cx + step * 30 )) $(( cy + step * 20 )); sleep 0.05
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+read -r dx dy dw dh < <(geometry)
+# The pan begins once the swipes have failed, a few points behind the pointer.
+(( dx - x > 250 && dx - x <= 300 && dy - y > 160 && dy - y <= 200 )) ||
+  fail "the drag by 300,200 put the window at $dx,$dy from $x,$y"
+xdotool mousemove $(( dx + 80 )) $(( dy + 80 )) mousedown 1 mousemove $(( width + 400 )) $(( dy + 80 ))
+sleep 0.3
+xdotool mousemove $(( width + 500 )) $(( dy + 80 )); sleep 0.3; xdotool mouseup 1; sleep 0.5
+read -r ex ey ew eh < <(geometry)
+(( ex + ew <= width && ex >= 0 )) || fail "a drag past the edge left the window off the screen at $ex"
+
+# Remembered after a restart.
+stop_desktop
+start_desktop
+read -r rx ry rw rh < <(geometry)
+[[ "$rx $ry" == "$ex $ey" ]] || fail "after a restart the window is at $rx,$ry, not where it was left ($ex,$ey)"
+
+# Ctrl + wheel scales the player and the window, within the player's bounds.
+read -r cx cy < <(centre)
+xdotool mousemove $cx $cy keydown ctrl click --repeat 3 --delay 50 4 keyup ctrl
+sleep 1
+read -r sx sy sw sh < <(geometry)
+(( sw > 175 && sw == sh )) || fail "Ctrl + wheel up did not grow the window: $sw x $sh"
+xdotool mousemove $cx $cy keydown ctrl click --repeat 30 --delay 20 4 keyup ctrl
+sleep 1
+read -r sx sy sw sh < <(geometry)
+(( sw >= 218 && sw <= 220 )) || fail "Ctrl + wheel did not stop at 1.25 times: $sw"
+xdotool mousemove $cx $cy keydown ctrl click --repeat 40 --delay 20 5 keyup ctrl
+sleep 1
+read -r sx sy sw sh < <(geometry)
+(( sw >= 130 && sw <= 132 )) || fail "Ctrl + wheel down did not stop at 0.75 times: $sw"
+(( sx >= 0 && sy >= 0 && sx + sw <= width && sy + sh <= height )) || fail "the scaled window left the screen"
+
+# A double click makes the grabber window, and another the player again.
+read -r cx cy < <(centre)
+xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
+sleep 1.2
+read -r gx gy gw gh < <(geometry)
+(( gw >= 50 && gw <= 56 && gw == gh )) || fail "a double click did not make the grabber window: $gw x $gh"
+read -r cx cy < <(centre)
+xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
+sleep 1.2
+read -r gx gy gw gh < <(geometry)
+(( gw >= 130 && gw <= 132 )) || fail "a second double click did not bring the player back: $gw x $gh"
+
+stop_desktop
+(( failed )) && { echo "--- desktop.out"; cat desktop.out; }
+exit $failed
