@@ -118,7 +118,12 @@ void View::setFrame(gfx::Rect frame) {
     }
     frame = frame.standardized();
     gfx::Size size = frame.size;
-    if (!transform_.isIdentity()) {
+    // frame() is recomputed from centre and bounds, so its size is off by a
+    // rounding error now and then; a frame of that same size only moves the
+    // view, and writing its size back would let the bounds drift with every move.
+    if (frame.size == this->frame().size) {
+        size = bounds_.size;
+    } else if (!transform_.isIdentity()) {
         if (!invertible(transform_)) {
             logWarning("View: frame set under a non-invertible transform; keeping the bounds size");
             size = bounds_.size;

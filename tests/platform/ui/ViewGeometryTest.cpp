@@ -67,6 +67,22 @@ TEST_F(UiGeometryTest, FrameBoundsCenterUnderTransforms) {
     }
 }
 
+// A view moved by its own frame, offset, thousands of times (a drag's pan
+// events) keeps its bounds exactly, plain or scaled.
+TEST_F(UiGeometryTest, FrameOfTheSameSizeOnlyMovesTheView) {
+    for (double scale : {1.0, 0.7, 1.1}) {
+        SCOPED_TRACE(scale);
+        auto v = std::make_shared<View>(Rect{0, 0, 175, 175});
+        v->setTransform(AffineTransform::makeScale(scale, scale));
+        v->setCenter({188, 334});
+        for (int i = 0; i < 2000; ++i)
+            v->setFrame(v->frame().offsetBy(0.1, i < 1000 ? 0.3 : -0.3));
+        EXPECT_EQ(v->bounds(), (Rect{0, 0, 175, 175})) << gfx::toString(v->bounds());
+        EXPECT_NEAR(v->center().x, 388, 1e-6);
+        EXPECT_NEAR(v->center().y, 334, 1e-6);
+    }
+}
+
 TEST_F(UiGeometryTest, TransformAfterFrameChangesFrameOnlyAndBoundsGrowAboutCenter) {
     auto v = std::make_shared<View>(Rect{0, 0, 100, 100});
     v->setTransform(AffineTransform::makeScale(2, 2));
