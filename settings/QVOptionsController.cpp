@@ -1,30 +1,13 @@
 #include "settings/QVOptionsController.h"
 
 #include "platform/base/SystemLog.h"
+#include "platform/base/ValueConversion.h"
 #include "platform/preferences/PSListControllerRegistry.h"
 
 namespace {
 
 const bool registered = PSListControllerRegistry::shared().registerClass(
     "QVOptionsController", [] { return std::make_shared<QVOptionsController>(); });
-
-// The platform's boolValue: a flag as is, a number when not zero, text that starts like "YES"/"true" or a number.
-bool boolValue(const base::Value& value) {
-    if (auto flag = value.asBool())
-        return *flag;
-    if (auto number = value.asNumber())
-        return *number != 0;
-    if (const std::string* text = value.asString()) {
-        size_t i = text->find_first_not_of(" \t\n");
-        if (i == std::string::npos)
-            return false;
-        char c = (*text)[i];
-        if (c == 'Y' || c == 'y' || c == 'T' || c == 't')
-            return true;
-        return std::atoi(text->c_str() + i) != 0;
-    }
-    return false;
-}
 
 void logValue(const std::shared_ptr<PSSpecifier>& specifier, const base::Value& value) {
     NSLog("specifier:" + specifier->description() + " value:" + value.description());
@@ -59,7 +42,7 @@ std::shared_ptr<PSTableCell> QVOptionsController::tableViewCellForRowAtIndexPath
 base::Value QVOptionsController::readPreferenceValue(const std::shared_ptr<PSSpecifier>& specifier) {
     base::Value value = QVHeaderListController::readPreferenceValue(specifier);
     if (specifier && specifier == addToHomeScreenSpecifer())
-        addToHomescreen_ = boolValue(value);
+        addToHomescreen_ = base::ValueConversion::boolValue(value);
     if (specifier)
         logValue(specifier, value);
     return value;
@@ -69,7 +52,7 @@ void QVOptionsController::setPreferenceValue(const base::Value& value, const std
     QVHeaderListController::setPreferenceValue(value, specifier);
     if (!specifier || specifier != addToHomeScreenSpecifer())
         return;
-    addToHomescreen_ = boolValue(value);
+    addToHomescreen_ = base::ValueConversion::boolValue(value);
     setCellForRowAtIndexPath(indexPathForSpecifier(selectedHomeScreenSpecifer()), addToHomescreen_);
     logValue(specifier, value);
 }

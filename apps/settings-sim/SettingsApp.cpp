@@ -145,7 +145,7 @@ std::optional<base::Value> SettingsApp::steppedValue(const std::shared_ptr<PSSpe
                                                      const base::Value& current, int direction) {
     switch (specifier->cellType()) {
     case PSCellType::Slider: {
-        double value = current.asNumber().value_or(specifier->minimum()) + direction * stepOf(*specifier);
+        double value = specifier->sliderValue(current) + direction * stepOf(*specifier);
         return std::clamp(value, specifier->minimum(), specifier->maximum());
     }
     case PSCellType::LinkList: {

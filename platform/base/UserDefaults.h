@@ -16,9 +16,9 @@
 // left alone until this store writes; then it is replaced whole and the broken
 // bytes are kept beside it as "<domain>.plist.corrupt".
 //
-// Typed reads follow the platform's conversions (numbers, numeric text and
-// "YES"/"true" style text); the exact table is UserDefaultsTest's conversion
-// table. Absent or unconvertible values read as 0 / false.
+// Typed reads follow the platform's conversions, the table in
+// ValueConversion.h (a stored boolean reads as 1 under integer and float
+// reads). Absent or unconvertible values read as 0 / false.
 //
 // Thread safety: a store is used from one thread (the main thread). Stores in
 // other processes, or other stores of the same domain, coordinate through the file.

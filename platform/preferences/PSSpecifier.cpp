@@ -1,6 +1,7 @@
 #include "platform/preferences/PSSpecifier.h"
 
 #include "platform/base/SystemLog.h"
+#include "platform/base/ValueConversion.h"
 #include "platform/preferences/PSListController.h"
 
 #include <utility>
@@ -68,6 +69,10 @@ double PSSpecifier::minimum() const {
 double PSSpecifier::maximum() const {
     auto v = property("max");
     return v && v->asNumber() ? *v->asNumber() : 1;
+}
+
+double PSSpecifier::sliderValue(const base::Value& stored) const {
+    return stored.isNull() ? minimum() : base::ValueConversion::doubleValue(stored);
 }
 
 base::Value PSSpecifier::performGetter() {

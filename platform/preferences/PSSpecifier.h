@@ -43,6 +43,9 @@ class PSSpecifier : public std::enable_shared_from_this<PSSpecifier> {
     std::optional<base::Value> defaultValue() const { return property("default"); }
     double minimum() const;
     double maximum() const;
+    // A slider's number for a stored value: the minimum when there is none,
+    // else the value read as a number (a boolean is 1 or 0).
+    double sliderValue(const base::Value& stored) const;
 
     std::optional<base::Value> property(const std::string& key) const;
     std::string stringProperty(const std::string& key) const;

@@ -1,5 +1,6 @@
 #include "platform/preferences/PSTableCell.h"
 
+#include "platform/base/ValueConversion.h"
 #include "platform/preferences/PSSpecifier.h"
 #include "platform/preferences/QVAppList.h"
 
@@ -58,13 +59,9 @@ void PSTableCell::refreshCellContentsWithSpecifier() {
 
 std::string PSTableCell::textForValue(const base::Value& value) const {
     switch (specifier_->cellType()) {
-    case PSCellType::Switch: {
-        auto number = value.asNumber();
-        bool on = value.asBool().value_or(number && *number != 0);
-        return on ? "on" : "off";
-    }
+    case PSCellType::Switch: return base::ValueConversion::boolValue(value) ? "on" : "off";
     case PSCellType::Slider: {
-        double n = value.asNumber().value_or(specifier_->minimum());
+        double n = specifier_->sliderValue(value);
         return numberText(n) + " (" + numberText(specifier_->minimum()) + "-" +
                numberText(specifier_->maximum()) + ")";
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,30 @@ TEST_F(SettingsPagesTest, StoredSwitchStateDecidesThePageRowWhenThePageOpens) {
     // Absent: the store's default (off).
     base::UserDefaults::initWithSuiteName(kDomain)->removeObjectForKey("addToHomescreen");
     EXPECT_FALSE(rowEnabled(*makePage<QVOptionsController>(), "selectedHomeScreenPage"));
+}
+
+// A hand-edited value reads the same on the page as in the player's store:
+// the switch, the row it greys and a slider's number.
+TEST_F(SettingsPagesTest, PagesReadStoredValuesAsTheStoreDoes) {
+    const base::Value values[] = {true, false, 1, 0, 2.5, std::nan(""), "YES", " true ", "y", "t",
+                                  "1", "0", "-01", "abc", ""};
+    for (const auto& value : values) {
+        SCOPED_TRACE(value.description());
+        store("addToHomescreen", value);
+        store("grabberSize", value);
+        auto defaults = base::UserDefaults::initWithSuiteName(kDomain);
+        bool on = defaults->boolForKey("addToHomescreen");
+        auto page = makePage<QVOptionsController>();
+        EXPECT_EQ(page->addToHomescreen(), on);
+        EXPECT_EQ(rowEnabled(*page, "selectedHomeScreenPage"), on);
+        auto cell = [&](const char* id) {
+            return page->table()->cellForRowAtIndexPath(*page->indexPathForSpecifier(page->specifierForID(id)));
+        };
+        EXPECT_EQ(cell("addToHomescreen")->valueText(), on ? "on" : "off");
+        std::string slider = cell("grabberSize")->valueText();
+        EXPECT_EQ(slider.substr(0, slider.find(' ')),
+                  (std::ostringstream() << defaults->doubleForKey("grabberSize")).str());
+    }
 }
 
 TEST_F(SettingsPagesTest, EveryReadLogsWithItsValueAndDefaultsMatchTheStore) {

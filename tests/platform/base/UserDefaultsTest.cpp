@@ -36,7 +36,7 @@ struct BaseUserDefaults : DeviceRootFixture {
 
 // The typed reads. Integers: numbers truncate toward zero (saturating),
 // booleans are 1/0, text gives its leading decimal integer. Doubles and floats:
-// numbers and leading decimal text; booleans are not converted. Booleans:
+// numbers and leading decimal text; booleans are 1.0/0.0. Booleans:
 // numbers are != 0; text is true for "yes"/"true" in any case or a non-zero
 // leading integer. Everything else, and an absent key, is 0 / false.
 TEST_F(BaseUserDefaults, TypedReadsConvertAsThePlatformDoes) {
@@ -51,7 +51,7 @@ TEST_F(BaseUserDefaults, TypedReadsConvertAsThePlatformDoes) {
         {Value(2.9), 2, true, 2.9},        {Value(-2.9), -2, true, -2.9},
         {Value(0.4), 0, true, 0.4},        {Value(0.0), 0, false, 0},
         {Value(1e300), kMax, true, 1e300}, {Value(kNaN), 0, false, kNaN},
-        {Value(true), 1, true, 0},         {Value(false), 0, false, 0},
+        {Value(true), 1, true, 1},         {Value(false), 0, false, 0},
         {Value("42"), 42, true, 42},       {Value("  -17xyz"), -17, true, -17},
         {Value("+5"), 5, true, 5},         {Value("1.5"), 1, true, 1.5},
         {Value("0.5"), 0, false, 0.5},     {Value("-.5"), 0, false, -0.5},
