@@ -142,7 +142,10 @@ void DemoPlayer::next() {
 }
 
 void DemoPlayer::previous() {
-    step(-1);
+    if (loaded_ && elapsed() > kPreviousRestartsAfter)
+        changeTrack(index_, 0);
+    else
+        step(-1);
 }
 
 void DemoPlayer::step(int direction) {

@@ -49,7 +49,12 @@ class DemoPlayer final : public MediaSource, public std::enable_shared_from_this
     void play();
     void pause();
     void togglePlayPause();
-    // Moves to the next or previous track, keeping play or pause; nothing when nothing is loaded.
+    // Seconds into a track after which "previous" starts it again, as on the phone.
+    static constexpr double kPreviousRestartsAfter = 3;
+
+    // Moves to the next or previous track, keeping play or pause; nothing when
+    // nothing is loaded. More than kPreviousRestartsAfter seconds into the
+    // track, previous starts the track again instead.
     void next();
     void previous();
     // Unloads: not playing, nothing loaded. The next play starts the current track afresh.

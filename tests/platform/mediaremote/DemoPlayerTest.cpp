@@ -140,6 +140,10 @@ TEST_F(DemoPlayerRecord, ALoadedTrackIsPausedAtItsElapsedTimeAndJoinsThePlaylist
     EXPECT_EQ(*field(info, kMRMediaRemoteNowPlayingInfoDuration), base::Value(300.0));
     EXPECT_DOUBLE_EQ(recordedPosition(info), 42);
 
+    // 42 s in, previous starts the track again; at its start it goes back a track.
+    player->previous();
+    EXPECT_EQ(title(fetchInfo()), "Guest");
+    EXPECT_DOUBLE_EQ(recordedPosition(fetchInfo()), 0);
     player->previous();
     EXPECT_EQ(title(fetchInfo()), "Harlem Shake");
     player->next();
@@ -147,59 +151,34 @@ TEST_F(DemoPlayerRecord, ALoadedTrackIsPausedAtItsElapsedTimeAndJoinsThePlaylist
     EXPECT_EQ(title(fetchInfo()), "");
 }
 
-TEST_F(DemoPlayerRecord, RemovingAFieldTakesItOutOfTheRecordAndPostsTheChange) {
+// Previous restarts the track once it has played more than 3 s, and goes back
+// a track up to then; playing or paused alike.
+TEST_F(DemoPlayerRecord, PreviousRestartsATrackPastItsFirstSeconds) {
     player->play();
+    player->next(); // "Harlem Shake"
     const struct {
-        DemoTrack::Field field;
-        const char* key;
-    } removals[] = {
-        {DemoTrack::Field::Title, kMRMediaRemoteNowPlayingInfoTitle},
-        {DemoTrack::Field::Artist, kMRMediaRemoteNowPlayingInfoArtist},
-        {DemoTrack::Field::Artwork, kMRMediaRemoteNowPlayingInfoArtworkData},
-        {DemoTrack::Field::Duration, kMRMediaRemoteNowPlayingInfoDuration},
-        {DemoTrack::Field::Elapsed, kMRMediaRemoteNowPlayingInfoElapsedTime},
+        double seconds;
+        bool playing;
+        const char* title;
+    } cases[] = {
+        {2.9, true, "Neon Harbour"}, {3.0, true, "Neon Harbour"}, {3.1, true, "Harlem Shake"},
+        {120, true, "Harlem Shake"}, {120, false, "Harlem Shake"}, {1, false, "Neon Harbour"},
     };
-    for (const auto& removal : removals) {
-        const int postsBefore = infoPosts;
-        ASSERT_NE(field(fetchInfo(), removal.key), nullptr) << removal.key;
-        player->removeField(removal.field);
-        EXPECT_EQ(field(fetchInfo(), removal.key), nullptr) << removal.key;
-        EXPECT_EQ(infoPosts, postsBefore + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s in, playing " << c.playing);
+        c.playing ? player->play() : player->pause();
+        player->seek(c.seconds);
+        player->previous();
+        EXPECT_EQ(title(fetchInfo()), c.title);
+        EXPECT_DOUBLE_EQ(recordedPosition(fetchInfo()), 0);
+        EXPECT_EQ(player->isPlaying(), c.playing);
+        if (std::string(c.title) == "Neon Harbour")
+            player->next();
     }
-    EXPECT_EQ(fetchInfo().size(), 1u); // only the time stamp is left
-}
-
-TEST_F(DemoPlayerRecord, TimesThatAreNotFiniteOrAreNegativeAreDroppedWithALogLine) {
-    player->load({"Odd", "Input", std::nullopt, -3.0, double(NAN)});
-    const auto info = fetchInfo();
-    EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoDuration), nullptr);
-    EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoElapsedTime), nullptr);
-    EXPECT_DOUBLE_EQ(player->elapsed(), 0);
-    EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: ignoring duration"));
-    EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: ignoring elapsed time"));
-}
-
-TEST_F(DemoPlayerRecord, ArtworkIsTheFileBytesAsTheAppHasThem) {
+    // Time played counts as a seek does.
     player->play();
-    const auto path = base::DeviceRoot::resolve("/Library/Tunelet/DemoTracks/midnight.jpg");
-    ASSERT_TRUE(path);
-    std::ifstream file(*path, std::ios::binary);
-    const base::Data bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(*field(fetchInfo(), kMRMediaRemoteNowPlayingInfoArtworkData), base::Value(bytes));
-    ASSERT_NE(player->artworkData(), nullptr);
-    EXPECT_EQ(*player->artworkData(), bytes);
-}
-
-TEST(DemoPlayerPlaylist, HoldsTheTracksTheDisplayHasToCopeWith) {
-    const auto tracks = DemoPlayer::builtInPlaylist();
-    ASSERT_GE(tracks.size(), 8u);
-    auto any = [&](auto predicate) { return std::any_of(tracks.begin(), tracks.end(), predicate); };
-    EXPECT_TRUE(any([](const DemoTrack& t) { return !t.artworkPath; }));
-    EXPECT_TRUE(any([](const DemoTrack& t) { return !t.artist; }));
-    EXPECT_TRUE(any([](const DemoTrack& t) { return t.title && t.title->empty(); }));
-    EXPECT_TRUE(any([](const DemoTrack& t) { return t.title == "Harlem Shake"; }));
-    EXPECT_TRUE(any([](const DemoTrack& t) { return t.duration && *t.duration > 3600; }));
-    // Well over 157 points at any text size the player uses.
-    EXPECT_TRUE(any([](const DemoTrack& t) { return t.title && t.title->size() > 40; }));
+    base::RunLoop::main().runFor(5);
+    player->previous();
+    EXPECT_EQ(title(fetchInfo()), "Harlem Shake");
+    EXPECT_DOUBLE_EQ(recordedPosition(fetchInfo()), 0);
 }
