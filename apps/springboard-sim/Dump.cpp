@@ -83,14 +83,14 @@ base::Value defaults() {
     return store ? base::Value(store->dictionaryRepresentation()) : base::Value(base::Dictionary{});
 }
 
+// Only what the dispatcher holds itself: asking the listeners for their titles
+// would run their code (which logs) at every look, and an await looks often.
 base::Value activator() {
     auto dispatcher = rt::sharedInstanceOf<LAActivator>("LAActivator");
     if (!dispatcher)
         return nullptr;
-    base::Array listeners;
-    for (const auto& info : dispatcher->listenerInfos())
-        listeners.push_back(info.toValue());
-    return base::Dictionary{{"listeners", std::move(listeners)}};
+    auto names = dispatcher->listenerNames();
+    return base::Dictionary{{"listeners", base::Array(names.begin(), names.end())}};
 }
 
 // The simulator's own resident memory in kB (VmRSS), null where the kernel

@@ -1,6 +1,8 @@
 #pragma once
 // The simulated phone's state as one JSON-ready value: time, device, shell,
-// media, defaults, activator, tunelet and the system log since boot.
+// media, defaults, activator (the listeners' names), tunelet and the system
+// log since boot. Making it only reads: it runs none of the system's code that
+// logs or changes state (no listener is asked, no view is loaded or laid out).
 #include "platform/base/Value.h"
 
 #include <memory>

@@ -130,9 +130,7 @@ class LineParser {
         } else if (v == "without" || v == "post" || v == "activator" || v == "launch" || v == "screenshot") {
             ok = count(2) && (cmd_.word = word(1), !cmd_.word.empty());
         } else if (v == "dump") {
-            ok = count(1, 2);
-            if (ok && tokens_.size() == 2)
-                cmd_.word = word(1);
+            ok = dumpCommand();
         } else if (v == "pref") {
             ok = prefCommand();
         } else if (v == "tap" || v == "doubletap") {
@@ -249,6 +247,23 @@ class LineParser {
         if (tokens_.size() == 3 && word(2) == "delete" && !tokens_[2].quoted)
             return true;
         return json(2);
+    }
+
+    // [STATE-PATH] [> FILE], the file also written against the '>' (">state.json").
+    bool dumpCommand() {
+        size_t i = 1;
+        if (i < tokens_.size() && (tokens_[i].quoted || word(i).front() != '>'))
+            cmd_.word = word(i++);
+        if (i < tokens_.size() && !tokens_[i].quoted && word(i).front() == '>') {
+            std::string file = word(i).substr(1);
+            if (file.empty() && i + 1 < tokens_.size())
+                file = word(++i);
+            if (file.empty())
+                return reason("'>' needs a file");
+            cmd_.outputFile = file;
+            ++i;
+        }
+        return i == tokens_.size() ? true : reason("expects [STATE-PATH] [> FILE]");
     }
 
     bool dragCommand() {

@@ -2,6 +2,9 @@
 // A scenario file: one command per line, '#' starts a comment. Parsing checks
 // every line (words, numbers, JSON values, the order around `boot`) before
 // anything runs, so a malformed line stops the run with its number.
+// `dump [STATE-PATH] [> FILE]` prints the state (or the part at a path as
+// `expect` names it: `dump media`, `dump tunelet.tuneletView`) to standard
+// output, or with '>' writes it to FILE instead.
 #include "platform/base/Value.h"
 #include "platform/mediaremote/DemoTrack.h"
 
@@ -26,6 +29,8 @@ struct ScenarioCommand {
     // only knows phone paths.
     DemoTrack track;
     std::optional<std::filesystem::path> artworkFile;
+    // dump: the file after '>' (nothing: standard output).
+    std::optional<std::filesystem::path> outputFile;
 };
 
 struct ScenarioError {

@@ -175,13 +175,17 @@ void ScenarioRunner::execute(const ScenarioCommand& cmd) {
         if (!simulator_.writeScreenshot(cmd.word))
             report(cmd.line, "screenshot: cannot write " + cmd.word);
     } else if (v == "dump") {
-        std::string text = Json::print(Dump(simulator_.bootTime()).make(), 2) + "\n";
-        if (cmd.word.empty()) {
+        base::Value state = Dump(simulator_.bootTime()).make();
+        auto selected = cmd.word.empty() ? state : Expectation::lookUp(state, cmd.word);
+        if (!selected)
+            return report(cmd.line, "dump: no state at " + cmd.word);
+        std::string text = Json::print(*selected, 2) + "\n";
+        if (!cmd.outputFile) {
             output_ << text << std::flush;
         } else {
-            std::ofstream out(cmd.word, std::ios::binary | std::ios::trunc);
+            std::ofstream out(*cmd.outputFile, std::ios::binary | std::ios::trunc);
             if (!(out << text))
-                report(cmd.line, "dump: cannot write " + cmd.word);
+                report(cmd.line, "dump: cannot write " + cmd.outputFile->string());
         }
     } else if (v == "log-clear") {
         logMark_ = base::SystemLog::shared().lines().size();

@@ -69,7 +69,8 @@ class LAActivator {
     // the listener did not handle it.
     bool sendEvent(const std::string& eventName);
 
-    // Every registered listener, in registration order.
+    // Every registered listener, in registration order, with the answers it
+    // gives when asked now (its own code runs, and may log, for each).
     std::vector<LAListenerInfo> listenerInfos();
 
   private:

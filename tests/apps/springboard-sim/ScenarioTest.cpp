@@ -74,6 +74,29 @@ TEST(SimScenario, MusicLoadTellsEmptyTextFromAbsentFields) {
     EXPECT_FALSE(cmds[2].track.artist);
 }
 
+TEST(SimScenario, DumpTellsTheStatePathFromTheFile) {
+    struct Case {
+        const char* line;
+        std::string path;
+        std::optional<std::filesystem::path> file;
+    } cases[] = {
+        {"dump", "", std::nullopt},
+        {"dump media", "media", std::nullopt},
+        {"dump > media", "", "media"},
+        {"dump >out/all.json", "", "out/all.json"},
+        {"dump tunelet.tuneletView > view.json", "tunelet.tuneletView", "view.json"},
+        {"dump shell.backgrounded[com.apple.Music] >bg.json", "shell.backgrounded[com.apple.Music]", "bg.json"},
+        {"dump \">odd\" > \"a b.json\"", ">odd", "a b.json"},
+    };
+    for (const auto& c : cases) {
+        auto result = Scenario::parse(std::string("boot\n") + c.line + "\n");
+        const auto& cmds = parsed(result).commands();
+        ASSERT_EQ(cmds.size(), 2u) << c.line;
+        EXPECT_EQ(cmds[1].word, c.path) << c.line;
+        EXPECT_EQ(cmds[1].outputFile, c.file) << c.line;
+    }
+}
+
 TEST(SimScenario, MalformedLinesNameTheirLine) {
     struct Case {
         const char* text;
@@ -108,6 +131,9 @@ TEST(SimScenario, MalformedLinesNameTheirLine) {
         {"boot\nwait 1e9\n", 2},          // a virtual day at most
         {"boot\nawait 1e308 a == 1\n", 2},
         {"pref k\n", 1},
+        {"boot\ndump >\n", 2},
+        {"boot\ndump media > a.json b\n", 2},
+        {"boot\ndump media shell\n", 2},
     };
     for (const auto& c : cases) {
         auto result = Scenario::parse(c.text);
