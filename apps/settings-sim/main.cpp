@@ -8,8 +8,10 @@
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
+#include "platform/base/UserDevice.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ const char kUsage[] =
     "       settings-sim [--device-root DIR] [--verbose] set PAGE ROW VALUE change a row, then print the page\n"
     "       settings-sim --help\n"
     "VALUE is written as `show` prints it (on, 50, Music) or as it is stored (true, com.apple.Music).\n"
+    "Without --device-root (or TUNELET_DEVICE_ROOT) it opens your own device, the one\n"
+    "springboard-sim's window uses ($XDG_STATE_HOME/tunelet12/device).\n"
     "--verbose also shows the system log's notices on the terminal (every line is in var/log/system.log).\n";
 
 int usageError(const std::string& message) {
@@ -61,13 +65,14 @@ std::string pagesText(const SettingsApp& app) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
-    bool help = false;
+    bool help = false, namedDevice = std::getenv("TUNELET_DEVICE_ROOT") != nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--device-root") {
             if (i + 1 >= argc)
                 return usageError("--device-root needs a folder");
             base::DeviceRoot::setPath(argv[++i]);
+            namedDevice = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true;
         } else if (arg == "--verbose") {
@@ -87,6 +92,13 @@ int main(int argc, char** argv) {
     base::SystemLog::shared().setMirrorsToStderr(!interactive);
 
     std::string error;
+    // The same device as the simulated phone's window, so a change reaches it and stays.
+    if (!namedDevice) {
+        auto own = base::UserDevice::prepare(false, &error);
+        if (!own)
+            return usageError(error);
+        base::DeviceRoot::setPath(*own);
+    }
     auto app = SettingsApp::load(&error);
     if (help) {
         std::fputs(kUsage, stdout);

@@ -5,7 +5,7 @@
 namespace sim {
 
 std::string Options::usage() {
-    return "usage: springboard-sim [--device-root DIR] [--device phone|phone-plus|phone-x|tablet]\n"
+    return "usage: springboard-sim [--device-root DIR | --fresh] [--device phone|phone-plus|phone-x|tablet]\n"
            "                       [--headless] [--window] [--scenario FILE] [--media demo|mpris]\n"
            "                       [--player NAME] [--play]\n"
            "                       [--real-time] [--without CLASS[,CLASS]] [--list-actions] [--screenshot FILE]\n"
@@ -20,6 +20,10 @@ std::string Options::usage() {
            "the window follows the next player.\n"
            "--real-time runs a headless scenario on the real clock too: while `wait` or `await`\n"
            "waits, notifications posted by other processes (settings-sim) arrive and are handled.\n"
+           "Without --device-root (or TUNELET_DEVICE_ROOT) the window, --screenshot and --list-actions\n"
+           "use your own device in $XDG_STATE_HOME/tunelet12/device (~/.local/state/...), made from\n"
+           "the build's staged tree on first use with the player on the first page; --fresh makes it\n"
+           "anew. A scenario and the tour run on a throwaway copy; the staged tree stays as built.\n"
            "The terminal shows the system log's warnings; --verbose shows every line (all of them\n"
            "are kept in the device's var/log/system.log).\n";
 }
@@ -58,6 +62,8 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
             error = flag(o.play);
         } else if (arg == "--real-time") {
             error = flag(o.realTime);
+        } else if (arg == "--fresh") {
+            error = flag(o.fresh);
         } else if (arg == "--verbose") {
             error = flag(o.verbose);
         } else if (arg == "--list-actions") {
@@ -111,6 +117,8 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
         if (error)
             return *error;
     }
+    if (o.fresh && o.deviceRoot)
+        return "--fresh starts your own device afresh and takes no --device-root";
     if (o.window && o.headless)
         return "--window and --headless exclude each other";
     if (o.player && o.media != "mpris")

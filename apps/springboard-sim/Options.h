@@ -12,6 +12,8 @@ namespace sim {
 
 struct Options {
     std::optional<std::filesystem::path> deviceRoot;
+    // Makes the person's own device anew from the staged tree before the run.
+    bool fresh = false;
     std::optional<ui::DeviceProfile> device; // nothing: the phone (or the scenario's choice)
     bool headless = false;
     bool window = false; // asked for explicitly (with --scenario)

@@ -5,15 +5,19 @@
 #include "apps/springboard-sim/Scenario.h"
 #include "apps/springboard-sim/ScenarioRunner.h"
 #include "apps/springboard-sim/Simulator.h"
+#include "apps/springboard-sim/ThrowawayDevice.h"
 #include "apps/springboard-sim/Tour.h"
 #include "apps/springboard-sim/WindowSession.h"
 #include "platform/activator/LAActivator.h"
+#include "platform/base/DeviceRoot.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
+#include "platform/base/UserDevice.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
 #include "platform/runtime/ClassRegistry.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <malloc.h>
 
@@ -57,9 +61,33 @@ int runScenario(sim::Simulator& simulator, const sim::Options& options) {
     return failed ? kExitFailed : 0;
 }
 
+// The device a run uses when none is named (--device-root, TUNELET_DEVICE_ROOT):
+// a scenario or the tour gets a throwaway copy of the staged tree, anything
+// else the person's own device; so the build's tree stays as built.
+std::optional<std::filesystem::path> chooseDevice(const sim::Options& options,
+                                                  std::unique_ptr<sim::ThrowawayDevice>& throwaway) {
+    if (options.deviceRoot || std::getenv("TUNELET_DEVICE_ROOT"))
+        return options.deviceRoot.value_or(base::DeviceRoot::path());
+    std::string error;
+    bool tour = options.runsHeadless() && !options.scenario && !options.screenshot && !options.listActions;
+    if (options.scenario || tour) {
+        throwaway = sim::ThrowawayDevice::make(tour, &error);
+        if (throwaway)
+            return throwaway->root();
+    } else if (auto own = base::UserDevice::prepare(options.fresh, &error)) {
+        return own;
+    }
+    std::cerr << "springboard-sim: " << error << "\n";
+    return std::nullopt;
+}
+
 int run(const sim::Options& options) {
     bool headless = options.runsHeadless();
-    sim::Simulator simulator(options.usesVirtualClock(), options.deviceRoot);
+    std::unique_ptr<sim::ThrowawayDevice> throwaway;
+    auto device = chooseDevice(options, throwaway);
+    if (!device)
+        return kExitFailed;
+    sim::Simulator simulator(options.usesVirtualClock(), device);
     if (options.media == "mpris") {
         // Without a session bus the demo player stays the source (connect logs why).
         if (auto source = MprisSource::connect()) {

@@ -22,7 +22,8 @@ struct ChildResult {
 
 class ChildProcess {
   public:
-    // `environment` entries are "NAME=value", set on top of this process's own.
+    // `environment` entries are "NAME=value", set on top of this process's own;
+    // a bare "NAME" takes the variable away.
     ChildProcess(std::vector<std::string> argv, std::vector<std::string> environment = {})
         : argv_(std::move(argv)), environment_(std::move(environment)) {}
 

@@ -1,0 +1,31 @@
+#pragma once
+// Devices made from the build's staged tree, so that no run writes into it:
+// a person's own device, kept between runs in their state folder
+// ($XDG_STATE_HOME/tunelet12/device, else ~/.local/state/tunelet12/device),
+// and throwaway copies for runs that must start from a freshly installed phone.
+// The staged tree's settings and log are never copied; a person's own device
+// gets the first-run settings (the player on the first page of icons) laid over.
+//
+// Thread safety: call from one thread; two processes making the same device at
+// once both end up with one whole device (made aside, then renamed into place).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace base {
+
+class UserDevice {
+  public:
+    // The folder of a person's own device; nothing without XDG_STATE_HOME or HOME.
+    static std::optional<std::filesystem::path> folder();
+
+    // The person's own device, made on first use, or made anew (everything in it
+    // dropped) when `fresh`. Nothing, with a one-line reason, when it cannot be made.
+    static std::optional<std::filesystem::path> prepare(bool fresh, std::string* error);
+
+    // Copies the staged tree into `to` (made, must not exist yet) as a phone just
+    // installed; with the first-run settings when `firstRun`. False with a reason.
+    static bool copyStagedTree(const std::filesystem::path& to, bool firstRun, std::string* error);
+};
+
+} // namespace base
