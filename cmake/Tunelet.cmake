@@ -1,12 +1,30 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# tl_include_interface(TARGET PUBLIC|PRIVATE FOLDER...)
+# Gives TARGET an include folder of its own that holds only the named source
+# folders (each a path from the source root, linked under the same path), so
+# "platform/ui/View.h" is found by what links platform_ui and by nothing else.
+function(tl_include_interface target scope)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  foreach(folder ${ARGN})
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
+      message(FATAL_ERROR "${target}: source folder ${folder} is missing")
+    endif()
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # tl_platform_library(NAME DEPS <targets/imported libs>...)
 # A platform folder becomes one shared library, platform_<NAME>, from every .cpp in the folder.
+# DEPS are what the folder's code uses; their headers reach it through them alone.
 function(tl_platform_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(platform_${name} SHARED ${sources})
-  target_include_directories(platform_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  tl_include_interface(platform_${name} PUBLIC platform/${name})
   target_link_libraries(platform_${name} PUBLIC ${ARG_DEPS})
   target_compile_definitions(platform_${name} PRIVATE TL_DEFAULT_DEVICE_ROOT="${TL_DEVICE_ROOT}")
 endfunction()

@@ -1,7 +1,7 @@
 // What fuzzing the property-list parser found, kept fixed.
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
-#include "tests/platform/base/DeviceRootFixture.h"
+#include "platform/base/DeviceRootFixture.h"
 
 #include <filesystem>
 

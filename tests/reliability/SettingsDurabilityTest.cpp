@@ -2,7 +2,7 @@
 // folder it may not write, and a disk that is full.
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
-#include "tests/platform/base/DeviceRootFixture.h"
+#include "platform/base/DeviceRootFixture.h"
 
 #include <fcntl.h>
 #include <signal.h>
