@@ -1,7 +1,5 @@
 #include "platform/frontboard/FBSceneHostContainerView.h"
 
-#include "platform/base/RunLoop.h"
-#include "platform/render/Renderer.h"
 #include "platform/springboard/SBApplication.h"
 
 FBSceneHostContainerView::FBSceneHostContainerView(gfx::Rect frame, std::weak_ptr<SBApplication> app)
@@ -14,11 +12,11 @@ void FBSceneHostContainerView::setHosting(bool hosting) {
     setNeedsDisplay();
 }
 
-void FBSceneHostContainerView::drawContent(gfx::DrawingContext& context, const ui::PresentationState&) const {
+std::shared_ptr<const ui::View> FBSceneHostContainerView::hostedContent() const {
     auto app = app_.lock();
     if (!hosting_ || !app || !app->isRunning())
-        return;
+        return nullptr;
     // The screen's root view sits at the origin of the app's window, which is
     // where this view's own coordinates start.
-    render::Renderer::drawView(context, *app->screen()->view(), base::RunLoop::main().now());
+    return app->screen()->view();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Draws the hosted app's screen (its view tree, through the renderer) while
-// hosting is on; shows nothing while it is off. Holds the app weakly.
+// Shows the hosted app's screen (its view tree, drawn by the renderer as this
+// view's content) while hosting is on; shows nothing while it is off. Holds
+// the app weakly.
 #include "platform/ui/View.h"
 
 class SBApplication;
@@ -11,7 +12,7 @@ class FBSceneHostContainerView : public ui::View {
 
     bool isHosting() const { return hosting_; }
     void setHosting(bool hosting);
-    void drawContent(gfx::DrawingContext& context, const ui::PresentationState& state) const override;
+    std::shared_ptr<const ui::View> hostedContent() const override;
     // The hosted screen changes under it; its picture is drawn afresh each frame.
     bool contentChangesWithTime() const override { return hosting_; }
     std::string className() const override { return "FBSceneHostContainerView"; }

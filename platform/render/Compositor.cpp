@@ -182,6 +182,8 @@ void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view, co
         if (!covered) {
             auto content = context.saveState();
             view.drawContent(context, state);
+            // A hosted tree changes on its own: drawn afresh, never from kept pictures.
+            if (auto hosted = view.hostedContent()) Compositor(nullptr, scale_, now_).drawView(context, *hosted);
         }
         drawChildren(context, order, show);
     }

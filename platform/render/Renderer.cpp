@@ -40,10 +40,6 @@ void Renderer::setKeepsPictures(bool keeps) {
     if (!keeps) cache_.clear();
 }
 
-void Renderer::drawView(gfx::DrawingContext& context, const ui::View& view, double now) {
-    Compositor(nullptr, ui::Screen::main().scale(), now).drawView(context, view);
-}
-
 gfx::ImageRef Renderer::renderView(const ui::View& view, double scale) {
     const ui::PresentationState state = view.presentation();
     if (state.bounds.isEmpty()) return nullptr;

@@ -68,8 +68,6 @@ public:
     // empty view.
     static gfx::ImageRef renderView(const ui::View& view, double scale);
     static bool writeViewPng(const ui::View& view, const std::filesystem::path& path, double scale);
-    // Draws `view` as it shows in its superview's coordinates at clock time `now`.
-    static void drawView(gfx::DrawingContext& context, const ui::View& view, double now);
 
 private:
     void ensureSurface();

@@ -175,6 +175,10 @@ class View : public std::enable_shared_from_this<View> {
     // already drawn the background and draws the border, clip, transform and
     // alpha. Default: nothing.
     virtual void drawContent(gfx::DrawingContext& context, const PresentationState& state) const;
+    // Another view tree shown as this view's content (a hosted scene's screen):
+    // the renderer draws it right after drawContent, its root placed by its own
+    // frame in this view's bounds coordinates. Default: none.
+    virtual std::shared_ptr<const View> hostedContent() const { return nullptr; }
     // Marks this view's content for redrawing.
     void setNeedsDisplay();
     // Changes whenever what the subtree draws in this view's own bounds
