@@ -1,5 +1,6 @@
 #include "platform/springboard/SBApplication.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -64,11 +65,14 @@ void SBApplication::setBackgrounded(bool backgrounded) {
 }
 
 void SBApplication::setOrientation(int orientation, double duration) {
-    if (orientation < 1 || orientation > 4)
+    if (orientation < 1 || orientation > 4 || orientation == orientation_)
         return;
     orientation_ = orientation;
     if (window_)
         window_->rotateToOrientation(static_cast<ui::InterfaceOrientation>(orientation), duration);
+    // A change of interface orientation lays out every window's controllers,
+    // within the same animation as the turn.
+    ui::View::animate(duration, [] { ui::Application::shared().layOutRootViewControllers(); });
 }
 
 void SBApplication::refreshScreen() {

@@ -4,6 +4,8 @@
 
 #include "platform/ui/Screen.h"
 #include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -54,6 +56,24 @@ gfx::Rect Application::statusBarFrame() const {
 
 UserInterfaceIdiom Application::userInterfaceIdiom() const {
     return Screen::main().isTablet() ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone;
+}
+
+namespace {
+void markForLayout(ViewController& controller) {
+    if (controller.isViewLoaded())
+        controller.view()->setNeedsLayout();
+    for (const auto& child : controller.childViewControllers())
+        markForLayout(*child);
+}
+} // namespace
+
+void Application::layOutRootViewControllers() {
+    auto windows = this->windows(); // a layout pass may show or hide windows
+    for (const auto& window : windows)
+        if (auto root = window->rootViewController())
+            markForLayout(*root);
+    for (const auto& window : windows)
+        window->layoutIfNeeded();
 }
 
 void Application::sendTouches(const RawTouchEvent& event) {

@@ -28,6 +28,11 @@ class Application {
     // Raw touches from the window, a scenario or a test; handed to the
     // process's TouchDispatcher.
     void sendTouches(const RawTouchEvent& event);
+    // What a change of interface orientation does to every shown window: its
+    // root view controller and the controllers under it lay out now (their
+    // loaded views are marked as needing layout and the windows lay out), so
+    // views that follow the orientation in a layout pass follow it at once.
+    void layOutRootViewControllers();
 
   private:
     friend class Window;
