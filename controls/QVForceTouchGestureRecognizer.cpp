@@ -4,9 +4,17 @@
 
 #include <cmath>
 
+namespace {
+double distance(gfx::Point a, gfx::Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+} // namespace
+
 void QVForceTouchGestureRecognizer::touchesBegan(const std::vector<std::shared_ptr<ui::Touch>>& touches,
                                                  const ui::Event& event) {
     GestureRecognizer::touchesBegan(touches, event);
+    if (!touches.empty())
+        pressedAt_ = touches.front()->locationInWindow();
     handleForceWithTouches(touches);
 }
 
@@ -14,6 +22,12 @@ void QVForceTouchGestureRecognizer::touchesMoved(const std::vector<std::shared_p
                                                  const ui::Event& event) {
     GestureRecognizer::touchesMoved(touches, event);
     handleForceWithTouches(touches);
+    // A touch that wanders off before it was pressed firmly is a drag, not a
+    // press; failing lets the recognisers that wait for this one (the drag
+    // among them) go on, instead of waiting until the finger lifts.
+    if (state() == State::Possible && !touches.empty() &&
+        distance(touches.front()->locationInWindow(), pressedAt_) > kAllowableMovement)
+        setState(State::Failed);
 }
 
 void QVForceTouchGestureRecognizer::touchesEnded(const std::vector<std::shared_ptr<ui::Touch>>& touches,

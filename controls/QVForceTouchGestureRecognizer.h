@@ -5,7 +5,8 @@
 //
 //   event          asks for, in this order
 //   touch-down     (handleForceWithTouches)
-//   move           (handleForceWithTouches)
+//   move           (handleForceWithTouches); still Possible and further
+//                  than kAllowableMovement from the touch-down: Failed
 //   lift           Ended, then (handleForceWithTouches)
 //   cancel         nothing (left to the base)
 //
@@ -14,13 +15,19 @@
 //   Began → Changed; then anything but Changed → Began.
 //
 // A screen without pressure reports a maximum of 0, so the fraction is not a
-// number: the recogniser fails at that touch's first event.
+// number: the recogniser fails at that touch's first event. A touch that moves
+// further than kAllowableMovement from where it went down before the press
+// was firm enough fails the recogniser too, as a long press fails.
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
 
 #include <cstdint>
 
 class QVForceTouchGestureRecognizer : public ui::GestureRecognizer {
   public:
+    // Points a touch may move before it reaches the threshold (a long press's allowance).
+    static constexpr double kAllowableMovement = ui::LongPressGestureRecognizer::kAllowableMovement;
+
     QVForceTouchGestureRecognizer() : GestureRecognizer(Kind::Continuous) {}
 
     uint64_t numberOfTouchesRequired() const { return numberOfTouchesRequired_; }
@@ -47,4 +54,5 @@ class QVForceTouchGestureRecognizer : public ui::GestureRecognizer {
     uint64_t numberOfTouchesRequired_ = 1;
     double minimumForce_ = 0.0;
     double currentForce_ = 0.0;
+    gfx::Point pressedAt_; // window coordinates of the touch-down
 };

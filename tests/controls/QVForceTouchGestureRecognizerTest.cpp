@@ -136,3 +136,34 @@ TEST_F(ControlsForceTouchTest, FirmPressAtThePlayersThreshold) {
 }
 
 } // namespace
+
+// A touch that moves before it presses firmly is a drag: past the allowable
+// movement the recogniser fails (and so stops holding up the player's pan);
+// within it, or once begun, moving changes nothing.
+TEST_F(ControlsForceTouchTest, MovingBeforeTheThresholdFailsPastTheAllowableMovement) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> moves; // (x offset, force) per move
+        States actions;
+        State after;
+    };
+    const double allow = QVForceTouchGestureRecognizer::kAllowableMovement;
+    const Case cases[] = {
+        {"a light drag fails once it leaves the allowance", {{4, 1}, {allow + 0.5, 1}}, {}, State::Failed},
+        {"a light touch within the allowance waits", {{4, 1}, {allow, 1}}, {}, State::Possible},
+        {"a firm press that moves a little begins", {{3, 2}, {6, 6}, {8, 6}}, {"Began", "Changed"}, State::Changed},
+        {"once begun it may move anywhere", {{0, 6}, {80, 6}}, {"Began", "Changed"}, State::Changed},
+        {"firm only after the allowance is too late", {{allow + 2, 1}, {allow + 4, 6}}, {}, State::Failed},
+    };
+    recogniser_->setMinimumForce(0.8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_->clear();
+        send({touch(1, TouchPhase::Began, at_, 1, 6)});
+        for (auto [dx, force] : c.moves)
+            send({touch(1, TouchPhase::Moved, {at_.x + dx, at_.y}, force, 6)});
+        EXPECT_EQ(*log_, c.actions);
+        EXPECT_EQ(recogniser_->state(), c.after);
+        send({touch(1, TouchPhase::Ended, at_, 0, 6)});
+    }
+}
