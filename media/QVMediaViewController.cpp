@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace {
 constexpr const char* kNoTextYet = "- - - -";
@@ -272,6 +273,10 @@ void QVMediaViewController::songChanged() {
 
         ColorScheme scheme = mainColoursInImage(artwork.get());
         self->songUpdateWithName(*title, *artist, artwork, scheme);
+        // The song is gone (the app quit or stopped): no timer will come to clear its times, so
+        // show the empty ones now, as the lock screen does.
+        if (std::exchange(self->songLoaded_, !record.empty()) && record.empty())
+            self->calulateElapsedTime();
     });
 }
 

@@ -112,6 +112,8 @@ private:
     std::vector<uint8_t> artworkBytes_;
     double artworkScale_ = 0;
     gfx::ImageRef artwork_;
+    // The last song answer had a song in it.
+    bool songLoaded_ = false;
 
     // Declared so that they are released defaultApp first, the timer last; the
     // timer is not stopped (it holds the object, so that never happens while one runs).

@@ -2,6 +2,7 @@
 #include "ImageFixtures.h"
 
 #include "media/QVMediaViewController.h"
+#include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
@@ -345,6 +346,34 @@ TEST_F(MediaNowPlaying, StartWithMusicPlayingComputesThePositionOnce) {
     base::RunLoop::main().runFor(1);
     ASSERT_EQ(log->positions.size(), 2u);
     EXPECT_EQ(log->positions[1].elapsed, "0:36");
+}
+
+TEST_F(MediaNowPlaying, ASongGoingAwayClearsTheTimesOnceWhileOtherChangesLeaveThem) {
+    source->record = {{kMRMediaRemoteNowPlayingInfoTitle, "Song"},
+                      {kMRMediaRemoteNowPlayingInfoDuration, 200.0},
+                      {kMRMediaRemoteNowPlayingInfoElapsedTime, 30.0},
+                      {kMRMediaRemoteNowPlayingInfoTimestamp, base::Date{base::RunLoop::main().clock().absoluteTime()}}};
+    source->playing = true;
+    auto controller = startedController();
+    // A change of the song leaves the position to the timer.
+    source->setRecord(source->record);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(log->positions.empty());
+
+    // The player quits: stopped, then nothing loaded.
+    source->setPlaying(false);
+    source->setRecord({});
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(log->songs.size(), 2u);
+    EXPECT_EQ(log->songs.back().name, "- - - -");
+    ASSERT_EQ(log->positions.size(), 1u);
+    EXPECT_EQ(log->positions[0].length, "0:00");
+    EXPECT_EQ(log->positions[0].elapsed, "0:00");
+    EXPECT_EQ(log->positions[0].fraction, 0);
+    // Still nothing: nothing more to clear.
+    source->setRecord({});
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(log->positions.size(), 1u);
 }
 
 TEST_F(MediaNowPlaying, PendingAnswerKeepsTheControllerAndAGoneOneHearsNothing) {
