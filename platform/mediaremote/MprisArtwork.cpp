@@ -62,20 +62,16 @@ bool startsWith(const std::string& text, const char* prefix) {
 }
 
 std::optional<base::Data> readRegularFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        base::log("MPRIS: cannot open artwork " + path + " (" + std::strerror(errno) + ")");
+    size_t size = 0;
+    const int fd = MprisArtwork::openRegularFile(path, "artwork", size);
+    if (fd < 0)
         return std::nullopt;
-    }
-    struct stat info {};
     std::optional<base::Data> bytes;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        base::log("MPRIS: artwork " + path + " is not a regular file, ignored");
-    } else if (size_t(info.st_size) > MprisArtwork::kMaxBytes) {
+    if (size > MprisArtwork::kMaxBytes) {
         base::log("MPRIS: artwork " + path + " is larger than " + kLimitText + ", ignored");
     } else {
         // Read to the end, not to the size stat gave: the file may be changing under us.
-        base::Data data(size_t(info.st_size) + 1);
+        base::Data data(size + 1);
         size_t have = 0;
         for (;;) {
             if (have == data.size()) {
@@ -104,6 +100,23 @@ std::optional<base::Data> readRegularFile(const std::string& path) {
 }
 
 } // namespace
+
+int MprisArtwork::openRegularFile(const std::string& path, const char* what, size_t& size) {
+    // Non-blocking, so that opening a FIFO or a device named by a player does not wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        base::log(std::string("MPRIS: cannot open ") + what + " " + path + " (" + std::strerror(errno) + ")");
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        base::log(std::string("MPRIS: ") + what + " " + path + " is not a regular file, ignored");
+        close(fd);
+        return -1;
+    }
+    size = size_t(info.st_size);
+    return fd;
+}
 
 std::optional<std::string> MprisArtwork::filePath(const std::string& url) {
     if (!startsWith(url, "file://"))

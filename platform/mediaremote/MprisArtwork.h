@@ -23,4 +23,7 @@ struct MprisArtwork {
     static std::optional<std::string> filePath(const std::string& url);
     // The bytes of a base64 data: URL; nothing for any other URL or bad base64.
     static std::optional<base::Data> dataBytes(const std::string& url);
+    // A read-only descriptor of the regular file at `path` and its size, or -1
+    // (and one log line naming `what`) for anything else. The caller closes it.
+    static int openRegularFile(const std::string& path, const char* what, size_t& size);
 };

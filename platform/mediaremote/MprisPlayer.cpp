@@ -5,6 +5,7 @@
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MprisArtwork.h"
+#include "platform/mediaremote/MprisEmbeddedArtwork.h"
 #include "platform/mediaremote/MprisVariant.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ void MprisPlayer::setMetadata(MprisMetadata metadata, Change& change) {
     if (newTrack || metadata.artUrl != metadata_.artUrl)
         artworkStale_ = true;
     metadata_ = std::move(metadata);
+    readEmbeddedArtwork();
     if (sameValues)
         return;
     if (newTrack) {
@@ -407,6 +409,33 @@ void MprisPlayer::raise() {
     call(nullptr, owner_.c_str(), kPath, kRootInterface, "Raise", &MprisPlayer::onCommandReply, nullptr);
 }
 
+void MprisPlayer::readEmbeddedArtwork() {
+    const std::optional<std::string> url = metadata_.artUrl ? std::nullopt : metadata_.url;
+    if (url == embeddedArtworkUrl_)
+        return;
+    embeddedArtworkUrl_ = url;
+    if (embeddedArtwork_) {
+        embeddedArtwork_.reset();
+        ++revision_;
+    }
+    const std::optional<std::string> path = url ? MprisArtwork::filePath(*url) : std::nullopt;
+    if (!path)
+        return;
+    base::GlobalQueue::async([path = *path, url = *url, weak = std::weak_ptr(self_)] {
+        auto bytes = MprisEmbeddedArtwork::read(path);
+        base::MainQueue::async([bytes = std::move(bytes), url, weak] {
+            auto self = weak.lock();
+            // Gone, or on another song by now.
+            if (!self || !bytes || (*self)->embeddedArtworkUrl_ != url)
+                return;
+            MprisPlayer& player = **self;
+            player.embeddedArtwork_ = std::move(bytes);
+            ++player.revision_;
+            player.changed_(player, Change{.info = true});
+        });
+    });
+}
+
 base::Dictionary MprisPlayer::record() const {
     base::Dictionary info;
     if (!hasTrack())
@@ -421,6 +450,8 @@ base::Dictionary MprisPlayer::record() const {
     }
     if (artwork_)
         info[kMRMediaRemoteNowPlayingInfoArtworkData] = *artwork_;
+    else if (embeddedArtwork_ && !metadata_.artUrl)
+        info[kMRMediaRemoteNowPlayingInfoArtworkData] = *embeddedArtwork_;
     if (metadata_.length)
         info[kMRMediaRemoteNowPlayingInfoDuration] = *metadata_.length;
     if (position_)

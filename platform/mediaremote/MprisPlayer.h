@@ -3,7 +3,9 @@
 // (org.mpris.MediaPlayer2.<app>[.instance<pid>]) and followed through the
 // connection that owns it: its identity, metadata, playback status, the
 // position last read, the artwork bytes of its song, its volume and whether
-// it can be raised.
+// it can be raised. A song without an mpris:artUrl whose xesam:url is a local
+// file gets the picture embedded in that file (MprisEmbeddedArtwork), read on
+// the global queue: the record has it, and the info changes, once it is read.
 //
 // Every call to the player is asynchronous with a time-out; its reply is
 // dropped if the player is destroyed first (the pending call is cancelled),
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -129,6 +132,8 @@ class MprisPlayer {
     void setPosition(std::optional<double> seconds);
     void takeVolume(std::optional<double> volume, Change& change);
     void writeVolume(double volume);
+    // Starts reading the embedded picture when the song file changed and the player gives no artUrl.
+    void readEmbeddedArtwork();
 
     sd_bus* bus_;
     std::string name_;
@@ -146,6 +151,11 @@ class MprisPlayer {
     mutable std::optional<base::Data> artwork_;
     // The song or its artUrl changed since the artwork was read.
     mutable bool artworkStale_ = false;
+    // The picture embedded in the song file, for the xesam:url it was read from.
+    std::optional<base::Data> embeddedArtwork_;
+    std::optional<std::string> embeddedArtworkUrl_;
+    // Answers from the global queue find the player through this, and only while it lives.
+    std::shared_ptr<MprisPlayer*> self_ = std::make_shared<MprisPlayer*>(this);
     uint64_t revision_ = 0;
     // The last PlaybackStatus as sent, so an odd one is logged once.
     std::string status_;

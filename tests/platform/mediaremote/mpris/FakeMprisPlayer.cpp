@@ -18,7 +18,8 @@
 //                  org.mpris.MediaPlayer2.SUFFIX2 too (and answers nothing)
 // Every mode but wrongtypes has a settable Volume (0.8) and answers Raise; the
 // root properties Raised and VolumeWrites count the calls it got.
-// With TL_FAKE_ART_URL set, every song has that mpris:artUrl.
+// With TL_FAKE_ART_URL set, every song has that mpris:artUrl; with
+// TL_FAKE_SONG_URL, that xesam:url.
 // Prints "ready" on stdout once the name is owned.
 #include <systemd/sd-bus.h>
 
@@ -61,6 +62,8 @@ int appendMetadata(sd_bus_message* m) {
         const char* art = mode == "art" ? argument.c_str() : std::getenv("TL_FAKE_ART_URL");
         if (art)
             sd_bus_message_append(m, "{sv}", "mpris:artUrl", "s", art);
+        if (const char* url = std::getenv("TL_FAKE_SONG_URL"))
+            sd_bus_message_append(m, "{sv}", "xesam:url", "s", url);
     }
     sd_bus_message_close_container(m);
     return sd_bus_message_close_container(m);

@@ -5,6 +5,7 @@
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/DemoPlayer.h"
 #include "platform/mediaremote/MediaRemoteService.h"
+#include "TaggedSongs.h"
 #include "platform/mediaremote/MprisMetadata.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -479,6 +481,42 @@ TEST_F(MprisSourceTest, ArtworkOnlyFromRegularLocalFilesAndDataUrls) {
         EXPECT_EQ(bytes, c.artwork) << c.url;
         quitFake(suffix);
     }
+}
+
+TEST_F(MprisSourceTest, ASongFileWithoutAnArtUrlGivesTheCoverInside) {
+    const auto songs = makeTaggedSongs();
+    if (!songs)
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps)";
+    auto artwork = [&] {
+        const base::Dictionary info = source->nowPlayingInfo();
+        auto* art = field(info, kMRMediaRemoteNowPlayingInfoArtworkData);
+        return art && art->asData() ? std::string(art->asData()->begin(), art->asData()->end()) : "<absent>";
+    };
+    auto contents = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Read off the main thread; the record has it, announced as an info change, once it is in.
+    bool announced = false;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(
+        kMRMediaRemoteNowPlayingInfoDidChangeNotification,
+        [&](auto&) { announced = announced || artwork() == contents(*songs / "blue.png"); });
+    const std::string song = "file://" + (*songs / "song.flac").string();
+    setenv("TL_FAKE_SONG_URL", song.c_str(), 1);
+    startFake("tagged", "normal", "Playing");
+    EXPECT_TRUE(waitFor([&] { return announced; }));
+    base::NotificationCenter::defaultCenter().removeObserver(token);
+
+    // The player's own artwork comes first.
+    setenv("TL_FAKE_ART_URL", ("file://" + (*songs / "red.png").string()).c_str(), 1);
+    startFake("both", "normal", "Playing");
+    unsetenv("TL_FAKE_ART_URL");
+    unsetenv("TL_FAKE_SONG_URL");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.both"));
+    ASSERT_TRUE(waitForTitle("Fake Song"));
+    base::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(artwork(), contents(*songs / "red.png"));
+    fs::remove_all(songs->parent_path());
 }
 
 TEST_F(MprisSourceTest, APlayerVanishingMidCallIsDropped) {
