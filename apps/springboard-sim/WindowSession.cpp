@@ -138,6 +138,21 @@ void WindowSession::pointer(const present::SdlPresenter::PointerEvent& event) {
     }
 }
 
+void WindowSession::followNextPlayer() {
+    auto source = std::dynamic_pointer_cast<MprisSource>(MediaRemoteService::shared().source());
+    if (!source) {
+        std::cout << "Tab follows the next desktop player with --media mpris" << std::endl;
+        return;
+    }
+    source->followNext();
+    auto followed = source->followedPlayer();
+    if (!followed)
+        std::cout << "following no player: none is on the bus" << std::endl;
+    else
+        std::cout << "following " << *followed << (source->pinned() ? " (pinned)" : " (the latest to play)")
+                  << std::endl;
+}
+
 void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
     if (event.keycode == SDLK_f) {
         fHeld_ = event.pressed;
@@ -169,12 +184,7 @@ void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
     case SDLK_SPACE: MRMediaRemoteSendCommand(kMRTogglePlayPause, nullptr); break;
     case SDLK_n: MRMediaRemoteSendCommand(kMRNextTrack, nullptr); break;
     case SDLK_p: MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr); break;
-    case SDLK_TAB:
-        if (auto source = std::dynamic_pointer_cast<MprisSource>(MediaRemoteService::shared().source()))
-            source->followNext();
-        else
-            std::cout << "Tab follows the next desktop player with --media mpris" << std::endl;
-        break;
+    case SDLK_TAB: followNextPlayer(); break;
     case SDLK_s: {
         char name[64];
         std::snprintf(name, sizeof name, "springboard-sim-%03d.png", ++screenshots_);

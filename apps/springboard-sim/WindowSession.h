@@ -34,6 +34,8 @@ class WindowSession {
     enum class Gesture { OneFinger, Pinch, TwoFingerDrag, FirmPress };
     void pointer(const present::SdlPresenter::PointerEvent& event);
     void key(const present::SdlPresenter::KeyEvent& event);
+    // Tab: the MPRIS source follows its next player; says which on stdout.
+    void followNextPlayer();
     void sendFingers(int phase, gfx::Point location, double force);
     double firmForce() const;
 

@@ -326,9 +326,6 @@ void MprisSource::followNext() {
         const MprisPlayer* next = at == eligible.end() || at + 1 == eligible.end() ? eligible.front() : *(at + 1);
         pin(next->name());
     }
-    base::log(followed_.empty()
-                  ? std::string("MPRIS: no player to follow")
-                  : "MPRIS: following " + followed_ + (pin_ ? " (pinned)" : " (the latest to play)"));
 }
 
 std::optional<float> MprisSource::volume() const {

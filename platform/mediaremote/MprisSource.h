@@ -83,7 +83,7 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     void pin(std::optional<std::string> player);
     const std::optional<std::string>& pinned() const { return pin_; }
     // Pins the next eligible player after the followed one, in bus-name
-    // order; from the last pinned one, unpins. Logs what it follows then.
+    // order; from the last pinned one, unpins.
     void followNext();
     bool isConnected() const;
 

@@ -88,8 +88,8 @@ volume_is "$other" 1 || { echo "the volume key reached the player that is not pi
 keys Tab space
 step "Tab, Space" status_is "$other" Paused
 keys Tab
-step "Tab from the last" grep -q "MPRIS: following .* (the latest to play)" simulator.out
-grep -q "MPRIS: following $other (pinned)" simulator.out || { echo "Tab did not say it follows $other"; failed=1; }
+step "Tab from the last" grep -q "^following .* (the latest to play)" simulator.out
+grep -q "^following $other (pinned)" simulator.out || { echo "Tab did not say it follows $other"; failed=1; }
 keys q
 gone() { ! kill -0 "$sim_pid" 2>/dev/null; }
 wait_for 10 gone || { echo "Q did not quit the simulator"; failed=1; }

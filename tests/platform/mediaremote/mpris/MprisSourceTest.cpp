@@ -351,7 +351,6 @@ TEST_F(MprisSourceTest, APinnedPlayerStaysFollowedAndCyclingGoesThroughThePlayer
         EXPECT_EQ(source->followedPlayer(), std::string("org.mpris.MediaPlayer2.") + step.followed);
         EXPECT_EQ(source->pinned(), step.pinned);
     }
-    EXPECT_TRUE(base::SystemLog::shared().contains("MPRIS: following org.mpris.MediaPlayer2.alpha (the latest to play)"));
 
     // A pin whose player is not there yet follows as usual until it comes; then it is followed.
     source->pin("delta");
