@@ -138,6 +138,12 @@ void fromXiph(TagLib::Ogg::XiphComment* comment, Choice& choice) {
         fromFlacPictures(comment->pictureList(), choice);
 }
 
+template <class OggFile> void fromOgg(TagLib::IOStream& stream, Choice& choice) {
+    OggFile file(&stream, false);
+    if (file.isValid())
+        fromXiph(file.tag(), choice);
+}
+
 Choice pictureIn(Format format, TagLib::IOStream& stream) {
     Choice choice;
     // Audio properties are not read: only the tags are wanted.
@@ -156,24 +162,15 @@ Choice pictureIn(Format format, TagLib::IOStream& stream) {
         }
         break;
     }
-    case Format::OggVorbis: {
-        TagLib::Ogg::Vorbis::File file(&stream, false);
-        if (file.isValid())
-            fromXiph(file.tag(), choice);
+    case Format::OggVorbis:
+        fromOgg<TagLib::Ogg::Vorbis::File>(stream, choice);
         break;
-    }
-    case Format::OggOpus: {
-        TagLib::Ogg::Opus::File file(&stream, false);
-        if (file.isValid())
-            fromXiph(file.tag(), choice);
+    case Format::OggOpus:
+        fromOgg<TagLib::Ogg::Opus::File>(stream, choice);
         break;
-    }
-    case Format::OggFlac: {
-        TagLib::Ogg::FLAC::File file(&stream, false);
-        if (file.isValid())
-            fromXiph(file.tag(), choice);
+    case Format::OggFlac:
+        fromOgg<TagLib::Ogg::FLAC::File>(stream, choice);
         break;
-    }
     case Format::Mp4: {
         TagLib::MP4::File file(&stream, false);
         if (file.isValid() && file.tag() && file.tag()->contains("covr")) {
