@@ -34,8 +34,18 @@ std::vector<std::pair<std::string, base::Value>> propertyLists() {
                          {"date", Value(base::Date{86400.5})},
                          {"array", Value(Array{Value(int64_t(1)), Value(std::string("two")), Value(Array{})})},
                          {"dict", Value(Dictionary{{"nested", Value(Dictionary{})}})}};
-    return {{"settings", Value(settings)}, {"every-type", Value(everyType)}, {"empty", Value(Dictionary{})},
-            {"array-root", Value(Array{Value(1.0), Value(true)})}};
+    // A domain far past the first few KB, so mutations reach the reader's
+    // larger buffers, and nesting just inside the limit, so a few mutations
+    // cross it.
+    Dictionary large;
+    for (int i = 0; i < 3000; ++i)
+        large.insert_or_assign("key" + std::to_string(i), i % 3 ? Value(int64_t(i)) : Value("text " + std::to_string(i)));
+    Value nested{Array{}};
+    for (int i = 0; i < base::PropertyList::kMaxDepth - 2; ++i)
+        nested = Value(i % 2 ? Value(Array{nested}) : Value(Dictionary{{"k", nested}}));
+    return {{"settings", Value(settings)},    {"every-type", Value(everyType)},
+            {"empty", Value(Dictionary{})},   {"array-root", Value(Array{Value(1.0), Value(true)})},
+            {"large-domain", Value(large)},   {"nested", Value(Dictionary{{"deep", nested}})}};
 }
 
 } // namespace

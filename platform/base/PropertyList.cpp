@@ -1,5 +1,6 @@
 #include "platform/base/PropertyList.h"
 
+#include "platform/base/PropertyListScanner.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/SystemLog.h"
 
@@ -211,20 +212,35 @@ bool holdsNul(plist_t root) {
 
 } // namespace
 
-std::optional<Value> PropertyList::parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+std::optional<Value> PropertyList::parse(std::string_view bytes, std::string* why) {
+    auto refuse = [&](std::string reason) -> std::optional<Value> {
+        if (why)
+            *why = std::move(reason);
         return std::nullopt;
+    };
+    if (bytes.empty())
+        return refuse("is empty");
+    if (bytes.size() > std::numeric_limits<uint32_t>::max())
+        return refuse("is too large");
+    // The library's own walks recurse: a tree deeper than ours must never be built.
+    if (auto reason = PropertyListScanner::refusal(bytes, kMaxDepth + kScanSlack))
+        return refuse(*reason);
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     Node owner(root);
-    // Such a list is refused like any other that does not parse.
-    if (!root || !withinDepth(root, 0) || holdsNul(root))
-        return std::nullopt;
-    return toValue(root, 0);
+    // Such a list is refused like any other that does not parse. Only the
+    // binary form can carry a NUL inside a text; the scan refuses it in XML.
+    bool binary = plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (!root || !withinDepth(root, 0) || (binary && holdsNul(root)))
+        return refuse("is not a property list");
+    auto value = toValue(root, 0);
+    if (!value)
+        return refuse("is not a property list");
+    return value;
 }
 
-std::optional<Value> PropertyList::parse(const Data& bytes) {
-    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+std::optional<Value> PropertyList::parse(const Data& bytes, std::string* why) {
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
 }
 
 std::optional<std::string> PropertyList::toXML(const Value& value) {
@@ -269,9 +285,10 @@ std::optional<Value> PropertyList::readFile(const std::filesystem::path& path) {
             log("PropertyList: " + error->message + "; ignored");
         return std::nullopt;
     }
-    auto value = parse(std::get<std::string>(bytes));
+    std::string why;
+    auto value = parse(std::get<std::string>(bytes), &why);
     if (!value)
-        log("PropertyList: " + path.string() + " is not a property list; ignored");
+        log("PropertyList: " + path.string() + " " + why + "; ignored");
     return value;
 }
 

@@ -21,9 +21,12 @@ namespace base {
 
 class PropertyList {
   public:
-    // Either format, told apart by the binary header.
-    static std::optional<Value> parse(std::string_view bytes);
-    static std::optional<Value> parse(const Data& bytes);
+    // Either format, told apart by the binary header. Nesting, size and shape
+    // are checked before the library builds anything (PropertyListScanner).
+    // When nothing parses, *why (if given) says why in a few words that follow
+    // the file's name: "nested deeper than 514", "is not a property list".
+    static std::optional<Value> parse(std::string_view bytes, std::string* why = nullptr);
+    static std::optional<Value> parse(const Data& bytes, std::string* why = nullptr);
 
     static std::optional<std::string> toXML(const Value& value);
     static std::optional<Data> toBinary(const Value& value);
@@ -35,6 +38,9 @@ class PropertyList {
 
     // Nesting deeper than this does not parse, so hostile files cannot exhaust the stack.
     static constexpr int kMaxDepth = 512;
+    // The scan counts the XML form's <plist> and the leaf below the deepest
+    // container too; the exact limit is applied to the values themselves.
+    static constexpr int kScanSlack = 2;
     // The largest file readFile (and the defaults store) takes in: a settings
     // domain of a few hundred thousand keys still fits.
     static constexpr size_t kMaxFileBytes = 32 * 1024 * 1024;
