@@ -1,6 +1,7 @@
 // settings-sim: the Settings app stand-in: the bundle's pages in the terminal,
 // or one page printed or one row changed from a script (kUsage).
-// Exit status 2 for a bad page, row, value or option.
+// Exit status 2 for a bad page, row, value or option; 1 when a change could
+// not be saved (a read-only device, a lock held for more than 5 s).
 #include "InteractiveSession.h"
 #include "RowPresenter.h"
 #include "SettingsApp.h"
@@ -8,6 +9,7 @@
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/base/UserDevice.h"
 
 #include <cstdio>
@@ -18,6 +20,9 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr int kExitNotSaved = 1;
+// How long `set` waits for a lock on the settings file that another process holds.
+constexpr double kLockWaitSeconds = 5;
 
 const char kUsage[] =
     "usage: settings-sim [--device-root DIR] [--verbose]                    the pages in the terminal\n"
@@ -126,6 +131,13 @@ int main(int argc, char** argv) {
             return usageError(error);
         if (!note.empty())
             std::fprintf(stderr, "settings-sim: %s\n", note.c_str());
+        base::RunLoop::main().runUntilIdle();
+        // A change that did not reach the file is no change: say so, and do not
+        // print the page as if it had been made.
+        if (auto failure = base::UserDefaults::finishPendingWrites(kLockWaitSeconds)) {
+            std::fprintf(stderr, "settings-sim: %s\n", failure->c_str());
+            return kExitNotSaved;
+        }
         // Lets the change notification reach the bus before the process ends.
         base::RunLoop::main().runUntilIdle();
     }

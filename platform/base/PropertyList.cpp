@@ -114,7 +114,37 @@ std::optional<Value> toValue(plist_t node, int depth) {
     }
 }
 
-Node toNode(const Value& value, int depth) {
+// Well-formed UTF-8 without NUL (shortest forms, no surrogates, nothing past
+// U+10FFFF): such text always comes back from both of libplist's forms as it
+// went in. Other text it writes as it is, which its own parser may then
+// refuse, so a list holding any is parsed back before it is handed out.
+bool isWritableText(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        unsigned char lead = byte(i);
+        if (lead == 0)
+            return false;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || lead > 0xF4 || lead == 0xC0 || lead == 0xC1 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return false;
+        unsigned char second = byte(i + 1);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second >= 0x90))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// plainText stays true while every text and key met is writable as it is.
+Node toNode(const Value& value, int depth, bool& plainText) {
     if (depth > PropertyList::kMaxDepth)
         return nullptr;
     switch (value.type()) {
@@ -127,6 +157,7 @@ Node toNode(const Value& value, int depth) {
     case Value::Type::Double:
         return Node(plist_new_real(*value.asNumber()));
     case Value::Type::String:
+        plainText = plainText && isWritableText(*value.asString());
         return Node(plist_new_string(value.asString()->c_str()));
     case Value::Type::Data: {
         auto& data = *value.asData();
@@ -150,7 +181,7 @@ Node toNode(const Value& value, int depth) {
     case Value::Type::Array: {
         Node array(plist_new_array());
         for (auto& element : *value.asArray()) {
-            Node item = toNode(element, depth + 1);
+            Node item = toNode(element, depth + 1, plainText);
             if (!item)
                 return nullptr;
             plist_array_append_item(array.get(), item.release());
@@ -160,9 +191,10 @@ Node toNode(const Value& value, int depth) {
     case Value::Type::Dictionary: {
         Node dict(plist_new_dict());
         for (auto& [key, element] : *value.asDictionary()) {
-            Node item = toNode(element, depth + 1);
+            Node item = toNode(element, depth + 1, plainText);
             if (!item)
                 return nullptr;
+            plainText = plainText && isWritableText(key);
             plist_dict_set_item(dict.get(), key.c_str(), item.release());
         }
         return dict;
@@ -244,7 +276,8 @@ std::optional<Value> PropertyList::parse(const Data& bytes, std::string* why) {
 }
 
 std::optional<std::string> PropertyList::toXML(const Value& value) {
-    Node node = toNode(value, 0);
+    bool plainText = true;
+    Node node = toNode(value, 0, plainText);
     if (!node)
         return std::nullopt;
     char* xml = nullptr;
@@ -254,15 +287,15 @@ std::optional<std::string> PropertyList::toXML(const Value& value) {
         return std::nullopt;
     std::string text(xml, length);
     plist_to_xml_free(xml);
-    // libplist writes text that is not UTF-8 as it is, which its own parser
-    // then refuses: a defaults file written so would read back as empty.
-    if (!parse(text))
+    // A defaults file written so would read back as empty.
+    if (!plainText && !parse(text))
         return std::nullopt;
     return text;
 }
 
 std::optional<Data> PropertyList::toBinary(const Value& value) {
-    Node node = toNode(value, 0);
+    bool plainText = true;
+    Node node = toNode(value, 0, plainText);
     if (!node)
         return std::nullopt;
     char* bin = nullptr;
@@ -273,7 +306,7 @@ std::optional<Data> PropertyList::toBinary(const Value& value) {
     Data data(bin, bin + length);
     plist_to_bin_free(bin);
     // Text that is not UTF-8 does not survive the writer's UTF-16 form either.
-    if (!parse(data))
+    if (!plainText && !parse(data))
         return std::nullopt;
     return data;
 }

@@ -1,19 +1,9 @@
 #include "platform/base/UserDefaults.h"
 
+#include "platform/base/DefaultsFile.h"
 #include "platform/base/DeviceRoot.h"
-#include "platform/base/PropertyList.h"
-#include "platform/base/RegularFile.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/ValueConversion.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 namespace base {
 
@@ -34,107 +24,6 @@ bool containsNull(const Value& value) {
                 return true;
     return false;
 }
-
-// ---- Files ---------------------------------------------------------------
-
-enum class FileState { Missing, Parsed, Corrupt, Unreadable };
-
-struct FileContent {
-    FileState state = FileState::Missing;
-    Dictionary values;
-    std::string bytes; // as read, kept to preserve a corrupt copy
-    std::string why;   // for a file refused unread
-};
-
-FileContent readDomainFile(const fs::path& path) {
-    FileContent content;
-    auto bytes = RegularFile::read(path, PropertyList::kMaxFileBytes);
-    if (auto* error = std::get_if<RegularFile::Error>(&bytes)) {
-        content.state = error->failure == RegularFile::Failure::Missing      ? FileState::Missing
-                        : error->failure == RegularFile::Failure::Unreadable ? FileState::Unreadable
-                                                                              : FileState::Corrupt;
-        content.why = error->message;
-        return content;
-    }
-    content.bytes = std::move(std::get<std::string>(bytes));
-    auto value = PropertyList::parse(content.bytes);
-    if (value && value->isDictionary()) {
-        content.state = FileState::Parsed;
-        content.values = std::move(*value->asDictionary());
-    } else {
-        content.state = FileState::Corrupt;
-    }
-    return content;
-}
-
-// Writes `bytes` to a fresh file beside `path`, fsyncs it and renames it over
-// `path`, then fsyncs the folder so the rename itself survives a crash.
-bool writeAtomically(const fs::path& path, std::string_view bytes, std::string& error) {
-    std::string temp = path.string() + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = std::string("cannot create a temporary file: ") + std::strerror(errno);
-        return false;
-    }
-    fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        done += size_t(n);
-    }
-    bool ok = done == bytes.size() && fsync(fd) == 0;
-    if (!ok)
-        error = std::string("cannot write: ") + std::strerror(errno);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = std::string("cannot write: ") + std::strerror(errno);
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = std::string("cannot replace the file: ") + std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    int dir = open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
-
-// flock on a side file (the domain file itself is replaced by rename, so a
-// lock on it would not be seen by the next writer). Released when destroyed.
-class FileLock {
-  public:
-    explicit FileLock(const fs::path& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (fd_ < 0)
-            return;
-        while (flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                close(fd_);
-                fd_ = -1;
-                return;
-            }
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
 
 } // namespace
 
@@ -160,21 +49,16 @@ std::optional<fs::path> UserDefaults::filePath() const {
     return DeviceRoot::resolve("/var/mobile/Library/Preferences/" + domain_ + ".plist");
 }
 
-void UserDefaults::reload() {
+DefaultsFile* UserDefaults::file() const {
     auto path = filePath();
-    if (!path)
+    return path ? &DefaultsFile::forPath(*path, domain_) : nullptr;
+}
+
+void UserDefaults::reload() {
+    DefaultsFile* domainFile = file();
+    if (!domainFile)
         return;
-    auto content = readDomainFile(*path);
-    if (content.state == FileState::Parsed) {
-        values_ = std::move(content.values);
-        reportedCorrupt_ = false;
-    } else if (content.state == FileState::Missing) {
-        values_.clear();
-    } else if (!reportedCorrupt_) {
-        log("UserDefaults: " + path->string() + " cannot be read as a property list; domain " + domain_ +
-            " reads as empty");
-        reportedCorrupt_ = true;
-    }
+    values_ = domainFile->read();
     for (auto& [key, value] : pending_) {
         if (value)
             values_.insert_or_assign(key, *value);
@@ -239,54 +123,32 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 }
 
 bool UserDefaults::synchronize() {
-    if (pending_.empty()) {
-        reload();
-        return true;
-    }
-    auto path = filePath();
-    auto fail = [&](const std::string& why) {
-        log("UserDefaults: cannot save domain " + domain_ + ": " + why);
+    DefaultsFile* domainFile = file();
+    if (!domainFile) {
+        if (pending_.empty())
+            return true;
+        log("UserDefaults: cannot save domain " + domain_ + ": its file lies outside the device root");
         return false;
-    };
-    if (!path)
-        return fail("its file lies outside the device root");
-
-    std::error_code ec;
-    fs::create_directories(path->parent_path(), ec);
-    if (ec)
-        return fail(path->parent_path().string() + ": " + ec.message());
-    FileLock lock(path->string() + ".lock");
-    if (!lock.held())
-        return fail(path->string() + ".lock: " + std::strerror(errno));
-
-    auto content = readDomainFile(*path);
-    if (content.state == FileState::Unreadable)
-        return fail(path->string() + ": " + std::strerror(errno));
-    if (content.state == FileState::Corrupt) {
-        std::string error;
-        if (!writeAtomically(path->string() + ".corrupt", content.bytes, error))
-            return fail("cannot keep the broken copy: " + error);
-        log("UserDefaults: replacing unreadable " + path->string() + "; broken copy kept as " +
-            path->filename().string() + ".corrupt");
     }
-    Dictionary merged = std::move(content.values);
-    for (auto& [key, value] : pending_) {
-        if (value)
-            merged.insert_or_assign(key, *value);
-        else
-            merged.erase(key);
-    }
-    auto xml = PropertyList::toXML(Value(merged));
-    if (!xml)
-        return fail("its values do not form a property list");
-    std::string error;
-    if (!writeAtomically(*path, *xml, error))
-        return fail(error);
-
-    values_ = std::move(merged);
+    // The file's queue takes the changes over: from here they reach the file
+    // even if this store goes first, and no older value of a key can land
+    // after a newer one.
+    Dictionary written;
+    auto outcome = domainFile->write(std::move(pending_), &written);
     pending_.clear();
-    reportedCorrupt_ = false;
+    if (outcome != DefaultsFile::Outcome::Written)
+        return false;
+    values_ = std::move(written);
     return true;
+}
+
+void UserDefaults::afterPendingWritesLand(std::function<void()> action) {
+    if (DefaultsFile* domainFile = file())
+        domainFile->afterWrite(std::move(action));
+}
+
+std::optional<std::string> UserDefaults::finishPendingWrites(double seconds) {
+    return DefaultsFile::finishWrites(seconds);
 }
 
 } // namespace base

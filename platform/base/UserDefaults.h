@@ -4,17 +4,21 @@
 // device root, read whole when the store is made.
 //
 // Writes change the store at once and are remembered as pending; synchronize()
-// merges only those keys (set or removed) into the file's current content, so
-// two processes writing different keys lose nothing. The merge runs under an
-// advisory lock (flock on "<domain>.plist.lock"), goes to a temporary file that
-// is fsynced and renamed over the old one: readers see the old file or the new
-// one, never a torn one. Changes still pending when the store is destroyed
-// are synchronized then, so dropping a store never drops its writes (on the
-// phone a write reaches the defaults daemon at once).
+// hands them to the domain file's queue (DefaultsFile), which merges only
+// those keys (set or removed) into the file's current content, so two
+// processes writing different keys lose nothing. The merge runs under an
+// advisory lock (flock on "<domain>.plist.lock") that is only tried, never
+// waited for; it goes to a temporary file that is fsynced and renamed over
+// the old one: readers see the old file or the new one, never a torn one.
+// Changes still pending when the store is destroyed are synchronized then, so
+// dropping a store never drops its writes (on the phone a write reaches the
+// defaults daemon at once).
 //
-// A file that does not parse reads as an empty domain (one log line) and is
-// left alone until this store writes; then it is replaced whole and the broken
-// bytes are kept beside it as "<domain>.plist.corrupt".
+// A file that cannot be read (it does not parse, nests deeper than property
+// lists may, is too large, or is no regular file) reads as an empty domain
+// (one log line per file per process) and is left alone until a store writes;
+// then it is replaced whole and the broken file is kept beside it as
+// "<domain>.plist.corrupt".
 //
 // Typed reads follow the platform's conversions, the table in
 // ValueConversion.h (a stored boolean reads as 1 under integer and float
@@ -26,12 +30,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace base {
+
+class DefaultsFile;
 
 class UserDefaults {
   public:
@@ -60,10 +67,24 @@ class UserDefaults {
     void setInteger(const std::string& key, int64_t value);
     void removeObjectForKey(const std::string& key);
 
-    // Writes pending changes (if any) as described above and takes in what other
-    // writers stored meanwhile. False (with one log line) when the file cannot be
-    // written; the changes then stay pending for the next call.
+    // Writes pending changes (this store's and any the process still holds for
+    // the domain) as described above and takes in what other writers stored
+    // meanwhile. True once they are in the file. False when they are not: while
+    // another process holds the lock they are written on a later turn of the
+    // main run loop; when the file cannot be written (one log line) they stay
+    // queued for the next call. Either way every store of the process reads them.
     bool synchronize();
+
+    // Runs `action` on the main queue once the changes synchronize() handed
+    // over are in the file: a change notification posted before would send
+    // readers to the old file.
+    void afterPendingWritesLand(std::function<void()> action);
+
+    // For tools that end right after a change (settings-sim): writes what the
+    // process still holds for any domain, waiting at most `seconds` for a lock
+    // another process holds. Nothing when everything landed, else the reason
+    // ("cannot save domain …: …").
+    static std::optional<std::string> finishPendingWrites(double seconds);
 
     Dictionary dictionaryRepresentation() const { return values_; }
 
@@ -72,12 +93,12 @@ class UserDefaults {
 
   private:
     explicit UserDefaults(std::string domain);
+    DefaultsFile* file() const;
     void reload();
 
     std::string domain_;
     Dictionary values_;
     std::map<std::string, std::optional<Value>> pending_; // nothing = removed
-    bool reportedCorrupt_ = false;
 };
 
 } // namespace base

@@ -104,10 +104,16 @@ void PSListController::setPreferenceValue(const base::Value& value, const std::s
     if (!store)
         return;
     store->setObject(key, value);
-    store->synchronize();
+    bool written = store->synchronize();
     std::string notification = specifier->postNotification();
-    if (!notification.empty())
+    if (notification.empty())
+        return;
+    // Readers go to the file when told; while the write waits for a lock
+    // another process holds, the telling waits with it.
+    if (written)
         notify_post(notification.c_str());
+    else
+        store->afterPendingWritesLand([notification] { notify_post(notification.c_str()); });
 }
 
 void PSListController::applyValue(const std::shared_ptr<PSSpecifier>& specifier, const base::Value& value) {

@@ -50,7 +50,8 @@ class PSListController : public ui::ViewController, public PSTableViewDataSource
 
     // The stored value, else the specifier's "default", else null.
     virtual base::Value readPreferenceValue(const std::shared_ptr<PSSpecifier>& specifier);
-    // Stores (null removes) and synchronizes, then posts the notification.
+    // Stores (null removes) and synchronizes, then posts the notification
+    // (once the change is in the file, should it have to wait for the lock).
     // A specifier without "key" or "defaults" stores nothing.
     virtual void setPreferenceValue(const base::Value& value, const std::shared_ptr<PSSpecifier>& specifier);
 

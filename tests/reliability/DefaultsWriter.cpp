@@ -1,5 +1,5 @@
-// Writes one key of a domain in a loop: value N, synchronize, and only when
-// synchronize answered true prints N on stdout. What it printed is what the
+// Writes one key of a domain in a loop: value N, synchronize, and only once
+// the value is in the file prints N on stdout. What it printed is what the
 // store promised to keep; it runs until it is killed.
 //   reliability_defaults_writer <device root> <domain> <key> <first value>
 #include "platform/base/DeviceRoot.h"
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     const std::string key = argv[3];
     for (long long n = std::atoll(argv[4]);; ++n) {
         store->setInteger(key, n);
-        if (!store->synchronize())
+        // The other writer may hold the lock for a moment; a tool waits for it.
+        if (!store->synchronize() && base::UserDefaults::finishPendingWrites(10))
             return 1;
         std::string line = std::to_string(n) + "\n";
         // One write(2) per line, unbuffered, so a kill never leaves a promise half told.
