@@ -151,6 +151,7 @@ DefaultsFile::Content DefaultsFile::load() {
         return content;
     }
     Identity identity = identityOf(info);
+    content.identity = identity;
     if (S_ISREG(info.st_mode) && cachedIdentity_ == identity) {
         content.state = State::Parsed;
         content.values = cached_;
@@ -184,9 +185,10 @@ DefaultsFile::Content DefaultsFile::load() {
 }
 
 void DefaultsFile::reportBroken(const Content& content) {
-    if (reportedBroken_)
+    if (reportedBroken_ && reportedIdentity_ == content.identity)
         return;
     reportedBroken_ = true;
+    reportedIdentity_ = content.identity;
     log("UserDefaults: " + path_.string() + " " + content.why + "; domain " + domain_ +
         " reads as empty, and the next save keeps the file as " + path_.filename().string() + ".corrupt");
 }

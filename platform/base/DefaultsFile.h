@@ -18,8 +18,9 @@
 //
 // A file that cannot be read as a dictionary (it does not parse, nests too
 // deep, is larger than PropertyList::kMaxFileBytes, or is a FIFO, device or
-// the like) reads as empty with one log line per file per process; the next
-// write keeps it beside the new one as "<file>.corrupt".
+// the like) reads as empty with one log line per file per process (a file put
+// in its place is another file); the next write keeps it beside the new one
+// as "<file>.corrupt".
 //
 // Thread safety: every member may be called from any thread; the retries run
 // on the main run loop.
@@ -82,6 +83,7 @@ class DefaultsFile {
         Dictionary values;
         std::string why; // for Broken and Unreadable, after the file's path
         std::optional<std::string> bytes; // a broken file's bytes, when they could be read
+        std::optional<Identity> identity;
     };
 
     DefaultsFile(std::filesystem::path path, std::string domain);
@@ -101,7 +103,8 @@ class DefaultsFile {
     std::optional<Identity> cachedIdentity_;
     Dictionary cached_;
     Changes unwritten_;
-    bool reportedBroken_ = false;
+    bool reportedBroken_ = false; // for the file of reportedIdentity_
+    std::optional<Identity> reportedIdentity_;
     bool reportedFailure_ = false;
     std::string lastFailure_;
     std::vector<std::function<void()>> afterWrite_;

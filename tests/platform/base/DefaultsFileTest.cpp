@@ -1,0 +1,215 @@
+// The defaults file against other processes and hostile files: a lock held
+// elsewhere, writers that died, files that are no property list.
+#include "platform/base/Clock.h"
+#include "platform/base/DefaultsFile.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/UserDefaults.h"
+
+#include "DeviceRootFixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace base;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDomain = "com.vantor.tunelet12";
+constexpr const char* kFile = "/var/mobile/Library/Preferences/com.vantor.tunelet12.plist";
+
+// Another process holding the domain's lock until it is let go.
+class LockHolder {
+  public:
+    explicit LockHolder(const fs::path& lockFile) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0)
+            std::abort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0)
+                _exit(1);
+            char c = 1;
+            (void)!write(ready[1], &c, 1);
+            (void)!read(release_[0], &c, 1); // until the test lets go (or dies)
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char c = 0;
+        held_ = read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    bool held() const { return held_; }
+    void release() {
+        if (pid_ <= 0)
+            return;
+        close(release_[1]);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool held_ = false;
+};
+
+} // namespace
+
+struct BaseDefaultsFile : DeviceRootFixture {
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    void SetUp() override {
+        DeviceRootFixture::SetUp();
+        RunLoop::main().setClock(clock);
+        fs::create_directories(file().parent_path());
+    }
+    void TearDown() override {
+        RunLoop::main().runUntilIdle();
+        RunLoop::main().setClock(std::make_shared<RealClock>());
+        DeviceRootFixture::TearDown();
+    }
+    fs::path file() const { return root / std::string(kFile).substr(1); }
+    Dictionary fileContent() const {
+        auto value = PropertyList::parse(readFile(file()));
+        return value && value->isDictionary() ? *value->asDictionary() : Dictionary{{"<unparsable>", true}};
+    }
+};
+
+// The save at the end of a drag used to wait in flock for as long as any
+// other process held the lock, freezing the shell.
+TEST_F(BaseDefaultsFile, AHeldLockDefersTheWriteWhichLandsInOrderOnceItIsFree) {
+    auto store = UserDefaults::initWithSuiteName(kDomain);
+    store->setObject("tuneletCenterRef", "{0.1, 0.1}");
+    ASSERT_TRUE(store->synchronize());
+
+    LockHolder holder(file().string() + ".lock");
+    ASSERT_TRUE(holder.held());
+    store->setObject("tuneletCenterRef", "{0.2, 0.2}");
+    EXPECT_FALSE(store->synchronize()) << "answers at once, not written";
+    bool told = false;
+    store->afterPendingWritesLand([&] { told = true; });
+    store->setObject("tuneletCenterRef", "{0.3, 0.3}");
+    store.reset(); // its destructor hands the last value over as well
+    EXPECT_EQ(fileContent()["tuneletCenterRef"], Value("{0.1, 0.1}"));
+    // Every store of the process reads what is still to be written.
+    EXPECT_EQ(UserDefaults::initWithSuiteName(kDomain)->objectForKey("tuneletCenterRef"), Value("{0.3, 0.3}"));
+
+    RunLoop::main().runFor(DefaultsFile::kPatienceSeconds + 1);
+    EXPECT_EQ(logLinesContaining(".lock has been held by another process"), 1u) << "one line, not one per retry";
+    EXPECT_FALSE(told);
+
+    holder.release();
+    RunLoop::main().runFor(DefaultsFile::kRetrySeconds * 2);
+    EXPECT_EQ(fileContent()["tuneletCenterRef"], Value("{0.3, 0.3}")) << "the last value, never an older one";
+    EXPECT_TRUE(told);
+    EXPECT_EQ(logLinesContaining("cannot save"), 0u);
+}
+
+TEST_F(BaseDefaultsFile, AToolWaitsForAHeldLockOnlySoLong) {
+    LockHolder holder(file().string() + ".lock");
+    auto store = UserDefaults::initWithSuiteName(kDomain);
+    store->setInteger("grabberSize", 40);
+    EXPECT_FALSE(store->synchronize());
+    auto failure = UserDefaults::finishPendingWrites(0.3);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("is held by another process"), std::string::npos) << *failure;
+    holder.release();
+    EXPECT_EQ(UserDefaults::finishPendingWrites(0.3), std::nullopt);
+    EXPECT_EQ(fileContent()["grabberSize"], Value(40));
+}
+
+// Writers killed between mkstemp and rename left their temporaries for ever.
+TEST_F(BaseDefaultsFile, TemporariesOfDeadWritersGoAtTheNextWrite) {
+    const std::string base = file().string();
+    for (const std::string& stale : {base + ".a1B2c3", base + ".corrupt.Zz9Yy8"})
+        std::ofstream(stale) << "half written";
+    const std::string others[] = {base + ".corrupt", base + ".lock", base + ".keep-me", base + ".abc"};
+    for (const std::string& other : others)
+        std::ofstream(other) << "not ours to remove";
+
+    auto store = UserDefaults::initWithSuiteName(kDomain);
+    store->setInteger("grabberSize", 35);
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_FALSE(fs::exists(base + ".a1B2c3"));
+    EXPECT_FALSE(fs::exists(base + ".corrupt.Zz9Yy8"));
+    for (const std::string& other : others)
+        EXPECT_TRUE(fs::exists(other)) << other;
+}
+
+// Each of these once crashed, hung or was reported over and over by every
+// store the settings pane made.
+TEST_F(BaseDefaultsFile, AnUnreadableFileIsReportedOnceAndKeptAsideByTheNextWrite) {
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<array>";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+    } cases[] = {
+        {"nested", [&](const fs::path& p) { std::ofstream(p) << "<plist>" + deep; }, "nested deeper than"},
+        {"fifo", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }, "is a FIFO"},
+        {"garbage", [](const fs::path& p) { std::ofstream(p) << "<plist><dict><key>a"; }, "is not a property list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file());
+        fs::remove(file().string() + ".corrupt");
+        c.make(file());
+        auto mode = fs::symlink_status(file()).type();
+        std::string bytes = mode == fs::file_type::regular ? readFile(file()) : "";
+        SystemLog::shared().clear();
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(UserDefaults::initWithSuiteName(kDomain)->dictionaryRepresentation().empty());
+        auto store = UserDefaults::initWithSuiteName(kDomain);
+        store->setInteger("grabberSize", 50);
+        ASSERT_TRUE(store->synchronize());
+        EXPECT_EQ(logLinesContaining(kFile + 1), 1u);
+        EXPECT_EQ(logLinesContaining(c.why), 1u);
+
+        EXPECT_EQ(fileContent(), (Dictionary{{"grabberSize", 50}}));
+        fs::path kept = file().string() + ".corrupt";
+        EXPECT_EQ(fs::symlink_status(kept).type(), mode);
+        if (mode == fs::file_type::regular)
+            EXPECT_EQ(readFile(kept), bytes);
+        // Unreadable once more is a new fault: reported again.
+        SystemLog::shared().clear();
+        std::ofstream(file()) << "broken again";
+        UserDefaults::initWithSuiteName(kDomain);
+        EXPECT_EQ(logLinesContaining(kFile + 1), 1u);
+    }
+}
+
+// Stores made one after another share one parse of an unchanged file (a
+// 200,000-key domain cost a parse per store: seconds at boot, more than 20 for
+// one `settings-sim set`); what they share must never be stale.
+TEST_F(BaseDefaultsFile, AKeptParseGivesWayToAFileReplacedBehindItsBack) {
+    Dictionary big;
+    for (int i = 0; i < 2000; ++i)
+        big.insert_or_assign("key" + std::to_string(i), i);
+    std::ofstream(file()) << *PropertyList::toXML(big);
+    auto first = UserDefaults::initWithSuiteName(kDomain);
+    EXPECT_EQ(first->dictionaryRepresentation().size(), 2000u);
+
+    // The file object answers from what it parsed while the file stays the
+    // same; a file replaced behind its back is read again.
+    std::ofstream(file().string() + ".new") << *PropertyList::toXML(Dictionary{{"only", 1}});
+    fs::rename(file().string() + ".new", file());
+    EXPECT_EQ(UserDefaults::initWithSuiteName(kDomain)->dictionaryRepresentation(), (Dictionary{{"only", 1}}));
+    first->setInteger("key7", -7);
+    ASSERT_TRUE(first->synchronize());
+    EXPECT_EQ(fileContent(), (Dictionary{{"key7", -7}, {"only", 1}}));
+}
