@@ -1,14 +1,11 @@
 #include "controls/QVVolumeAnimation.h"
 
-#include "platform/graphics/ImageDecoder.h"
-#include "platform/graphics/PngEncoder.h"
 #include "platform/ui/Screen.h"
+#include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -87,44 +84,9 @@ TEST(ControlsVolumeAnimation, EachPartShowsAtItsLevels) {
     }
 }
 
-// Golden pictures of the artwork. Set TL_UPDATE_GOLDEN=1 to write them anew after a deliberate
-// change to the drawing, then look at them before committing.
 class ControlsVolumeAnimationGolden : public testing::Test {
 protected:
     void SetUp() override { ui::Screen::main().setProfile(ui::DeviceProfile::Phone); }
-
-    static std::filesystem::path goldenPath(const std::string& name) {
-        return std::filesystem::path(TL_SOURCE_DIR) / "tests/controls/golden" / (name + ".png");
-    }
-
-    // Per channel difference beyond which a pixel counts as changed, and how many changed
-    // pixels the antialiased edges may contribute.
-    static constexpr int kChannelTolerance = 8;
-    static constexpr int kChangedPixelsAllowed = 20;
-
-    static void expectMatchesGolden(const gfx::Image& image, const std::string& name) {
-        auto path = goldenPath(name);
-        if (std::getenv("TL_UPDATE_GOLDEN")) {
-            std::filesystem::create_directories(path.parent_path());
-            ASSERT_TRUE(gfx::PngEncoder::writeFile(image, path));
-            return;
-        }
-        gfx::ImageRef golden = gfx::ImageDecoder::decodeFile(path);
-        ASSERT_TRUE(golden) << "missing golden " << path;
-        ASSERT_EQ(golden->pixelWidth(), image.pixelWidth());
-        ASSERT_EQ(golden->pixelHeight(), image.pixelHeight());
-        int changed = 0;
-        for (int y = 0; y < image.pixelHeight(); ++y)
-            for (int x = 0; x < image.pixelWidth(); ++x) {
-                auto a = image.pixelAt(x, y), b = golden->pixelAt(x, y);
-                for (int i = 0; i < 4; ++i)
-                    if (std::abs(int(a[i]) - int(b[i])) > kChannelTolerance) {
-                        ++changed;
-                        break;
-                    }
-            }
-        EXPECT_LE(changed, kChangedPixelsAllowed) << name;
-    }
 };
 
 TEST_F(ControlsVolumeAnimationGolden, MatchesTheCommittedPictures) {
@@ -141,8 +103,7 @@ TEST_F(ControlsVolumeAnimationGolden, MatchesTheCommittedPictures) {
             std::string name = std::string("speaker-") + colour.name + "-" + level.name;
             SCOPED_TRACE(name);
             gfx::ImageRef image = QVVolumeAnimation::imageOfVolumeSliderWithValue(level.value, colour.color);
-            ASSERT_TRUE(image);
-            expectMatchesGolden(*image, name);
+            EXPECT_TRUE(testsupport::matchesGolden(image, "controls", name));
         }
 }
 

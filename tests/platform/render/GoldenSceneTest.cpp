@@ -10,9 +10,11 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 #include "RenderTestSupport.h"
+#include "support/GoldenImage.h"
 
 using namespace render;
-using render::testing::matchesGolden;
+using testsupport::matchesGolden;
+
 using gfx::Color;
 using gfx::Rect;
 
@@ -74,7 +76,7 @@ TEST_F(RenderGoldenTest, RoundedBorderedTranslucentViews) {
     auto tilted = coloured({95, 50, 16, 16}, Color::rgba(0.5, 0.1, 0.6));
     tilted->setTransform(gfx::AffineTransform::makeRotation(M_PI / 4));
     root->addSubview(tilted);
-    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "rounded-bordered-translucent"));
+    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "platform/render", "rounded-bordered-translucent"));
 }
 
 TEST_F(RenderGoldenTest, AspectFitImageOnBlack) {
@@ -85,7 +87,7 @@ TEST_F(RenderGoldenTest, AspectFitImageOnBlack) {
     cover->setClipsToBounds(true);
     cover->setContentMode(ui::ContentMode::ScaleAspectFit);
     cover->setImage(sampleArtwork());
-    EXPECT_TRUE(matchesGolden(Renderer::renderView(*cover, 2), "aspect-fit-image"));
+    EXPECT_TRUE(matchesGolden(Renderer::renderView(*cover, 2), "platform/render", "aspect-fit-image"));
 }
 
 TEST_F(RenderGoldenTest, LabelAndMarqueeMidScroll) {
@@ -109,7 +111,7 @@ TEST_F(RenderGoldenTest, LabelAndMarqueeMidScroll) {
     root->addSubview(marquee);
     marquee->setText("A title far wider than its label");
     runUntil(now() + 2.5);
-    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "label-and-marquee"));
+    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "platform/render", "label-and-marquee"));
     window->setHidden(true);
 }
 
@@ -120,7 +122,7 @@ TEST_F(RenderGoldenTest, ProgressBar) {
     bar->setProgressTintColor(Color::rgba(0.2, 0.7, 0.4));
     bar->setProgress(0.75);
     root->addSubview(bar);
-    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "progress-bar"));
+    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "platform/render", "progress-bar"));
 }
 
 TEST_F(RenderGoldenTest, SliderWithCustomThumb) {
@@ -131,7 +133,7 @@ TEST_F(RenderGoldenTest, SliderWithCustomThumb) {
     slider->setMinimumTrackTintColor(Color::rgba(0.8, 0.3, 0.1));
     slider->setValue(0.3f);
     root->addSubview(slider);
-    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "slider-custom-thumb"));
+    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "platform/render", "slider-custom-thumb"));
 }
 
 // Not a comparison: a sample of the player-like scene for a person to open.

@@ -1,29 +1,18 @@
 #pragma once
 // Shared set-up for the renderer's tests: virtual time on the default phone,
-// small test images, pixel reads, and golden-image comparison.
-//
-// Goldens live in tests/platform/render/golden/<name>.png. Run the tests with
-// TL_REGENERATE_GOLDEN=1 to rewrite them from the current output on purpose;
-// a mismatch writes the actual picture to <build>/render-failures/.
+// small test images and pixel reads.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "platform/graphics/ImageDecoder.h"
-#include "platform/graphics/PngEncoder.h"
 #include "platform/ui/Screen.h"
 
 namespace render::testing {
-
-// Largest difference of any channel between a golden and the output.
-inline constexpr int kGoldenTolerance = 8;
 
 class RenderTest : public ::testing::Test {
 protected:
@@ -57,38 +46,6 @@ inline gfx::ImageRef solidImage(int w, int h, std::array<uint8_t, 4> rgba, doubl
     for (size_t i = 0; i < bytes.size(); i += 4)
         for (int c = 0; c < 4; ++c) bytes[i + c] = uint8_t(rgba[c] * rgba[3] / 255);
     return gfx::Image::create(w, h, std::move(bytes), scale);
-}
-
-inline ::testing::AssertionResult matchesGolden(const gfx::ImageRef& actual, const std::string& name) {
-    if (!actual) return ::testing::AssertionFailure() << "nothing was rendered for " << name;
-    const std::filesystem::path golden =
-        std::filesystem::path(TL_SOURCE_DIR) / "tests/platform/render/golden" / (name + ".png");
-    const char* regenerate = std::getenv("TL_REGENERATE_GOLDEN");
-    if (regenerate && std::string(regenerate) == "1") {
-        gfx::PngEncoder::writeFile(*actual, golden);
-        return ::testing::AssertionSuccess() << "regenerated " << golden;
-    }
-    auto expected = gfx::ImageDecoder::decodeFile(golden);
-    auto fail = [&]() {
-        const auto dir = std::filesystem::path(TL_BINARY_DIR) / "render-failures";
-        std::filesystem::create_directories(dir);
-        gfx::PngEncoder::writeFile(*actual, dir / (name + ".png"));
-        return ::testing::AssertionFailure() << name << ": actual picture written to " << (dir / (name + ".png"))
-                                             << "; ";
-    };
-    if (!expected) return fail() << "no golden at " << golden << " (run with TL_REGENERATE_GOLDEN=1)";
-    if (expected->pixelWidth() != actual->pixelWidth() || expected->pixelHeight() != actual->pixelHeight())
-        return fail() << "size " << actual->pixelWidth() << "x" << actual->pixelHeight() << " but golden is "
-                      << expected->pixelWidth() << "x" << expected->pixelHeight();
-    for (int y = 0; y < actual->pixelHeight(); ++y)
-        for (int x = 0; x < actual->pixelWidth(); ++x) {
-            auto a = actual->pixelAt(x, y), e = expected->pixelAt(x, y);
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(int(a[c]) - int(e[c])) > kGoldenTolerance)
-                    return fail() << "pixel (" << x << ", " << y << ") channel " << c << " is " << int(a[c])
-                                  << ", golden " << int(e[c]);
-        }
-    return ::testing::AssertionSuccess();
 }
 
 } // namespace render::testing
