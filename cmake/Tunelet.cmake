@@ -29,19 +29,17 @@ function(tl_platform_library name)
   target_compile_definitions(platform_${name} PRIVATE TL_DEFAULT_DEVICE_ROOT="${TL_DEVICE_ROOT}")
 endfunction()
 
-# Pictures drawn in tests must not follow the machine's or the user's font settings.
-set(TL_TEST_FONTCONFIG ${CMAKE_SOURCE_DIR}/tests/support/fonts.conf)
-
 # tl_test(NAME SOURCES... DEPS...)
-# One GoogleTest binary per area; each test case becomes a CTest test, run
-# under the project's font configuration.
+# One GoogleTest binary per area, drawing under the project's font
+# configuration; each test case becomes a CTest test.
 function(tl_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/PinnedFontConfig.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests) # shared test support: "support/..."
   target_compile_definitions(${name} PRIVATE
-    TL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TL_BINARY_DIR="${CMAKE_BINARY_DIR}" TL_DEVICE_ROOT="${TL_DEVICE_ROOT}")
+    TL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TL_BINARY_DIR="${CMAKE_BINARY_DIR}" TL_DEVICE_ROOT="${TL_DEVICE_ROOT}"
+    TL_TEST_FONTCONFIG="${CMAKE_SOURCE_DIR}/tests/support/fonts.conf")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TUNELET_DEVICE_ROOT=${TL_DEVICE_ROOT};FONTCONFIG_FILE=${TL_TEST_FONTCONFIG}")
+    PROPERTIES ENVIRONMENT "TUNELET_DEVICE_ROOT=${TL_DEVICE_ROOT}")
 endfunction()
