@@ -6,14 +6,11 @@
 //
 // The shell boots on the virtual clock in a temporary device root with the build's artworks
 // copied in, so the player shows its default artwork as on a fresh install.
+#include "BootedPhone.h"
 #include "RatioReporter.h"
-#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
-#include "platform/base/UserDefaults.h"
 #include "platform/render/Renderer.h"
-#include "platform/springboard/SBIconScrollView.h"
-#include "platform/springboard/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -22,77 +19,23 @@
 #include "player/PlayerState.h"
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
-#include "shell/TLShellHooks.h"
-#include "support/TemporaryDeviceRoot.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace {
 
-constexpr int64_t kHomeScreen = 1;
-constexpr int64_t kSystemWide = 2;
-
-std::filesystem::path stagedDeviceRoot() {
-    const char* root = std::getenv("TUNELET_DEVICE_ROOT");
-    return root && *root ? root : TL_DEVICE_ROOT;
-}
+constexpr int64_t kHomeScreen = BootedPhone::kHomeScreen;
+constexpr int64_t kSystemWide = BootedPhone::kSystemWide;
 
 bool near(double a, double b) { return std::abs(a - b) < 1e-6; }
 
-struct Phone {
-    testsupport::TemporaryDeviceRoot device{"tl-bench-layout"};
-    std::shared_ptr<TLViewController> controller;
-    // The controller's own view, the one the toolkit's pass lays out.
-    std::shared_ptr<ui::View> root;
-
-    Phone() {
-        for (const char* folder : {"Library/Application Support/Tunelet", "Library/Tunelet"}) {
-            std::error_code ec;
-            std::filesystem::create_directories(device.path() / folder, ec);
-            std::filesystem::copy(stagedDeviceRoot() / folder, device.path() / folder,
-                                  std::filesystem::copy_options::recursive, ec);
-            // Without them the player shows no default artwork and the rebuild decodes nothing.
-            if (ec)
-                std::fprintf(stderr, "bench_layout: no %s in the staged device tree (%s)\n", folder,
-                             ec.message().c_str());
-        }
-        base::RunLoop::main().setClock(std::make_shared<base::VirtualClock>());
-        auto& shell = springboard::Shell::shared();
-        shell.boot({.deviceRoot = device.path(), .loadTweaks = false});
-        auto store = base::UserDefaults::initWithSuiteName(TLViewController::kDomain);
-        store->setObject("addToHomescreen", base::Value(true));
-        store->synchronize();
-        // The tweak's part of the shell's first home-screen layout, as its hook runs it: the
-        // controller is made on the shell's own icon scroll view.
-        TLShellHooks::performInitialLayout(*shell.iconController(), 1);
-        controller = tuneletViewController.get();
-        if (!controller)
-            return;
-        root = controller->view();
-        // The home screen shows the page the player lies on, as when a person looks at it.
-        if (auto pages = std::dynamic_pointer_cast<SBIconScrollView>(controller->homeScreenView()))
-            pages->scrollToPage(selectedHomePage, false);
-        settle();
-    }
-
-    static void settle() { base::RunLoop::main().runFor(1); }
-
-    void placeIn(int64_t mode) {
-        if (controller->mode() == mode)
-            return;
-        if (mode == kSystemWide)
-            controller->addToSystemWideAsGrabber(false);
-        else
-            controller->removeFromSystemWide();
-        settle();
-    }
+struct Phone : BootedPhone {
+    Phone() : BootedPhone("tl-bench-layout") {}
 
     // One frame's layout of the player: its root view marked, the pass run on the loop's next turn.
     void layoutPass() const {

@@ -15,6 +15,7 @@ class FBSceneHostContainerView : public ui::View {
     std::shared_ptr<const ui::View> hostedContent() const override;
     // The hosted screen changes under it; its picture is drawn afresh each frame.
     bool contentChangesWithTime() const override { return hosting_; }
+    bool hasContent() const override { return hosting_; }
     std::string className() const override { return "FBSceneHostContainerView"; }
 
   private:

@@ -227,6 +227,11 @@ void Compositor::drawView(gfx::DrawingContext& context, const ui::View& view) {
 }
 
 bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state) {
+    // A view that only holds others is composited as its subviews' pictures: one picture of all
+    // of them would be mostly clear pixels blended for nothing. Clipping and group opacity need one.
+    const bool ownLook = view.hasContent() || (state.backgroundColor && state.backgroundColor->alpha > 0) ||
+                         (view.layer().borderWidth() > 0 && view.layer().borderColor().alpha > 0);
+    if (!ownLook && !view.clipsToBounds() && state.alpha >= 1) return false;
     LayerCache::Entry& entry = cache_->entryFor(view);
     const uint64_t generation = view.drawGeneration();
     const bool unchanged = entry.seenGeneration == generation;

@@ -31,6 +31,7 @@ public:
     // The image's size in points, or zero without an image.
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void drawContent(gfx::DrawingContext& context, const PresentationState& state) const override;
+    bool hasContent() const override { return image_ != nullptr; }
     // The bounds and, for modes that overflow them, the image's rectangle.
     gfx::Rect contentExtent(const PresentationState& state) const override;
     std::string className() const override { return "ImageView"; }

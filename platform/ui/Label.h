@@ -50,6 +50,7 @@ public:
     // The text's size wrapped at size.width (0 = unbounded).
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void drawContent(gfx::DrawingContext& context, const PresentationState& state) const override;
+    bool hasContent() const override { return !text_.empty(); }
     // Text taller than the bounds spills above and below them, as drawn.
     gfx::Rect contentExtent(const PresentationState& state) const override;
     std::string className() const override { return "Label"; }

@@ -38,6 +38,7 @@ public:
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void drawContent(gfx::DrawingContext& context, const PresentationState& state) const override;
+    bool hasContent() const override { return true; }
     std::string className() const override { return "ProgressView"; }
 
 private:

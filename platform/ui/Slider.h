@@ -94,6 +94,7 @@ public:
 
     void layoutSubviews() override;
     void drawContent(gfx::DrawingContext& context, const PresentationState& state) const override;
+    bool hasContent() const override { return true; }
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;

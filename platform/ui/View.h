@@ -193,6 +193,11 @@ class View : public std::enable_shared_from_this<View> {
     // view marking itself (a scrolling text, another tree shown inside): no
     // picture of it is kept. Default: false.
     virtual bool contentChangesWithTime() const { return false; }
+    // Whether drawContent draws anything at all. A view without content,
+    // background or border only holds its subviews, and the renderer keeps
+    // no picture of it (as a layer without contents has no backing store).
+    // Default: false; subclasses that draw say when they do.
+    virtual bool hasContent() const { return false; }
     // Where drawContent may draw, in bounds coordinates; the default is the
     // bounds. Subclasses that draw past them say how far.
     virtual gfx::Rect contentExtent(const PresentationState& state) const { return state.bounds; }
