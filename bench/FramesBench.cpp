@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,8 +31,6 @@ namespace {
 
 std::optional<BootedPhone> phone;
 std::optional<DrawingScene> scene;
-// The rectangles each case redrew in its last frame, for its copy floor.
-std::map<std::string, std::vector<gfx::Rect>> damageOf;
 
 // Shows the phone, or the drawing benchmark's scene in front of it.
 void showScene(bool shown) {
@@ -56,73 +55,97 @@ double area(const std::vector<gfx::Rect>& rects) {
     return sum;
 }
 
-// Runs `step` then draws what it changed, once per iteration, with pictures kept as the window keeps them.
-template <typename Step>
-void measureFrames(benchmark::State& state, const std::string& name, Step step) {
+// One case: what it sets up, the change of its i-th frame, and how it puts things back.
+struct Case {
+    std::function<bool()> enter;
+    std::function<void(int)> step;
+    std::function<void()> leave;
+};
+
+gfx::Point dragHome;
+gfx::AffineTransform pinchHome;
+
+const std::map<std::string, Case>& cases() {
+    static const std::map<std::string, Case> all{
+        // A finger's path: a few points a frame, off the pixel grid, back and forth.
+        {"Drag",
+         {[] {
+              dragHome = phone->controller->tuneletView()->center();
+              return true;
+          },
+          [](int i) {
+              const double t = (i % 40) < 20 ? (i % 20) : 20 - (i % 20);
+              phone->controller->tuneletView()->setCenter({dragHome.x + 3.3 * t, dragHome.y + 2.1 * t});
+          },
+          [] { phone->controller->tuneletView()->setCenter(dragHome); }}},
+        {"Pinch",
+         {[] {
+              pinchHome = phone->controller->tuneletView()->transform();
+              return true;
+          },
+          [](int i) {
+              const double t = (i % 20) < 10 ? (i % 10) : 10 - (i % 10);
+              phone->controller->tuneletView()->setTransform(pinchHome.scaled(1 + 0.02 * t, 1 + 0.02 * t));
+          },
+          [] { phone->controller->tuneletView()->setTransform(pinchHome); }}},
+        {"MarqueeInPlayer",
+         {[] {
+              phone->controller->setPlayerOpen(true);
+              phone->controller->songTitle()->setText(
+                  "The Long Way Round the Lighthouse on a Tuesday Evening in November");
+              BootedPhone::settle();
+              return phone->controller->songTitle()->contentChangesWithTime();
+          },
+          [](int) { base::RunLoop::main().runFor(ui::MarqueeLabel::kFrameInterval); },
+          [] { phone->controller->setPlayerOpen(false); }}},
+        // The drawing benchmark's scene in front of the phone.
+        {"SceneMarquee",
+         {[] {
+              showScene(true);
+              return true;
+          },
+          [](int) { DrawingScene::nextFrame(); }, [] { showScene(false); }}},
+    };
+    return all;
+}
+
+// Runs a case's frames, each its step and the drawing of what it changed, with pictures kept as
+// the window keeps them; times them when `state` is given. Answers the last frame's rectangles.
+std::vector<gfx::Rect> runFrames(benchmark::State* state, const std::string& name, int untimed) {
+    const Case& c = cases().at(name);
+    if (!c.enter()) {
+        if (state) state->SkipWithError("the case could not be set up");
+        c.leave();
+        return {};
+    }
     render::Renderer renderer;
     renderer.renderAll();
-    // Two frames of the case before timing: what stays the same is kept by then, as in a gesture
-    // that has begun.
-    for (int i = 0; i < 2; ++i) {
-        step(i);
+    // Frames before timing: what stays the same is kept by then, as in a gesture that has begun.
+    int i = 0;
+    for (; i < untimed; ++i) {
+        c.step(i);
         renderer.renderIfNeeded();
     }
-    int i = 2;
-    double damaged = 0;
-    for (auto _ : state) {
-        step(i++);
-        if (!renderer.renderIfNeeded()) {
-            state.SkipWithError("the step drew nothing");
-            break;
+    if (state) {
+        double damaged = 0;
+        for (auto _ : *state) {
+            c.step(i++);
+            if (!renderer.renderIfNeeded()) {
+                state->SkipWithError("the step drew nothing");
+                break;
+            }
+            damaged += area(renderer.lastRedrawnRects());
         }
-        damaged += area(renderer.lastRedrawnRects());
+        state->counters["damaged_share"] = damaged / (750.0 * 1334.0 * double(state->iterations()));
     }
-    damageOf[name] = renderer.lastRedrawnRects();
-    const double screen = 750.0 * 1334.0;
-    state.counters["damaged_share"] = damaged / (screen * double(state.iterations()));
-}
-
-void Drag(benchmark::State& state) {
-    if (!ready(state)) return;
-    auto player = phone->controller->tuneletView();
-    const gfx::Point home = player->center();
-    // A finger's path: a few points a frame, off the pixel grid, back and forth.
-    measureFrames(state, "Drag", [&](int i) {
-        const double t = (i % 40) < 20 ? (i % 20) : 20 - (i % 20);
-        player->setCenter({home.x + 3.3 * t, home.y + 2.1 * t});
-    });
-    player->setCenter(home);
-}
-
-void Pinch(benchmark::State& state) {
-    if (!ready(state)) return;
-    auto player = phone->controller->tuneletView();
-    const gfx::AffineTransform before = player->transform();
-    measureFrames(state, "Pinch", [&](int i) {
-        const double t = (i % 20) < 10 ? (i % 10) : 10 - (i % 10);
-        player->setTransform(before.scaled(1 + 0.02 * t, 1 + 0.02 * t));
-    });
-    player->setTransform(before);
-}
-
-void MarqueeInPlayer(benchmark::State& state) {
-    if (!ready(state)) return;
-    phone->controller->setPlayerOpen(true);
-    phone->controller->songTitle()->setText("The Long Way Round the Lighthouse on a Tuesday Evening in November");
+    auto rects = renderer.lastRedrawnRects();
+    c.leave();
     BootedPhone::settle();
-    if (!phone->controller->songTitle()->contentChangesWithTime()) {
-        state.SkipWithError("the open player's title does not scroll");
-        return;
-    }
-    measureFrames(state, "MarqueeInPlayer", [](int) { base::RunLoop::main().runFor(ui::MarqueeLabel::kFrameInterval); });
-    phone->controller->setPlayerOpen(false);
+    return rects;
 }
 
-// The drawing benchmark's scene: a marquee frame with its pictures kept.
-void SceneMarquee(benchmark::State& state) {
-    showScene(true);
-    measureFrames(state, "SceneMarquee", [](int) { DrawingScene::nextFrame(); });
-    showScene(false);
+void Frames(benchmark::State& state, const std::string& name) {
+    if (ready(state)) runFrames(&state, name, 2);
 }
 
 // Nothing changed, the whole screen drawn again (a window exposed): from kept pictures.
@@ -143,9 +166,10 @@ void FullRedraw(benchmark::State& state) {
 
 // A case's redrawn rectangles copied from one frame into another.
 void CopyFloor(benchmark::State& state, const std::string& name) {
-    auto it = damageOf.find(name);
-    if (it == damageOf.end() || it->second.empty()) {
-        state.SkipWithError("its case has not run");
+    if (!ready(state)) return;
+    const std::vector<gfx::Rect> damage = runFrames(nullptr, name, 3);
+    if (damage.empty()) {
+        state.SkipWithError("its case drew nothing");
         return;
     }
     cairo_surface_t* from = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
@@ -163,7 +187,7 @@ void CopyFloor(benchmark::State& state, const std::string& name) {
     }
     for (auto _ : state) {
         cairo_t* cr = cairo_create(to);
-        for (const auto& r : it->second) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        for (const auto& r : damage) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
         cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, from, 0, 0);
@@ -178,10 +202,10 @@ void CopyFloor(benchmark::State& state, const std::string& name) {
 
 } // namespace
 
-BENCHMARK(Drag)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Pinch)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MarqueeInPlayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SceneMarquee)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, Drag, std::string("Drag"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, Pinch, std::string("Pinch"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, MarqueeInPlayer, std::string("MarqueeInPlayer"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, SceneMarquee, std::string("SceneMarquee"))->Unit(benchmark::kMicrosecond);
 BENCHMARK(StillFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CopyFloor, Drag, std::string("Drag"))->Unit(benchmark::kMicrosecond);
@@ -195,14 +219,14 @@ int main(int argc, char** argv) {
     phone.emplace("tl-bench-frames");
     scene.emplace();
     RatioReporter reporter;
-    reporter.addRatio("drag: frame / copy floor", "Drag", "CopyFloor/Drag");
-    reporter.addRatio("drag: frame / full redraw", "Drag", "FullRedraw");
-    reporter.addRatio("pinch: frame / full redraw", "Pinch", "FullRedraw");
-    reporter.addRatio("pinch: frame / copy floor", "Pinch", "CopyFloor/Pinch");
-    reporter.addRatio("marquee in player: frame / scene frame", "MarqueeInPlayer", "SceneMarquee");
-    reporter.addRatio("marquee in player: frame / copy floor", "MarqueeInPlayer", "CopyFloor/MarqueeInPlayer");
-    reporter.addRatio("marquee in player: frame / full redraw", "MarqueeInPlayer", "FullRedraw");
-    reporter.addRatio("scene marquee: frame / full redraw", "SceneMarquee", "FullRedraw");
+    reporter.addRatio("drag: frame / copy floor", "Frames/Drag", "CopyFloor/Drag");
+    reporter.addRatio("drag: frame / full redraw", "Frames/Drag", "FullRedraw");
+    reporter.addRatio("pinch: frame / full redraw", "Frames/Pinch", "FullRedraw");
+    reporter.addRatio("pinch: frame / copy floor", "Frames/Pinch", "CopyFloor/Pinch");
+    reporter.addRatio("marquee in player: frame / scene frame", "Frames/MarqueeInPlayer", "Frames/SceneMarquee");
+    reporter.addRatio("marquee in player: frame / copy floor", "Frames/MarqueeInPlayer", "CopyFloor/MarqueeInPlayer");
+    reporter.addRatio("marquee in player: frame / full redraw", "Frames/MarqueeInPlayer", "FullRedraw");
+    reporter.addRatio("scene marquee: frame / full redraw", "Frames/SceneMarquee", "FullRedraw");
     reporter.addRatio("still frame: whole screen kept / full redraw", "StillFrame", "FullRedraw");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

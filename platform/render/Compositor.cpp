@@ -18,6 +18,8 @@ namespace {
 constexpr double kRoundedCornerInset = 0.3;
 // Device offsets closer than this to a whole pixel count as on the pixel grid.
 constexpr double kOnPixel = 1e-6;
+// A clip that leaves everything in.
+const gfx::Rect kEverywhere{-1e9, -1e9, 2e9, 2e9};
 
 void addBorder(gfx::DrawingContext& context, const gfx::Rect& bounds, double radius, const ui::Layer& layer) {
     const double width = std::min({layer.borderWidth(), bounds.width() / 2, bounds.height() / 2});
@@ -101,8 +103,14 @@ bool Compositor::isStill(const ui::View& view, bool self) {
     } else if (still) {
         still = !view.hasRunningAnimations();
     }
-    for (const auto& sub : view.subviews())
-        if (still && !sub->isHidden()) still = isStill(*sub, false);
+    if (still) {
+        // What cannot show (hidden, transparent, under an opaque sibling) cannot change the picture.
+        const auto order = drawingOrder(view);
+        bool unused = false;
+        const auto show = showing(order, kEverywhere, unused);
+        for (size_t i = 0; i < order.size() && still; ++i)
+            if (show[i]) still = isStill(*order[i], false);
+    }
     if (!self) still_[&view] = still;
     return still;
 }

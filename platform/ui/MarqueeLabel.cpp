@@ -105,6 +105,10 @@ void MarqueeLabel::updateTimer() {
     });
 }
 
+gfx::Rect MarqueeLabel::contentExtent(const PresentationState& state) const {
+    return needsScrolling() ? state.bounds : Label::contentExtent(state);
+}
+
 void MarqueeLabel::drawContent(gfx::DrawingContext& context, const PresentationState& state) const {
     if (!needsScrolling()) return Label::drawContent(context, state);
     drawScrolling(context, state.bounds, scrollOffsetAt(base::RunLoop::main().now()));

@@ -58,6 +58,8 @@ public:
     void drawContent(gfx::DrawingContext& context, const PresentationState& state) const override;
     // While it scrolls the text moves with the clock.
     bool contentChangesWithTime() const override { return rate_ > 0 && needsScrolling(); }
+    // A scrolling text is clipped to the bounds.
+    gfx::Rect contentExtent(const PresentationState& state) const override;
     void layoutSubviews() override;
     void didMoveToWindow() override;
     std::string className() const override { return "MarqueeLabel"; }
