@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ const char kUsage[] =
     "usage: settings-sim [--device-root DIR] [--verbose]                    the pages in the terminal\n"
     "       settings-sim [--device-root DIR] [--verbose] show PAGE          print a page's rows\n"
     "       settings-sim [--device-root DIR] [--verbose] set PAGE ROW VALUE change a row, then print the page\n"
+    "       settings-sim --desktop ...    the same against tunelet-desktop's device (~/.config/tunelet12)\n"
     "       settings-sim --help\n"
     "VALUE is written as `show` prints it (on, 50, Music) or as it is stored (true, com.apple.Music).\n"
     "Without --device-root (or TUNELET_DEVICE_ROOT) it opens your own device, the one\n"
@@ -77,6 +79,15 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc)
                 return usageError("--device-root needs a folder");
             base::DeviceRoot::setPath(argv[++i]);
+            namedDevice = true;
+        } else if (arg == "--desktop") {
+            // The device tunelet-desktop makes and keeps its settings in; it must have run once.
+            auto device = base::UserDevice::desktopFolder();
+            std::error_code ec;
+            if (!device || !std::filesystem::is_directory(*device / "Library", ec))
+                return usageError("no desktop device yet: start tunelet-desktop once (it makes " +
+                                  (device ? device->string() : std::string("~/.config/tunelet12")) + ")");
+            base::DeviceRoot::setPath(*device);
             namedDevice = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true;
