@@ -7,9 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+
+namespace fs = std::filesystem;
 
 namespace desktop {
 
@@ -186,6 +190,10 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     if (!arguments)
         return std::nullopt;
     entry.arguments_ = std::move(*arguments);
+    // Lists separated by ';': a whole item "Audio", or any type under audio/.
+    const std::string categories = ";" + value(entries, "Categories").value_or("") + ";";
+    const std::string types = ";" + value(entries, "MimeType").value_or("");
+    entry.playsAudio_ = categories.find(";Audio;") != std::string::npos || types.find(";audio/") != std::string::npos;
     return entry;
 }
 
@@ -204,6 +212,35 @@ std::optional<DesktopEntry> DesktopEntry::find(std::string_view id) {
         return parse(*text, file.substr(0, file.size() - 8));
     }
     return std::nullopt;
+}
+
+std::vector<DesktopEntry> DesktopEntry::audioPlayers() {
+    std::vector<DesktopEntry> players;
+    std::set<std::string> seen;
+    for (const auto& folder : dataFolders()) {
+        std::error_code ec;
+        std::size_t looked = 0;
+        for (fs::directory_iterator it(folder / "applications", ec), end; !ec && it != end; it.increment(ec)) {
+            if (++looked > kMaxListedFiles) {
+                base::log("desktop: more than 4096 files in " + (folder / "applications").string() +
+                          "; the rest are not listed");
+                break;
+            }
+            const std::string file = it->path().filename().string();
+            if (!file.ends_with(".desktop"))
+                continue;
+            const std::string id = file.substr(0, file.size() - 8);
+            // The first folder's file decides, also when it is not a player.
+            if (!seen.insert(id).second)
+                continue;
+            auto text = readSmallFile(it->path());
+            auto entry = text ? parse(*text, id) : std::nullopt;
+            if (entry && entry->playsAudio())
+                players.push_back(std::move(*entry));
+        }
+    }
+    std::sort(players.begin(), players.end(), [](const auto& a, const auto& b) { return a.name() < b.name(); });
+    return players;
 }
 
 std::optional<DesktopEntry> DesktopEntry::defaultFor(std::string_view mimeType) {

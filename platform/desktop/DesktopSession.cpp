@@ -57,7 +57,9 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // The player is never focused: its first click is a tap like any other.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        base::log(std::string("desktop: cannot open the X display: ") + SDL_GetError());
+        const char* display = std::getenv("DISPLAY");
+        base::log(std::string("desktop: cannot open the X display ") + (display ? display : "") + " (" +
+                  SDL_GetError() + ")");
         return false;
     }
     videoStarted_ = true;

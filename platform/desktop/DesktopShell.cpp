@@ -1,9 +1,12 @@
 #include "platform/desktop/DesktopShell.h"
 
 #include "platform/activator/LAActivator.h"
+#include "platform/base/DeviceRoot.h"
+#include "platform/base/PropertyList.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopEntry.h"
 #include "platform/notify/notify.h"
 #include "platform/runtime/KeyValue.h"
 #include "platform/springboard/SBApplicationController.h"
@@ -16,12 +19,17 @@
 #include "platform/ui/Window.h"
 
 #include <any>
+#include <filesystem>
+#include <fstream>
 
 namespace desktop {
 
 namespace {
 constexpr char kDomain[] = "com.vantor.tunelet12";
 constexpr char kPhoneDefaultApp[] = "com.apple.Music";
+// The installed apps the settings' app list offers.
+constexpr char kInstallationCache[] = "/var/mobile/Library/Caches/com.apple.mobile.installation.plist";
+constexpr char kDefaultPlayerName[] = "Default audio player";
 const gfx::Color kAppColor = gfx::Color::rgba(0.36, 0.38, 0.44);
 
 template <class T> std::shared_ptr<T> objectForKey(const ui::ViewController& controller, const char* key) {
@@ -33,6 +41,14 @@ template <class T> std::shared_ptr<T> objectForKey(const ui::ViewController& con
 } // namespace
 
 void DesktopShell::boot(gfx::Size screen, Opener openOutside) {
+    // Registered before the tweak loads, so this runs before the player's own handler: a
+    // new default app is installed before the player looks it up. Showing the player waits
+    // one more turn, for the player to have rebuilt itself.
+    int token = 0;
+    notify_register_dispatch(kSettingsChanged, &token, base::Queue::main(), [this](int) {
+        installDefaultApp();
+        base::MainQueue::async([this] { showPlayer(); });
+    });
     springboard::BootOptions options;
     options.screenSize = screen;
     options.openOutside = std::move(openOutside);
@@ -44,15 +60,7 @@ void DesktopShell::boot(gfx::Size screen, Opener openOutside) {
     if (const auto& bar = shell.statusBar())
         bar->window()->setHidden(true);
     installDefaultApp();
-    int token = 0;
-    // Queued once more, so that the player's own handler (registered first, at load) has
-    // rebuilt the player before it is shown again.
-    notify_register_dispatch(kSettingsChanged, &token, base::Queue::main(), [this](int) {
-        base::MainQueue::async([this] {
-            installDefaultApp();
-            showPlayer();
-        });
-    });
+    publishApps();
     showPlayer();
     base::RunLoop::main().runUntilIdle();
 }
@@ -126,6 +134,33 @@ void DesktopShell::installDefaultApp() {
         return;
     apps->install(
         std::make_shared<SBApplication>(bundle, bundle, kAppColor, std::make_shared<SBSimpleAppScreen>(bundle, kAppColor)));
+}
+
+void DesktopShell::publishApps() {
+    base::GlobalQueue::async([] {
+        auto players = DesktopEntry::audioPlayers();
+        base::MainQueue::async([players = std::move(players)] {
+            auto app = [](const std::string& id, const std::string& name) {
+                return base::Value(base::Dictionary{{"CFBundleDisplayName", name}, {"CFBundleIdentifier", id}});
+            };
+            base::Dictionary user{{kPhoneDefaultApp, app(kPhoneDefaultApp, kDefaultPlayerName)}};
+            for (const DesktopEntry& player : players)
+                user.emplace(player.id(), app(player.id(), player.name()));
+            auto path = base::DeviceRoot::resolve(kInstallationCache);
+            auto xml = base::PropertyList::toXML(base::Dictionary{{"User", std::move(user)}});
+            std::error_code ec;
+            if (!path || !xml || !std::filesystem::create_directories(path->parent_path(), ec) && ec) {
+                base::log("desktop: cannot list the desktop's audio players for the settings");
+                return;
+            }
+            // Whole or not at all: settings-sim may read it at any moment.
+            std::filesystem::path temporary = path->string() + ".tmp";
+            bool written = static_cast<bool>(std::ofstream(temporary, std::ios::binary | std::ios::trunc) << *xml);
+            std::filesystem::rename(temporary, *path, ec);
+            if (!written || ec)
+                base::log("desktop: cannot write " + path->string());
+        });
+    });
 }
 
 void DesktopShell::resizeScreen(gfx::Size screen) {

@@ -13,7 +13,10 @@
 // the settings' home-screen switch and page therefore change nothing here.
 //
 // The settings' default app names a program of the desktop (a desktop entry
-// id); the host installs an app of that id so the player can open it.
+// id); the host installs an app of that id so the player can open it, and
+// lists the desktop's audio players (and the phone's default, standing for
+// the desktop's default audio player) in the installation cache that the
+// settings' app list reads, so settings-sim offers them.
 //
 // Main thread only; one per process, living as long as it.
 #include "platform/graphics/Geometry.h"
@@ -55,6 +58,9 @@ class DesktopShell {
     void showPlayer();
     // The settings' default app, installed as an app if no app has its id yet.
     void installDefaultApp();
+    // Lists the desktop's audio players in the installation cache (found on the global queue,
+    // written on the main thread).
+    void publishApps();
     // The screen changed size (another display, a panel came or went): the player's window
     // takes the new size and the player is laid out again in it.
     void resizeScreen(gfx::Size screen);

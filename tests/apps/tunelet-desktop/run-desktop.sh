@@ -2,12 +2,15 @@
 # tunelet-desktop on a virtual X server (Xvfb on a free display, with openbox
 # as the window manager) and the private session bus that dbus-run-session
 # gives this script, following a real mpv with its MPRIS plugin. Input is
-# synthesised with XTest (xdotool); what is checked is what the X server and
-# mpv report: the window's place, size and state, mpv's status and song, the
-# place remembered after a restart, and a screenshot of the whole screen.
-# usage: run-desktop.sh PROGRAM WORK_DIR
+# synthesised with XTest (xdotool); what is checked is what the X server, mpv
+# and the programs report: the window's place, size and state, the press
+# starting the default app's desktop entry, a live settings change, mpv's
+# status, song and volume, the place remembered after a restart, the press
+# raising a player that can raise, and a screenshot of the whole screen.
+# usage: run-desktop.sh PROGRAM SETTINGS_SIM FAKE_MPRIS_PLAYER WORK_DIR
 set -u
-program=$1 work=$2
+(( $# == 4 )) || { echo "usage: run-desktop.sh PROGRAM SETTINGS_SIM FAKE_MPRIS_PLAYER WORK_DIR"; exit 2; }
+program=$1 settings=$2 fake=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 skip=77
 for tool in mpv ffmpeg busctl Xvfb openbox xdotool xprop xwininfo xmessage import convert; do
@@ -20,8 +23,15 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 "$here/../../mpris/make-media.sh" "$work/media" || exit 1
-export XDG_CONFIG_HOME=$work/config
 unset TUNELET_DEVICE_ROOT
+# The user folders of tunelet-desktop and settings-sim (not of the window manager, which
+# finds its theme in the system's data folders).
+user=(env XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
+XDG_DATA_HOME=$work/data
+# A program of the desktop for the press to start: it leaves a mark.
+mkdir -p "$XDG_DATA_HOME/applications"
+printf '[Desktop Entry]\nType=Application\nName=Test Tones\nCategories=AudioVideo;Audio;Player;\nExec=sh -c "echo started > %s/started"\n' \
+  "$work" > "$XDG_DATA_HOME/applications/org.example.TestTones.desktop"
 width=1280 height=800
 pids=()
 desk_pid=
@@ -56,23 +66,13 @@ wait_for 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did 
 xmessage -bg '#1040ff' -fg '#1040ff' -geometry 800x500+240+150 -title under " " >/dev/null 2>&1 &
 pids+=($!)
 
-mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
-  --ao-null-buffer=0.02 --no-terminal media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg &
-pids+=($!)
-mpv_property() {
-  busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
-    org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
-}
-mpv_status_is() { [[ $(mpv_property PlaybackStatus) == "s \"$1\"" ]]; }
-mpv_title_is() { mpv_property Metadata | grep -q "\"xesam:title\" s \"$1\""; }
-wait_for 10 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
 
 window=
 start_desktop() {
-  "$program" >>desktop.out 2>&1 &
+  "${user[@]}" "$program" >>desktop.out 2>&1 &
   desk_pid=$!
   shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
-  wait_for 10 shown || { fail "the player's window never showed"; cat desktop.out; exit 1; }
+  wait_for 10 shown || { fail "the player's window never showed"; xwininfo -root -tree | grep -i -B3 tunelet; cat desktop.out; exit 1; }
   # The player flies into the system-wide window in 0.6 s.
   sleep 1.5
 }
@@ -87,6 +87,39 @@ geometry() {
 centre() { read -r x y w h < <(geometry); echo $(( x + w / 2 )) $(( y + h / 2 )); }
 
 start_desktop
+
+# Nothing plays: a firm press (the right button held) starts the settings' default app, a
+# desktop entry, chosen with settings-sim while the player runs; the player stays shown.
+"${user[@]}" "$settings" --desktop set options defaultApp org.example.TestTones >settings.out 2>&1 ||
+  fail "settings-sim could not choose the desktop entry: $(cat settings.out)"
+sleep 1
+xdotool search --onlyvisible --name '^Tunelet12$' >/dev/null || fail "the player left the screen after a settings change"
+read -r cx cy < <(centre)
+xdotool mousemove $cx $cy mousedown 3 sleep 0.8 mouseup 3
+wait_for 5 test -e started || fail "the press did not start the default app's desktop entry"
+# A live change of the look: the grabber size, seen at once on a double click.
+"${user[@]}" "$settings" --desktop set options grabberSize 40 >>settings.out 2>&1 || fail "settings-sim: $(cat settings.out)"
+sleep 1
+read -r cx cy < <(centre)
+xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
+sleep 1.2
+read -r gx gy gw gh < <(geometry)
+(( gw >= 69 && gw <= 71 )) || fail "after grabberSize 40 the grabber window is $gw wide, not 70"
+read -r cx cy < <(centre)
+xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
+sleep 1.2
+
+mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
+  --ao-null-buffer=0.02 --no-terminal media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg &
+pids+=($!)
+mpv_property() {
+  busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
+    org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
+}
+mpv_status_is() { [[ $(mpv_property PlaybackStatus) == "s \"$1\"" ]]; }
+mpv_title_is() { mpv_property Metadata | grep -q "\"xesam:title\" s \"$1\""; }
+wait_for 10 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
+sleep 1
 
 # The window is the player: 175 points (pixels), centred as the player's default place puts
 # it, above other windows and out of the taskbar and switcher.
@@ -127,6 +160,17 @@ sleep 0.5
 xdotool mousemove $cx $cy mousedown 1 mousemove $(( cx - 20 )) $cy mousemove $(( cx - 50 )) $cy \
   mousemove $(( cx - 80 )) $cy mouseup 1
 wait_for 5 mpv_title_is "Beta Tone" || fail "a flick did not skip mpv: $(mpv_property Metadata)"
+
+# The volume slider is mpv's volume: the first move of a touch on it sets the level under
+# the finger (a point 63 into the 147-point slider, whose knob is 31 wide: about 0.41).
+read -r x y w h < <(geometry)
+mpv_volume() { busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Player Volume 2>/dev/null | awk '{print $2}'; }
+xdotool mousemove $(( x + 14 + 60 )) $(( y + 146 )) mousedown 1 sleep 0.05 mousemove $(( x + 14 + 63 )) $(( y + 146 )) \
+  sleep 0.05 mouseup 1
+turned_down() { awk -v v="$(mpv_volume)" 'BEGIN{exit !(v != "" && v > 0.35 && v < 0.47)}'; }
+wait_for 5 turned_down || fail "the volume slider did not set mpv to 0.41: $(mpv_volume)"
+read -r cx cy < <(centre)
 
 # A slow drag moves the window with the player, within the screen.
 xdotool mousemove $cx $cy mousedown 1
@@ -173,12 +217,26 @@ read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
 sleep 1.2
 read -r gx gy gw gh < <(geometry)
-(( gw >= 50 && gw <= 56 && gw == gh )) || fail "a double click did not make the grabber window: $gw x $gh"
+(( gw >= 69 && gw <= 71 && gw == gh )) || fail "a double click did not make the 40 % grabber window: $gw x $gh"
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
 sleep 1.2
 read -r gx gy gw gh < <(geometry)
 (( gw >= 130 && gw <= 132 )) || fail "a second double click did not bring the player back: $gw x $gh"
+
+# A player that can raise its window is raised by the press: the test's own small player,
+# which counts the Raise calls it gets, is followed once it starts playing.
+"$fake" fake normal Playing >fake.out 2>&1 &
+pids+=($!)
+fake_raised() {
+  [[ $(busctl --user get-property org.mpris.MediaPlayer2.fake /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2 \
+    Raised 2>/dev/null) == "u $1" ]]
+}
+wait_for 5 fake_raised 0 || fail "the fake player did not start"
+sleep 1
+read -r cx cy < <(centre)
+xdotool mousemove $cx $cy mousedown 3 sleep 0.8 mouseup 3
+wait_for 5 fake_raised 1 || fail "the press did not raise the playing player"
 
 stop_desktop
 (( failed )) && { echo "--- desktop.out"; cat desktop.out; }

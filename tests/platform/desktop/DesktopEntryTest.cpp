@@ -113,6 +113,22 @@ TEST_F(DesktopEntryFiles, TheUsersFolderComesFirstAndIdsNameOnlyFiles) {
     EXPECT_FALSE(DesktopEntry::find("other"));
 }
 
+TEST_F(DesktopEntryFiles, TheAudioPlayersAreListedOnceEachByName) {
+    auto with = [](const std::string& name, const std::string& line) {
+        return entry(name, "x") + line + "\n";
+    };
+    write(root_ / "data/applications/zed.desktop", with("Zed", "Categories=AudioVideo;Audio;Player;"));
+    write(root_ / "data/applications/abc.desktop", with("Abc", "MimeType=video/mp4;audio/flac;"));
+    write(root_ / "data/applications/editor.desktop", with("Editor", "Categories=Utility;AudioVideoEditing;"));
+    write(root_ / "data/applications/notes.txt", with("Not an entry", "Categories=Audio;"));
+    write(root_ / "system/applications/zed.desktop", with("Zed from the system", "Categories=Audio;"));
+    write(root_ / "system/applications/editor.desktop", with("Editor as a player", "Categories=Audio;"));
+    std::vector<std::string> names;
+    for (const auto& player : DesktopEntry::audioPlayers())
+        names.push_back(player.id() + ":" + player.name());
+    EXPECT_EQ(names, (Words{"abc:Abc", "zed:Zed"}));
+}
+
 TEST_F(DesktopEntryFiles, AFifoOrAHugeFileIsDeclinedWithoutWaiting) {
     const fs::path fifo = root_ / "data/applications/fifo.desktop";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
