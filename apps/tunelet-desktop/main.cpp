@@ -1,7 +1,7 @@
 // tunelet-desktop: the Tunelet12 player floating over a real Linux desktop,
 // following the music that plays there over MPRIS.
 #include "apps/tunelet-desktop/Options.h"
-#include "apps/tunelet-desktop/UserDevice.h"
+#include "apps/tunelet-desktop/DesktopDevice.h"
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
@@ -28,7 +28,7 @@ int run(const desk::Options& options) {
     if (options.deviceRoot) {
         base::DeviceRoot::setPath(std::filesystem::absolute(*options.deviceRoot));
     } else if (!std::getenv("TUNELET_DEVICE_ROOT")) {
-        auto device = desk::UserDevice::prepare(desk::UserDevice::pristineTree());
+        auto device = desk::DesktopDevice::prepare(desk::DesktopDevice::pristineTree());
         if (!device)
             return kExitFailed;
         base::DeviceRoot::setPath(*device);

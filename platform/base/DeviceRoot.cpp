@@ -43,14 +43,6 @@ fs::path DeviceRoot::path() {
     return TL_DEFAULT_DEVICE_ROOT;
 }
 
-std::optional<fs::path> DeviceRoot::desktopPath() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return fs::path(config) / "tunelet12";
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return fs::path(home) / ".config" / "tunelet12";
-    return std::nullopt;
-}
-
 void DeviceRoot::setPath(const fs::path& root) {
     std::lock_guard lock(rootMutex);
     overridePath() = root;

@@ -17,11 +17,6 @@ class DeviceRoot {
     // An empty path returns to the environment / build default.
     static void setPath(const std::filesystem::path& root);
 
-    // A desktop user's own device, shared by tunelet-desktop and settings-sim --desktop:
-    // $XDG_CONFIG_HOME/tunelet12, else ~/.config/tunelet12; nothing without either variable
-    // (a relative XDG_CONFIG_HOME is ignored, as XDG says).
-    static std::optional<std::filesystem::path> desktopPath();
-
     // The host path for a phone path. Answers nothing (and logs one line) for a
     // path that is not absolute, names a ".." component, or leads through a
     // symbolic link to somewhere outside the root. The target need not exist.

@@ -30,6 +30,14 @@ std::optional<fs::path> UserDevice::folder() {
     return std::nullopt;
 }
 
+std::optional<fs::path> UserDevice::desktopFolder() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return fs::path(config) / "tunelet12";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return fs::path(home) / ".config" / "tunelet12";
+    return std::nullopt;
+}
+
 bool UserDevice::copyStagedTree(const fs::path& to, bool firstRun, std::string* error) {
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);

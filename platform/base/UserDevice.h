@@ -19,6 +19,11 @@ class UserDevice {
     // The folder of a person's own device; nothing without XDG_STATE_HOME or HOME.
     static std::optional<std::filesystem::path> folder();
 
+    // The folder of the device tunelet-desktop keeps in the user's configuration, shared
+    // with settings-sim --desktop: $XDG_CONFIG_HOME/tunelet12, else ~/.config/tunelet12;
+    // nothing without either variable.
+    static std::optional<std::filesystem::path> desktopFolder();
+
     // The person's own device, made on first use, or made anew (everything in it
     // dropped) when `fresh`. Nothing, with a one-line reason, when it cannot be made.
     static std::optional<std::filesystem::path> prepare(bool fresh, std::string* error);

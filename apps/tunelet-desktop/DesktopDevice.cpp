@@ -1,6 +1,7 @@
-#include "apps/tunelet-desktop/UserDevice.h"
+#include "apps/tunelet-desktop/DesktopDevice.h"
 
 #include "platform/base/DeviceRoot.h"
+#include "platform/base/UserDevice.h"
 
 #include <iostream>
 #include <system_error>
@@ -9,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace desk {
 
-fs::path UserDevice::pristineTree() {
+fs::path DesktopDevice::pristineTree() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -20,8 +21,8 @@ fs::path UserDevice::pristineTree() {
     return base::DeviceRoot::path();
 }
 
-std::optional<fs::path> UserDevice::prepare(const fs::path& pristine) {
-    auto device = base::DeviceRoot::desktopPath();
+std::optional<fs::path> DesktopDevice::prepare(const fs::path& pristine) {
+    auto device = base::UserDevice::desktopFolder();
     if (!device) {
         std::cerr << "tunelet-desktop: no user folder for the settings (HOME is not set)\n";
         return std::nullopt;

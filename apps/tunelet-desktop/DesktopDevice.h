@@ -1,5 +1,5 @@
 #pragma once
-// The desktop user's own device (base::DeviceRoot::desktopPath()): made on
+// The desktop user's own device (base::UserDevice::desktopFolder()): made on
 // first use, and at every start its Library (tweak, settings bundle,
 // artworks) is brought up to date from the pristine tree this program came
 // with, so a rebuilt or reinstalled player is the one that runs. The settings
@@ -9,7 +9,7 @@
 
 namespace desk {
 
-class UserDevice {
+class DesktopDevice {
   public:
     // The pristine tree: share/tunelet12/device beside an installed program, else the build's.
     static std::filesystem::path pristineTree();
