@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# springboard-sim --media mpris against mpv, with playerctld mirroring it, on
-# the private session bus that dbus-run-session gives this script: the
-# simulator runs simulator.scenario; when it writes ready.json, mpv's own state
-# is read over the bus (paused, on the fourth file, its volume), its volume is
-# set from here, then mpv quits and the scenario sees the player go.
-# usage: run-simulator.sh SIMULATOR DEVICE_ROOT WORK_DIR
+# springboard-sim --media mpris against a real player on the private session
+# bus that dbus-run-session gives this script: the simulator runs the player's
+# scenario (PLAYER.scenario); when it writes ready.json, the player's own state
+# is read over the bus (paused by the tap, on the song with its cover inside,
+# its volume set by a button), its volume is set from here, then the player
+# quits and the scenario sees it go.
+#   mpv     plays the three tones and the tagged song of make-media.sh, with
+#           playerctld mirroring it (a proxy the simulator must leave alone)
+#   mopidy  plays the tagged song, opened over MPRIS
+# usage: run-simulator.sh PLAYER SIMULATOR DEVICE_ROOT WORK_DIR
 set -u
-sim=$1 device=$2 work=$3
+player=$1 sim=$2 device=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 skip=77
-command -v mpv >/dev/null && test -e /usr/lib/mpv-mpris/mpris.so && command -v ffmpeg >/dev/null &&
-  command -v busctl >/dev/null && command -v playerctld >/dev/null ||
-  { echo "mpv, mpv-mpris, ffmpeg, busctl or playerctl is not installed"; exit $skip; }
+needs() { # commands...
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit $skip; }
+  done
+}
+needs ffmpeg busctl
+case $player in
+mpv)
+  needs mpv playerctld
+  test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
+  name=org.mpris.MediaPlayer2.mpv stepped='d 0.9375' ;;
+mopidy)
+  needs mopidy
+  test -e /usr/lib/python3/dist-packages/mopidy_mpris || { echo "mopidy-mpris is not installed"; exit $skip; }
+  # Mopidy keeps its volume in whole percents.
+  name=org.mpris.MediaPlayer2.mopidy stepped='d 0.93' ;;
+*) echo "unknown player $player"; exit 2 ;;
+esac
 [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
 
 mkdir -p "$work"
@@ -19,11 +38,9 @@ cd "$work" || exit 1
 rm -f ready.json
 "$here/make-media.sh" "$work/media" || exit 1
 copy=$(mktemp -d "${TMPDIR:-/tmp}/tunelet-mpris-device.XXXXXX")
-mpv_pid= sim_pid= proxy_pid=
+player_pid= sim_pid= proxy_pid=
 cleanup() {
-  [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null
-  [[ -n $mpv_pid ]] && kill "$mpv_pid" 2>/dev/null
-  [[ -n $proxy_pid ]] && kill "$proxy_pid" 2>/dev/null
+  for pid in $sim_pid $player_pid $proxy_pid; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$copy"
 }
@@ -31,50 +48,81 @@ trap cleanup EXIT
 "$here/../fresh-device-tree" "$device" "$copy"
 export TUNELET_DEVICE_ROOT=$copy
 
-# playerctld mirrors the last active player under a name of its own: it must be left alone.
-playerctld &
-proxy_pid=$!
-mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
-  --ao-null-buffer=0.02 --no-terminal media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg \
-  media/tagged/delta.mp3 &
-mpv_pid=$!
-"$sim" --headless --media mpris --device-root "$copy" --scenario "$here/simulator.scenario" > simulator.out &
-sim_pid=$!
-
 # Polls `check` every 0.1 s for up to `seconds`, and gives up at once if the simulator ended.
 wait_for() { # seconds check...
   local tries=$(( $1 * 10 )); shift
   for (( ; tries > 0; --tries )); do
     "$@" && return 0
-    kill -0 "$sim_pid" 2>/dev/null || return 1
+    [[ -z $sim_pid ]] || kill -0 "$sim_pid" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
 }
-mpv_property() {
-  busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
-    org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
+has_name() { busctl --user list --no-legend 2>/dev/null | grep -q "^$name "; }
+
+case $player in
+mpv)
+  # playerctld mirrors the last active player under a name of its own: it must be left alone.
+  playerctld &
+  proxy_pid=$!
+  mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
+    --ao-null-buffer=0.02 --no-terminal media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg \
+    media/tagged/delta.mp3 &
+  player_pid=$! ;;
+mopidy)
+  mkdir -p mopidy
+  cat > mopidy/mopidy.conf <<EOF
+[core]
+cache_dir = $work/mopidy/cache
+config_dir = $work/mopidy/config
+data_dir = $work/mopidy/data
+[logging]
+verbosity = -1
+[audio]
+output = fakesink sync=true
+[file]
+media_dirs = $work/media
+[mpris]
+bus_type = session
+[http]
+enabled = false
+[m3u]
+enabled = false
+[stream]
+enabled = false
+EOF
+  mopidy --config mopidy/mopidy.conf > mopidy/mopidy.log 2>&1 &
+  player_pid=$!
+  wait_for 20 has_name || { echo "mopidy never came on the bus"; cat mopidy/mopidy.log; exit 1; }
+  busctl --user call "$name" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player OpenUri s \
+    "file://$work/media/tagged/delta.mp3" || exit 1 ;;
+esac
+"$sim" --headless --media mpris --device-root "$copy" --scenario "$here/$player.scenario" > simulator.out &
+sim_pid=$!
+
+property() {
+  busctl --user get-property "$name" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
 }
 failed=0
-if wait_for 20 test -e ready.json; then
-  status=$(mpv_property PlaybackStatus)
-  [[ $status == 's "Paused"' ]] || { echo "mpv's PlaybackStatus after the tap: $status"; failed=1; }
-  mpv_property Metadata | grep -q '"xesam:title" s "Delta Tone"' ||
-    { echo "mpv is not on the fourth file after three left swipes: $(mpv_property Metadata)"; failed=1; }
-  volume=$(mpv_property Volume)
-  [[ $volume == 'd 0.9375' ]] || { echo "mpv's Volume after a volume button press: $volume"; failed=1; }
-  busctl --user set-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
-    org.mpris.MediaPlayer2.Player Volume d 0.25 || failed=1
+if wait_for 30 test -e ready.json; then
+  status=$(property PlaybackStatus)
+  [[ $status == 's "Paused"' ]] || { echo "$player's PlaybackStatus after the tap: $status"; failed=1; }
+  property Metadata | grep -q '"xesam:title" s "Delta Tone"' ||
+    { echo "$player is not on the tagged song: $(property Metadata)"; failed=1; }
+  volume=$(property Volume)
+  [[ $volume == "$stepped" ]] || { echo "$player's Volume after a volume button press: $volume"; failed=1; }
+  busctl --user set-property "$name" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player Volume d 0.25 ||
+    failed=1
   sleep 1
 else
   echo "the simulator never got to ready.json"
   failed=1
 fi
-kill "$mpv_pid"
-wait "$mpv_pid" 2>/dev/null
-mpv_pid=
+kill "$player_pid"
+wait "$player_pid" 2>/dev/null
+player_pid=
 sim_gone() { ! kill -0 "$sim_pid" 2>/dev/null; }
-wait_for 15 sim_gone || echo "the simulator is still running 15 s after mpv quit"
+wait_for 15 sim_gone || echo "the simulator is still running 15 s after $player quit"
 wait "$sim_pid"
 status=$?
 sim_pid=
