@@ -131,11 +131,22 @@ TouchSequencePlayer::TouchSequencePlayer(Sink sink) : sink_(std::move(sink)) {
 TouchSequencePlayer::~TouchSequencePlayer() { stop(); }
 
 void TouchSequencePlayer::play(const TouchSequence& sequence, double delay) {
+    dropFiredTimers();
     for (auto& e : sequence.events()) {
         auto sink = sink_;
         auto event = e.event;
-        timers_.push_back(base::Timer::scheduled(delay + e.time, false, [sink, event](base::Timer&) { sink(event); }));
+        timers_.push_back(base::Timer::scheduled(delay + e.time, false, [this, sink, event](base::Timer&) {
+            sink(event);
+            dropFiredTimers();
+        }));
     }
+}
+
+// Events fire in time order, so the fired timers are those at the front: each
+// firing drops them, and a long sequence gives its memory back as it plays.
+void TouchSequencePlayer::dropFiredTimers() {
+    while (!timers_.empty() && !timers_.front()->isValid())
+        timers_.pop_front();
 }
 
 void TouchSequencePlayer::stop() {

@@ -12,6 +12,7 @@
 #include "platform/base/Timer.h"
 #include "platform/ui/Touch.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,10 +74,15 @@ public:
     void play(const TouchSequence& sequence, double delay = 0);
     void stop();
     bool isPlaying() const;
+    // Timers the player still holds: only those of events not yet sent, once
+    // the earlier ones of their sequences have fired.
+    size_t heldTimers() const { return timers_.size(); }
 
 private:
+    void dropFiredTimers();
+
     Sink sink_;
-    std::vector<std::shared_ptr<base::Timer>> timers_;
+    std::deque<std::shared_ptr<base::Timer>> timers_; // in fire order within each sequence
 };
 
 } // namespace ui
