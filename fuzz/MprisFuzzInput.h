@@ -103,6 +103,11 @@ class Reader {
         }
     }
 
+  public:
+    // A variant of any of kTypes, as a property's value.
+    bool appendAnyVariant(sd_bus_message* m) { return appendVariant(m, 0); }
+    // The raw readers, for inputs that wrap Metadata in more (0 and empty once the bytes run out).
+    bool empty() const { return bytes_.empty(); }
     uint8_t byte() {
         if (bytes_.empty())
             return 0;
@@ -124,6 +129,7 @@ class Reader {
         return raw;
     }
 
+  private:
     std::string_view bytes_;
 };
 

@@ -16,6 +16,27 @@ std::vector<uint8_t> pattern(int w, int h, int channels) {
     return s;
 }
 
+// Noise compresses badly: files past 64 KB at a few hundred pixels a side.
+std::vector<uint8_t> noise(int w, int h, int channels) {
+    std::vector<uint8_t> s(size_t(w) * h * channels);
+    uint32_t state = 12345;
+    for (auto& b : s) b = uint8_t((state = state * 1103515245u + 12345u) >> 24);
+    return s;
+}
+
+// A small progressive JPEG whose frame header claims 8000 × 8000: within the pixel limit, but
+// its coefficients alone would take 183 MB.
+std::vector<uint8_t> progressiveClaimingHuge() {
+    std::vector<uint8_t> bytes = fixtures::jpeg(64, 64, noise(64, 64, 3), {.progressive = true});
+    for (size_t i = 2; i + 9 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC2) {
+            bytes[i + 5] = 8000 >> 8, bytes[i + 6] = 8000 & 0xFF, bytes[i + 7] = 8000 >> 8, bytes[i + 8] = 8000 & 0xFF;
+            break;
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +62,9 @@ int main(int argc, char** argv) {
                                       {.colorType = 3, .bitDepth = 4, .palette = {255, 0, 0, 0, 0, 255},
                                        .trns = {255, 100}})},
         {"interlaced.png", fixtures::png(9, 9, pattern(9, 9, 4), {.interlaced = true})},
+        {"large-progressive.jpg", fixtures::jpeg(300, 300, noise(300, 300, 3), {.progressive = true})},
+        {"large-rgba.png", fixtures::png(160, 160, noise(160, 160, 4))},
+        {"progressive-claiming-8000.jpg", progressiveClaimingHuge()},
     };
     for (const Seed& seed : seeds) {
         std::ofstream out(folder / seed.name, std::ios::binary);

@@ -64,6 +64,41 @@ std::vector<std::pair<std::string, std::string>> metadata() {
             {"not-a-dictionary", std::string(1, char(fuzzmpris::kPlainString)) + "\x03" "abc"}};
 }
 
+// Sequences for the MPRIS player fuzzer: step bytes, then what each step reads
+// (see fuzz_mpris_player.cpp); Metadata, which reads to the end, comes last.
+std::vector<std::pair<std::string, std::string>> playerSequences(const std::string& fullMetadata) {
+    auto text = [](std::string_view value) { return std::string(1, char(value.size())) + std::string(value); };
+    auto int64 = [](int64_t value) { return std::string(reinterpret_cast<const char*>(&value), 8); };
+    const std::string playing = std::string(1, '\0') + text("Playing"); // variant 's'
+    const std::string position = std::string(1, '\3') + int64(42000000); // variant 'x'
+    std::string burst;
+    for (int i = 0; i < 40; ++i)
+        burst += std::string("\0\1", 2) + playing + std::string("\1\0", 2) + int64(i * 1000);
+    return {
+        {"changed-all", std::string("\0\7", 2) + playing + position + fullMetadata},
+        {"seek-then-read", std::string("\1\0", 2) + int64(42000000) + "\4\3\1" + position},
+        {"owner-and-answers",
+         std::string("\2\7\3\1\2\2", 6) + playing + "\3" + position + "\1\1" + std::string("\0\0", 2) +
+             text("mpv")},
+        {"invalidated-refused", std::string("\0\x08\2\0\1\3\0\0", 8)},
+        {"burst", burst},
+    };
+}
+
+std::vector<std::pair<std::string, std::string>> artworkUrls() {
+    return {{"file", "file:///tmp/My%20Album/cover.jpg"},
+            {"localhost-query", "file://localhost/a/b.png?size=large#x"},
+            {"other-host", "file://host/x.jpg"},
+            {"bad-escape", "file:///%zz%4"},
+            {"nul-escape", "file:///a%00b"},
+            {"data-jpeg", "data:image/jpeg;base64,/9j/4AAQSkZJRgABAQ=="},
+            {"data-lines", "data:image/png;base64,iVBO\r\nRw0K Ggo="},
+            {"data-url-safe", "data:;base64,-_-_"},
+            {"data-padding", "data:;base64,===="},
+            {"data-plain", "data:text/plain,hello"},
+            {"remote", "https://example.com/cover.jpg"}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +120,13 @@ int main(int argc, char** argv) {
                     std::string_view(reinterpret_cast<const char*>(binary->data()), binary->size()));
         ok &= corpus::write(folder / "now_playing" / (name + ".xml"), *xml);
     }
-    for (auto& [name, bytes] : metadata())
+    for (auto& [name, bytes] : metadata()) {
         ok &= corpus::write(folder / "mpris" / name, bytes);
+        if (name == "full")
+            for (auto& [sequence, steps] : playerSequences(bytes))
+                ok &= corpus::write(folder / "mpris_player" / sequence, steps);
+    }
+    for (auto& [name, url] : artworkUrls())
+        ok &= corpus::write(folder / "artwork_url" / name, url);
     return ok ? 0 : 1;
 }
