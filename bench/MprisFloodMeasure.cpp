@@ -19,6 +19,7 @@
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
 #include "platform/render/Renderer.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TemporaryDeviceRoot.h"
 
 #include <algorithm>
@@ -31,8 +32,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
@@ -81,39 +80,9 @@ struct Probe {
     }
 };
 
-pid_t startBus() {
-    FILE* out = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-    if (!out)
-        return -1;
-    char address[512] = {}, pid[32] = {};
-    const bool read = fgets(address, sizeof address, out) && fgets(pid, sizeof pid, out);
-    pclose(out);
-    if (!read)
-        return -1;
-    address[strcspn(address, "\n")] = 0;
-    setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
-    return pid_t(atoi(pid));
-}
-
 pid_t startFake(const std::string& suffix, const std::string& kind, long count, long rate) {
-    int out[2];
-    if (pipe(out) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        const std::string countText = std::to_string(count), rateText = std::to_string(rate);
-        execl(FAKE_MPRIS_PLAYER, FAKE_MPRIS_PLAYER, suffix.c_str(), "flood", kind.c_str(), countText.c_str(),
-              rateText.c_str(), nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    pollfd ready{out[0], POLLIN, 0};
-    char line[16] = {};
-    const bool started = poll(&ready, 1, 5000) == 1 && read(out[0], line, sizeof line - 1) > 0;
-    close(out[0]);
-    return started ? pid : -1;
+    return testsupport::PrivateSessionBus::startAwaitingReady(
+        {FAKE_MPRIS_PLAYER, suffix, "flood", kind, std::to_string(count), std::to_string(rate)});
 }
 
 // Asks the fake to start; it answers at once and floods at its rate from then on.
@@ -170,7 +139,7 @@ int main(int argc, char** argv) {
     const fs::path art = artwork ? fs::path(artwork) : fs::path(TL_DEVICE_ROOT) / "Library/Tunelet/DemoTracks/dusk.jpg";
     setenv("TL_FAKE_ART_URL", ("file://" + fs::absolute(art).string()).c_str(), 1);
 
-    const pid_t bus = startBus();
+    const pid_t bus = testsupport::PrivateSessionBus::start();
     if (bus <= 0) {
         std::fprintf(stderr, "measure_mpris_flood: dbus-daemon did not start\n");
         return 1;

@@ -7,6 +7,7 @@
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "TaggedSongs.h"
 #include "platform/mediaremote/MprisMetadata.h"
+#include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +47,8 @@ std::string text(const base::Dictionary& info, const char* key) {
 class MprisSourceTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        FILE* out = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-        ASSERT_TRUE(out);
-        char address[512] = {}, pid[32] = {};
-        const bool read = fgets(address, sizeof address, out) && fgets(pid, sizeof pid, out);
-        pclose(out);
-        ASSERT_TRUE(read) << "dbus-daemon did not start";
-        address[strcspn(address, "\n")] = 0;
-        daemonPid = pid_t(atoi(pid));
-        setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+        daemonPid = testsupport::PrivateSessionBus::start();
+        ASSERT_GT(daemonPid, 0) << "dbus-daemon did not start";
     }
 
     static void TearDownTestSuite() {
@@ -93,30 +87,13 @@ class MprisSourceTest : public ::testing::Test {
     // Starts the fake player and waits (bounded) until it owns its name.
     void startFake(const std::string& suffix, const std::string& mode, const std::string& argument = "",
                    const std::vector<std::string>& more = {}) {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            std::vector<const char*> args = {FAKE_MPRIS_PLAYER, suffix.c_str(), mode.c_str()};
-            if (!argument.empty())
-                args.push_back(argument.c_str());
-            for (const auto& extra : more)
-                args.push_back(extra.c_str());
-            args.push_back(nullptr);
-            execv(FAKE_MPRIS_PLAYER, const_cast<char* const*>(args.data()));
-            _exit(127);
-        }
-        close(out[1]);
-        pollfd ready{out[0], POLLIN, 0};
-        char line[16] = {};
-        const bool started = poll(&ready, 1, 5000) == 1 && read(out[0], line, sizeof line - 1) > 0;
-        close(out[0]);
+        std::vector<std::string> args = {FAKE_MPRIS_PLAYER, suffix, mode};
+        if (!argument.empty())
+            args.push_back(argument);
+        args.insert(args.end(), more.begin(), more.end());
+        const pid_t pid = testsupport::PrivateSessionBus::startAwaitingReady(args);
+        ASSERT_GT(pid, 0) << "fake player " << suffix << " did not start";
         fakes[suffix] = pid;
-        ASSERT_TRUE(started && std::string(line).find("ready") == 0)
-            << "fake player " << suffix << " did not start";
     }
 
     static void stopFake(pid_t pid) {
