@@ -27,6 +27,9 @@ function(tl_platform_library name)
   tl_include_interface(platform_${name} PUBLIC platform/${name})
   target_link_libraries(platform_${name} PUBLIC ${ARG_DEPS})
   target_compile_definitions(platform_${name} PRIVATE TL_DEFAULT_DEVICE_ROOT="${TL_DEVICE_ROOT}")
+  # Installed beside each other in a folder of their own (tunelet-desktop's install).
+  set_target_properties(platform_${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS platform_${name} LIBRARY DESTINATION ${TL_INSTALL_LIBDIR})
 endfunction()
 
 # tl_test(NAME SOURCES... DEPS...)

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# cmake --install into a folder of a person's own (as scripts/install-desktop does into
+# ~/.local): the installed program finds its libraries and its player beside itself, its
+# desktop entry starts it, and it shows the player under Xvfb with the private bus that
+# dbus-run-session gives this script.
+# usage: run-install.sh BUILD_DIR WORK_DIR
+set -u
+(( $# == 2 )) || { echo "usage: run-install.sh BUILD_DIR WORK_DIR"; exit 2; }
+build=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+program=$prefix/bin/tunelet-desktop
+ldd "$program" | grep -q "libplatform_desktop.so => $prefix/bin/../lib/tunelet12/libplatform_desktop.so" ||
+  fail "the installed program does not find its libraries beside it: $(ldd "$program" | grep platform_desktop)"
+ldd "$prefix/bin/settings-sim" | grep -q "not found" && fail "settings-sim misses libraries"
+entry=$prefix/share/applications/com.vantor.Tunelet12.desktop
+grep -qx "Exec=$program" "$entry" || fail "the desktop entry does not start the installed program: $(grep Exec "$entry")"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[[ -f $icon ]] || fail "the desktop entry's icon $icon is missing"
+"$program" --help | grep -q "Ctrl + wheel" || fail "the installed program's --help"
+
+command -v Xvfb >/dev/null || { echo "no Xvfb: the installed program is not started"; exit $failed; }
+exec {displayfd}<> <(:)
+Xvfb -displayfd $displayfd -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; kill $xvfb; exit 1; }
+# Nothing of the build: the device comes from the installed tree.
+env -u TUNELET_DEVICE_ROOT DISPLAY=:$number XDG_CONFIG_HOME=$work/config "$program" >"$work/desktop.out" 2>&1 &
+desk=$!
+shown=
+for _ in $(seq 50); do
+  shown=$(DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep '"Tunelet12"')
+  [[ -n $shown ]] && break
+  sleep 0.1
+done
+sleep 1.5 # the player flies into its window
+shown=$(DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep '"Tunelet12"')
+[[ $shown == *175x175* ]] || fail "the installed program showed no player: $shown $(cat "$work/desktop.out")"
+cmp -s "$prefix/share/tunelet12/device/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" \
+  "$work/config/tunelet12/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" ||
+  fail "the user's device does not hold the installed player"
+kill $desk $xvfb 2>/dev/null
+wait 2>/dev/null
+exit $failed
