@@ -191,6 +191,13 @@ void SdlPresenter::handle(const SDL_Event& event) {
         pointer(PointerEvent::Phase::Up, toScreen(event.button.x, event.button.y));
         downButton_ = 0;
         break;
+    case SDL_MOUSEWHEEL: {
+        int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        if (steps != 0 && handlers_.wheel) handlers_.wheel({toScreen(x, y), steps});
+        break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (handlers_.key)

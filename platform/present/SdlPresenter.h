@@ -55,11 +55,17 @@ public:
         bool pressed = true;
         bool repeat = false;
     };
+    // The scroll wheel turned over the window: steps > 0 away from the person ("up").
+    struct WheelEvent {
+        gfx::Point location; // screen points, where the pointer is
+        int steps = 0;
+    };
     struct Handlers {
         std::function<void(const PointerEvent&)> pointer;
         std::function<void(const KeyEvent&)> key;
         // The window's close button.
         std::function<void()> quit;
+        std::function<void(const WheelEvent&)> wheel;
     };
 
     SdlPresenter(render::Renderer& renderer, double zoom = 1, std::string title = "Tunelet12");
