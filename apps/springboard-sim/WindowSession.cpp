@@ -1,6 +1,9 @@
 #include "apps/springboard-sim/WindowSession.h"
 
+#include "apps/springboard-sim/KeyLegend.h"
 #include "apps/springboard-sim/Simulator.h"
+#include "apps/springboard-sim/TerminationSignals.h"
+#include "apps/springboard-sim/WindowOverlay.h"
 #include "platform/activator/LAActivator.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
@@ -18,7 +21,12 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -42,18 +50,41 @@ double fittingZoom() {
 
 } // namespace
 
-WindowSession::WindowSession(Simulator& simulator) : simulator_(simulator) {}
+WindowSession::WindowSession(Simulator& simulator, std::filesystem::path screenshotFolder)
+    : simulator_(simulator), screenshotFolder_(std::move(screenshotFolder)) {}
 
 WindowSession::~WindowSession() {
     if (forceTimer_)
         forceTimer_->invalidate();
 }
 
-std::string WindowSession::keyLegend() {
-    return "keys: H home, Up/Down volume, F1-F4 actions, R rotate, Space play/pause, N next, P previous, "
-           "Tab next player, "
-           "S screenshot, Q quit; mouse: drag = finger, Alt = pinch, Alt+Shift = two fingers, right button or F = "
-           "firm press";
+std::pair<gfx::Point, gfx::Point> WindowSession::pinchFingers(gfx::Point start, gfx::Point location) {
+    double dx = kPinchStartSpan / 2 + (location.x - start.x), dy = location.y - start.y;
+    double half = std::hypot(dx, dy);
+    if (half < kPinchMinimumSpan / 2) {
+        // Keep the direction the fingers had (to the right when there is none).
+        double k = half > 0 ? kPinchMinimumSpan / 2 / half : 0;
+        dx = half > 0 ? dx * k : kPinchMinimumSpan / 2;
+        dy *= k;
+    }
+    return {{start.x + dx, start.y + dy}, {start.x - dx, start.y - dy}};
+}
+
+std::optional<std::filesystem::path> WindowSession::claimScreenshotName(const std::filesystem::path& folder) {
+    for (int n = 1; n < 100000; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "springboard-sim-%03d.png", n);
+        auto path = folder / name;
+        // O_EXCL: a name another run (or another program) took meanwhile is passed over, never written.
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return std::filesystem::absolute(path).lexically_normal();
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 bool WindowSession::run() {
@@ -61,16 +92,23 @@ bool WindowSession::run() {
     // would run unseen forever; an explicit SDL_VIDEODRIVER is the user's choice.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         return false;
-    // Let SIGINT and SIGTERM end the process as usual rather than become window events.
+    // The signals are ours (TerminationSignals), not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     presenter_ = std::make_unique<present::SdlPresenter>(simulator_.renderer(), fittingZoom(), "Tunelet12");
     if (!presenter_->open())
         return false;
-    presenter_->setHandlers({[this](const auto& e) { pointer(e); }, [this](const auto& e) { key(e); },
-                             [] { base::RunLoop::main().stop(); }});
+    auto quit = [] { base::RunLoop::main().stop(); };
+    TerminationSignals signals(quit);
+    overlay_ = std::make_unique<WindowOverlay>();
+    wheelPinch_ = std::make_unique<ui::TouchSequencePlayer>();
+    presenter_->setHandlers({[this](const auto& e) { pointer(e); }, [this](const auto& e) { key(e); }, quit,
+                             [this](const auto& e) { wheel(e); }});
     presenter_->attach();
-    std::cout << keyLegend() << std::endl;
+    std::cout << KeyLegend::terminalText() << std::flush;
+    overlay_->say("Press ? for the keys");
     base::RunLoop::main().run();
+    wheelPinch_.reset();
+    overlay_.reset();
     presenter_.reset();
     return true;
 }
@@ -86,9 +124,8 @@ void WindowSession::sendFingers(int phase, gfx::Point location, double force) {
     ui::RawTouch first{1, touchPhase, location, force, force > 0 ? ui::TouchSequence::kTypicalMaximumForce : 0};
     event.touches.push_back(first);
     if (gesture_ == Gesture::Pinch) {
-        // Mirrored about where the drag began.
-        gfx::Point mirrored{2 * start_.x - location.x, 2 * start_.y - location.y};
-        event.touches.push_back({2, touchPhase, mirrored, 0, 0});
+        auto [a, b] = pinchFingers(start_, location);
+        event.touches = {{1, touchPhase, a, 0, 0}, {2, touchPhase, b, 0, 0}};
     } else if (gesture_ == Gesture::TwoFingerDrag) {
         event.touches.push_back({2, touchPhase, {location.x + kFingerOffset, location.y}, 0, 0});
     }
@@ -107,11 +144,6 @@ void WindowSession::pointer(const present::SdlPresenter::PointerEvent& event) {
         start_ = last_ = event.location;
         down_ = true;
         pressStart_ = base::RunLoop::main().now();
-        if (gesture_ == Gesture::Pinch) {
-            // Both fingers begin at one point and spread as the mouse moves.
-            sendFingers(int(ui::TouchPhase::Began), event.location, 0);
-            return;
-        }
         sendFingers(int(ui::TouchPhase::Began), event.location, gesture_ == Gesture::FirmPress ? firmForce() : 0);
         if (gesture_ == Gesture::FirmPress) {
             // Force keeps rising while the finger rests, so send it at the touch screen's rate.
@@ -141,7 +173,7 @@ void WindowSession::pointer(const present::SdlPresenter::PointerEvent& event) {
 void WindowSession::followNextPlayer() {
     auto source = std::dynamic_pointer_cast<MprisSource>(MediaRemoteService::shared().source());
     if (!source) {
-        std::cout << "Tab follows the next desktop player with --media mpris" << std::endl;
+        overlay_->say("Tab follows the next desktop player with --media mpris");
         return;
     }
     source->followNext();
@@ -171,13 +203,18 @@ void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
     case SDLK_F4: {
         auto dispatcher = rt::sharedInstanceOf<LAActivator>("LAActivator");
         const char* name = LAActivator::kKeyEvents[size_t(event.keycode - SDLK_F1)];
-        if (!dispatcher || !dispatcher->sendEvent(name))
+        if (!dispatcher || !dispatcher->sendEvent(name)) {
             base::log(std::string("springboard-sim: nothing handled ") + name);
+            overlay_->say(std::string(name) + ": no action is bound to it");
+        }
         break;
     }
     case SDLK_r: {
-        int next = shell.state().orientation % 4 + 1;
-        shell.rotate(next);
+        springboard::ShellState state = shell.state();
+        if (!state.frontApp)
+            overlay_->say("R turns the app in front; the home screen does not turn. Open an app, then press R.");
+        else
+            shell.rotate(state.orientation % 4 + 1);
         break;
     }
     // Media keys go where the player's tap and swipes go: to the now-playing source.
@@ -185,16 +222,43 @@ void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
     case SDLK_n: MRMediaRemoteSendCommand(kMRNextTrack, nullptr); break;
     case SDLK_p: MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr); break;
     case SDLK_TAB: followNextPlayer(); break;
-    case SDLK_s: {
-        char name[64];
-        std::snprintf(name, sizeof name, "springboard-sim-%03d.png", ++screenshots_);
-        if (simulator_.writeScreenshot(name))
-            std::cout << "screenshot: " << name << std::endl;
+    case SDLK_s: screenshot(); break;
+    case SDLK_SLASH:
+        if (!(event.modifiers & KMOD_SHIFT))
+            break;
+        [[fallthrough]];
+    case SDLK_QUESTION: overlay_->toggleHelp(KeyLegend::overlayText()); break;
+    case SDLK_ESCAPE:
+        if (overlay_->showsHelp())
+            overlay_->toggleHelp(KeyLegend::overlayText());
         break;
-    }
     case SDLK_q: base::RunLoop::main().stop(); break;
     default: break;
     }
+}
+
+void WindowSession::screenshot() {
+    auto path = claimScreenshotName(screenshotFolder_);
+    bool written = false;
+    if (path)
+        overlay_->hiddenDuring([&] { written = simulator_.writeScreenshot(*path); });
+    if (written) {
+        std::cout << "screenshot: " << path->string() << std::endl;
+        overlay_->say("Screenshot: " + path->filename().string());
+        return;
+    }
+    std::string folder = std::filesystem::absolute(screenshotFolder_).string();
+    base::log("springboard-sim: cannot write a screenshot into " + folder);
+    overlay_->say("No screenshot: cannot write into " + folder);
+}
+
+void WindowSession::wheel(const present::SdlPresenter::WheelEvent& event) {
+    // One step at a time, and not under a finger already down.
+    if (down_ || wheelPinch_->isPlaying())
+        return;
+    double scale = std::pow(kWheelStepScale, std::clamp(event.steps, -3, 3));
+    wheelPinch_->play(ui::TouchSequence::pinch(event.location, kPinchStartSpan, kPinchStartSpan * scale,
+                                               kWheelPinchSeconds));
 }
 
 } // namespace sim

@@ -1,32 +1,53 @@
 #pragma once
 // The phone in an SDL window on the real clock: the mouse is one finger (Alt:
-// two fingers mirrored about where the drag began; Alt+Shift: two fingers
-// moving together), the right button or a press with F held is a firm press
-// rising to full force over 0.3 s, and keys stand for the hardware and the
-// dispatcher's bound actions.
+// a pinch, two fingers kPinchStartSpan apart moving mirrored about where the
+// press began; Alt+Shift: two fingers moving together), the scroll wheel pinches
+// in steps where the pointer is, the right button or a press with F held is a
+// firm press rising to full force over 0.3 s, and keys stand for the hardware
+// and the dispatcher's bound actions (KeyLegend; ? shows it over the phone).
+// Q, the close button, SIGTERM, SIGINT and SIGHUP end the run at once.
 #include "platform/graphics/Geometry.h"
 #include "platform/present/SdlPresenter.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace base {
 class Timer;
+}
+namespace ui {
+class TouchSequencePlayer;
 }
 
 namespace sim {
 
 class Simulator;
+class WindowOverlay;
 
 class WindowSession {
   public:
     static constexpr double kFirmPressRise = 0.3;
     static constexpr double kFingerOffset = 40; // second finger of an Alt+Shift drag, to the right
+    static constexpr double kPinchStartSpan = 100; // the Alt pinch's fingers at the press
+    static constexpr double kPinchMinimumSpan = 20; // closer, and they would cross
+    static constexpr double kWheelStepScale = 1.2; // one notch of the wheel
+    static constexpr double kWheelPinchSeconds = 0.2;
 
-    explicit WindowSession(Simulator& simulator);
+    // Screenshots go into `screenshotFolder`, each under a name not taken yet.
+    WindowSession(Simulator& simulator, std::filesystem::path screenshotFolder);
     ~WindowSession();
 
-    static std::string keyLegend();
+    // Where the Alt pinch puts its two fingers for the pointer at `location`
+    // after a press at `start`: mirrored about `start`, spreading as the
+    // pointer moves right (or away), closing as it comes back, never nearer
+    // than kPinchMinimumSpan.
+    static std::pair<gfx::Point, gfx::Point> pinchFingers(gfx::Point start, gfx::Point location);
+    // The first "springboard-sim-NNN.png" in `folder` that does not exist, made
+    // empty (and so taken) at once; nothing when none can be made.
+    static std::optional<std::filesystem::path> claimScreenshotName(const std::filesystem::path& folder);
     // Opens the window and runs until Q or the close button; false when no window opens.
     bool run();
 
@@ -36,6 +57,8 @@ class WindowSession {
     void key(const present::SdlPresenter::KeyEvent& event);
     // Tab: the MPRIS source follows its next player; says which on stdout.
     void followNextPlayer();
+    void wheel(const present::SdlPresenter::WheelEvent& event);
+    void screenshot();
     void sendFingers(int phase, gfx::Point location, double force);
     double firmForce() const;
 
@@ -48,7 +71,9 @@ class WindowSession {
     bool fHeld_ = false;
     bool down_ = false;
     std::shared_ptr<base::Timer> forceTimer_;
-    int screenshots_ = 0;
+    std::filesystem::path screenshotFolder_;
+    std::unique_ptr<WindowOverlay> overlay_;
+    std::unique_ptr<ui::TouchSequencePlayer> wheelPinch_;
 };
 
 } // namespace sim

@@ -100,7 +100,7 @@ int run(const sim::Options& options) {
     if (options.scenario) {
         int status = runScenario(simulator, options);
         if (status == 0 && options.window) {
-            sim::WindowSession window(simulator);
+            sim::WindowSession window(simulator, options.output);
             if (!window.run())
                 return kExitFailed;
         }
@@ -117,7 +117,7 @@ int run(const sim::Options& options) {
         sim::Tour tour(simulator, options.output, std::cout);
         return tour.run().empty() ? kExitFailed : 0;
     }
-    sim::WindowSession window(simulator);
+    sim::WindowSession window(simulator, options.output);
     if (!window.run()) {
         std::cerr << "springboard-sim: no window could be opened; try --headless\n";
         return kExitFailed;

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# springboard-sim's window as a person uses it, in the X server that xvfb-run
+# gives this script and on the person's own device (no device root named):
+# S never overwrites a picture and prints the path it wrote; Q quits at once;
+# SIGTERM in the middle of a drag quits at once too and the drag's place is
+# saved; the wheel pinches up in steps and an Alt-drag closing the fingers
+# shrinks the player; the terminal shows the key legend, the screenshots and nothing of the
+# system log's own lines.
+# usage: run-window.sh SIMULATOR WORK_DIR
+set -u
+sim=$1 work=$2
+skip=77
+for tool in xdotool; do
+  command -v $tool >/dev/null || { echo "$tool is not installed"; exit $skip; }
+done
+[[ -n ${DISPLAY:-} ]] || { echo "run under xvfb-run"; exit 1; }
+rm -rf "$work" && mkdir -p "$work/shots" || exit 1
+export XDG_STATE_HOME=$work/state
+unset TUNELET_DEVICE_ROOT
+prefs=$XDG_STATE_HOME/tunelet12/device/var/mobile/Library/Preferences/com.vantor.tunelet12.plist
+# Already there from an earlier run: never to be written over.
+echo "earlier picture" > "$work/shots/springboard-sim-001.png"
+pid=
+trap '[[ -n $pid ]] && kill -9 $pid 2>/dev/null' EXIT
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out.txt"; echo "--- stderr"; cat "$work/err.txt"; exit 1; }
+
+start() {
+  "$sim" --play --output "$work/shots" >"$work/out.txt" 2>"$work/err.txt" &
+  pid=$!
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name '^Tunelet12$' 2>/dev/null | head -1)
+    [[ -n $wid ]] && break
+    sleep 0.1
+  done
+  [[ -n $wid ]] || fail "no window"
+  sleep 1
+  # Window pixels per screen point.
+  width=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  zoom=$(echo "$width / 375" | bc -l)
+}
+at() { printf '%.0f %.0f' "$(echo "$1 * $zoom" | bc -l)" "$(echo "$2 * $zoom" | bc -l)"; }
+# Seconds from now until the simulator has exited.
+time_exit() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  wait $pid
+  status=$?
+  t1=$(date +%s.%N)
+  pid=
+  elapsed=$(echo "$t1 - $t0" | bc -l)
+}
+# A loose bound: quitting is meant to take well under 0.2 s.
+quick() { (( $(echo "$elapsed < 1.5" | bc -l) )); }
+
+start
+xdotool key --window "$wid" s
+sleep 0.5
+xdotool key --window "$wid" s
+sleep 0.5
+xdotool key --window "$wid" q 2>/dev/null
+time_exit
+[[ $status == 0 ]] || fail "Q ended with status $status"
+quick || fail "Q took $elapsed s"
+[[ $(cat "$work/shots/springboard-sim-001.png") == "earlier picture" ]] || fail "an earlier picture was overwritten"
+for n in 002 003; do
+  file=$work/shots/springboard-sim-$n.png
+  grep -qx "screenshot: $file" "$work/out.txt" || fail "no path printed for $file"
+  [[ $(head -c 4 "$file" | tail -c 3) == PNG ]] || fail "$file is no PNG"
+done
+grep -q '^  S  *screenshot' "$work/out.txt" || fail "no key legend"
+grep -qx '1234\|1\|2\|3\|4' "$work/err.txt" "$work/out.txt" && fail "the system's own log lines reached the terminal"
+
+# The first run put the player on the first page; drag it down and, still
+# holding it, end the program.
+grep -q tuneletCenterRef "$prefs" && fail "the player has a place before any drag"
+start
+read -r x y <<<"$(at 188 334)"
+xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
+for step in $(seq 1 30); do
+  read -r x y <<<"$(at 188 $((334 + step * 4)))"
+  xdotool mousemove --window "$wid" "$x" "$y"
+  sleep 0.03
+done
+sleep 0.3
+kill -TERM $pid
+time_exit
+[[ $status == 0 ]] || fail "SIGTERM ended with status $status"
+quick || fail "SIGTERM took $elapsed s"
+grep -q tuneletCenterRef "$prefs" || fail "the drag's place was not saved"
+
+# The player's scale as saved, or 1 before any pinch.
+scale() {
+  local v
+  v=$(grep -A1 '<key>tuneletScale</key>' "$prefs" | sed -n 's/.*<real>\(.*\)<\/real>.*/\1/p')
+  echo "${v:-1}"
+}
+start
+# Where the drag left the player: 120 points lower.
+read -r x y <<<"$(at 188 454)"
+xdotool mousemove --window "$wid" "$x" "$y"
+grown=1
+for _ in 1 2; do
+  xdotool click --window "$wid" 4
+  sleep 0.6
+  before=$grown grown=$(scale)
+  (( $(echo "$grown > $before" | bc -l) )) || fail "a wheel step up left the scale at $grown (was $before)"
+done
+# Alt held, the pointer moves left: the fingers, mirrored about the press, close.
+xdotool keydown alt mousedown 1
+for step in $(seq 1 20); do
+  read -r x y <<<"$(at $((188 - step * 2)) 454)"
+  xdotool mousemove --window "$wid" "$x" "$y"
+  sleep 0.03
+done
+xdotool mouseup 1 keyup alt
+sleep 0.5
+xdotool key --window "$wid" q 2>/dev/null
+time_exit
+shrunk=$(scale)
+(( $(echo "$shrunk < $grown" | bc -l) )) || fail "closing an Alt pinch left the scale at $shrunk (was $grown)"
+echo "quit and screenshots as they should be"
