@@ -35,6 +35,8 @@ class WindowSession {
     static constexpr double kPinchMinimumSpan = 20; // closer, and they would cross
     static constexpr double kWheelStepScale = 1.2; // one notch of the wheel
     static constexpr double kWheelPinchSeconds = 0.2;
+    // At quit, the longest wait for a settings file another process holds locked.
+    static constexpr double kSaveSeconds = 0.1;
 
     // Screenshots go into `screenshotFolder`, each under a name not taken yet.
     WindowSession(Simulator& simulator, std::filesystem::path screenshotFolder);

@@ -76,10 +76,11 @@ grep -q tuneletCenterRef "$prefs" && fail "the player has a place before any dra
 start
 read -r x y <<<"$(at 188 334)"
 xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
-for step in $(seq 1 30); do
-  read -r x y <<<"$(at 188 $((334 + step * 4)))"
+# Slowly (about 50 points a second), so that it is no swipe down.
+for step in $(seq 1 60); do
+  read -r x y <<<"$(at 188 $((334 + step * 2)))"
   xdotool mousemove --window "$wid" "$x" "$y"
-  sleep 0.03
+  sleep 0.04
 done
 sleep 0.3
 kill -TERM $pid
