@@ -8,6 +8,7 @@
 #include "RatioReporter.h"
 #include "media/QVMediaViewController.h"
 #include "platform/graphics/ImageDecoder.h"
+#include "platform/graphics/PlainPngReader.h"
 #include "platform/ui/Screen.h"
 
 #include <benchmark/benchmark.h>
@@ -17,8 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <isa-l/igzip_lib.h>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <jpeglib.h>
+#include <libdeflate.h>
 #include <png.h>
 #include <string>
 #include <vector>
@@ -39,11 +44,12 @@ std::filesystem::path demoFolder() {
 }
 
 // 600, 1500 and 3000 px JPEGs, a 1500 px PNG and a transparent 800 px PNG from the demo tracks,
-// and the build's high-entropy 3000 px JPEG.
+// the build's high-entropy 3000 px JPEG and its 3000, 6000 and 8000 px PNGs.
 std::vector<std::filesystem::path> files() {
-    const std::filesystem::path demo = demoFolder();
-    return {demo / "tide.jpg", demo / "paper.jpg", demo / "dusk.jpg", TL_GRAIN_ARTWORK, demo / "mosaic.png",
-            demo / "halo.png"};
+    const std::filesystem::path demo = demoFolder(), bench = TL_BENCH_FOLDER;
+    return {demo / "tide.jpg",    demo / "paper.jpg",        demo / "dusk.jpg",         TL_GRAIN_ARTWORK,
+            demo / "mosaic.png",  demo / "halo.png",         bench / "field3000.png",   bench / "field6000.png",
+            bench / "field8000.png"};
 }
 
 std::vector<Artwork>& artworks() {
@@ -100,6 +106,61 @@ size_t plainPngDecode(const std::vector<uint8_t>& bytes) {
     return pixels.size();
 }
 
+// A PNG's pixel data joined from its IDAT chunks (the demo files are ours and well formed).
+std::vector<uint8_t> pixelData(const std::vector<uint8_t>& png) {
+    std::vector<uint8_t> data;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+        if (std::equal(png.begin() + long(at) + 4, png.begin() + long(at) + 8, "IDAT"))
+            data.insert(data.end(), png.begin() + long(at) + 8, png.begin() + long(at) + 8 + length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+// The PNG's pixel data inflated as the reader inflates it and nothing else: no unfiltering, no
+// pixels. Small images whole by libdeflate, larger ones by ISA-L a window at a time. What any
+// reading of the file by that inflater must at least cost.
+void InflateFloor(benchmark::State& state, const Artwork* artwork) {
+    const std::vector<uint8_t> data = pixelData(artwork->bytes);
+    const std::optional<gfx::PlainPngReader> reader = gfx::PlainPngReader::open(artwork->bytes);
+    if (!reader) {
+        state.SkipWithError("not a file the fast reader takes");
+        return;
+    }
+    const size_t rows = size_t(reader->height()) * (1 + size_t(reader->width()) * (reader->opaque() ? 3 : 4));
+    if (rows <= gfx::PlainPngReader::kWholeInflateBytes) {
+        std::vector<uint8_t> out(rows);
+        libdeflate_decompressor* whole = libdeflate_alloc_decompressor();
+        for (auto _ : state) {
+            libdeflate_zlib_decompress(whole, data.data(), data.size(), out.data(), out.size(), nullptr);
+            benchmark::DoNotOptimize(out.data());
+        }
+        libdeflate_free_decompressor(whole);
+        return;
+    }
+    std::vector<uint8_t> window(gfx::PlainPngReader::kWindowBytes);
+    auto inflater = std::make_unique<inflate_state>();
+    for (auto _ : state) {
+        isal_inflate_init(inflater.get());
+        inflater->crc_flag = ISAL_ZLIB;
+        inflater->next_in = const_cast<uint8_t*>(data.data());
+        inflater->avail_in = uint32_t(data.size());
+        size_t produced = 0;
+        while (inflater->block_state != ISAL_BLOCK_FINISH) {
+            inflater->next_out = window.data();
+            inflater->avail_out = uint32_t(window.size());
+            if (isal_inflate(inflater.get()) < 0) {
+                state.SkipWithError("the pixel data do not inflate");
+                return;
+            }
+            produced += size_t(inflater->next_out - window.data());
+            if (inflater->next_out == window.data() && inflater->avail_in == 0) break;
+        }
+        benchmark::DoNotOptimize(produced);
+    }
+}
+
 void Floor(benchmark::State& state, const Artwork* artwork) {
     const bool jpeg = gfx::ImageDecoder::sniff(artwork->bytes) == gfx::ImageDecoder::Format::Jpeg;
     for (auto _ : state)
@@ -141,6 +202,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("SampleScheme/" + f).c_str(), SampleScheme, &artwork)
             ->Unit(benchmark::kMillisecond);
         reporter.addRatio(f + ": song change / floor", "SongChange/" + f, "Floor/" + f);
+        if (gfx::ImageDecoder::sniff(artwork.bytes) == gfx::ImageDecoder::Format::Png) {
+            benchmark::RegisterBenchmark(("InflateFloor/" + f).c_str(), InflateFloor, &artwork)
+                ->Unit(benchmark::kMillisecond);
+            reporter.addRatio(f + ": song change / inflate floor", "SongChange/" + f, "InflateFloor/" + f);
+        }
         reporter.addRatio(f + ": 32 x 32 scheme / floor", "SampleScheme/" + f, "Floor/" + f);
     }
     benchmark::RunSpecifiedBenchmarks(&reporter);

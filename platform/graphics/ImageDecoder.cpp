@@ -401,20 +401,20 @@ ImageRef ImageDecoder::decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, 
 // The fast reader must decline whatever libpng or the pixel limit would refuse.
 static_assert(PlainPngReader::kMaxSide <= PNG_USER_WIDTH_MAX && PlainPngReader::kMaxSide <= PNG_USER_HEIGHT_MAX);
 static_assert(PlainPngReader::kMaxIdatChunkBytes <= PNG_USER_CHUNK_MALLOC_MAX);
-static_assert(PlainPngReader::kMaxFilteredBytes / 3 <= Image::kMaxPixels);
 
 ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, Size atLeast, double scale) {
-    // The common file is read in one go; whatever that reader declines, libpng reads, so every
-    // refusal and every odd case stays libpng's.
+    // The common file is read by the fast reader; whatever it declines or finds wrong on the way,
+    // libpng reads from the start, so every refusal and every odd case stays libpng's.
     if (std::optional<PlainPngReader> plain = PlainPngReader::open(bytes)) {
         PngOutput output;
         output.start(plain->width(), plain->height(), plain->opaque(), atLeast, false);
-        for (uint32_t y = 0; y < plain->height(); ++y) {
+        bool whole = true;
+        for (uint32_t y = 0; y < plain->height() && whole; ++y) {
             uint8_t* row = output.rowAt(y);
-            plain->readRow(row);
-            output.take(row);
+            whole = plain->readRow(row);
+            if (whole) output.take(row);
         }
-        return Image::create(output.width, output.height, std::move(output.pixels), scale);
+        if (whole) return Image::create(output.width, output.height, std::move(output.pixels), scale);
     }
     PngJob job;
     job.bytes = bytes;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
+
+#include "platform/graphics/Image.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -64,12 +67,82 @@ void unfilterUp(uint8_t* cur, const uint8_t* prev, size_t n) {
     for (; i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
 }
 
+#if defined(__SSE2__)
+// One pixel of `bpp` bytes in the low lanes of a register, without reading past it. Three bytes
+// are put together in registers: going through memory they would stall every load behind the
+// smaller stores that made it.
+template <size_t bpp>
+__m128i loadPixel(const uint8_t* p) {
+    if constexpr (bpp == 4) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(v);
+    } else {
+        return _mm_cvtsi32_si128(int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16));
+    }
+}
+template <size_t bpp>
+void storePixel(uint8_t* p, __m128i x) {
+    const uint32_t v = uint32_t(_mm_cvtsi128_si32(x));
+    if constexpr (bpp == 4) {
+        std::memcpy(p, &v, 4);
+    } else {
+        p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16);
+    }
+}
+
+// Each pixel depends on the one to its left, so these go a pixel at a time, all its channels at once.
+template <size_t bpp>
+void averagePixels(uint8_t* cur, const uint8_t* prev, size_t n) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i left = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += bpp) {
+        const __m128i above = loadPixel<bpp>(prev + i);
+        // (a + b) >> 1 without widening: the rounded-up average less the bit it rounded up.
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
+        left = _mm_add_epi8(loadPixel<bpp>(cur + i), mean);
+        storePixel<bpp>(cur + i, left);
+    }
+}
+
+__m128i absolute(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+__m128i choose(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+template <size_t bpp>
+void paethPixels(uint8_t* cur, const uint8_t* prev, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero, c = zero; // left and upper left, one channel per 16-bit lane
+    for (size_t i = 0; i < n; i += bpp) {
+        const __m128i b = _mm_unpacklo_epi8(loadPixel<bpp>(prev + i), zero);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute(bc), pb = absolute(ac), pc = absolute(_mm_add_epi16(bc, ac));
+        // a when pa ≤ pb and pa ≤ pc, else b when pb ≤ pc, else c.
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i predictor = choose(notA, choose(_mm_cmpgt_epi16(pb, pc), c, b), a);
+        const __m128i out = _mm_add_epi8(loadPixel<bpp>(cur + i), _mm_packus_epi16(predictor, predictor));
+        storePixel<bpp>(cur + i, out);
+        a = _mm_unpacklo_epi8(out, zero);
+        c = b;
+    }
+}
+#endif
+
 void unfilterAverage(uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
+#if defined(__SSE2__)
+    if (bpp == 4) return averagePixels<4>(cur, prev, n);
+    if (bpp == 3) return averagePixels<3>(cur, prev, n);
+#endif
     for (size_t i = 0; i < bpp; ++i) cur[i] = uint8_t(cur[i] + (prev[i] >> 1));
     for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
 }
 
 void unfilterPaeth(uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
+#if defined(__SSE2__)
+    if (bpp == 4) return paethPixels<4>(cur, prev, n);
+    if (bpp == 3) return paethPixels<3>(cur, prev, n);
+#endif
     // Left of the first pixel everything is zero, so the predictor is the byte above.
     for (size_t i = 0; i < bpp; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
     for (size_t i = bpp; i < n; ++i) {
@@ -117,9 +190,34 @@ void rgbToRgba(const uint8_t* rgb, uint8_t* rgba, size_t width) {
 
 } // namespace
 
-PlainPngReader::PlainPngReader(uint32_t width, uint32_t height, int channels, std::unique_ptr<uint8_t[]> rows)
+PlainPngReader::PlainPngReader(uint32_t width, uint32_t height, int channels,
+                               std::vector<std::span<const uint8_t>> idat)
     : width_(width), height_(height), channels_(channels), stride_(1 + size_t(width) * size_t(channels)),
-      rows_(std::move(rows)), zeros_(stride_ - 1, 0) {}
+      idat_(std::move(idat)), previous_(stride_ - 1, 0) {}
+
+bool PlainPngReader::inflateWhole() {
+    // libdeflate takes the stream whole: one IDAT is inflated where it lies, several are joined.
+    std::vector<uint8_t> joined;
+    std::span<const uint8_t> stream = idat_.front();
+    if (idat_.size() > 1) {
+        for (auto part : idat_) joined.insert(joined.end(), part.begin(), part.end());
+        stream = joined;
+    }
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
+    const size_t total = size_t(height_) * stride_;
+    window_.resize(total);
+    size_t consumed = 0, produced = 0;
+    if (!inflater || libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), window_.data(), total,
+                                                   &consumed, &produced) != LIBDEFLATE_SUCCESS ||
+        consumed != stream.size() || produced != total)
+        return false;
+    end_ = total;
+    nextChunk_ = idat_.size();
+    return true;
+}
+
+PlainPngReader::PlainPngReader(PlainPngReader&&) noexcept = default;
+PlainPngReader::~PlainPngReader() = default;
 
 std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> bytes) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return std::nullopt;
@@ -167,53 +265,109 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
     }
     if (!sawEnd) return std::nullopt;
 
+    if (uint64_t(width) * height > Image::kMaxPixels) return std::nullopt;
     const size_t stride = 1 + size_t(width) * size_t(channels);
-    if (size_t(height) > kMaxFilteredBytes / stride) return std::nullopt;
     const size_t total = size_t(height) * stride;
     // Deflate packs at most 258 bytes into a little under two bits (about 1032 to 1), so data
-    // that claims more than that cannot hold the image; a tiny file naming a huge one is
-    // declined before the buffer is made.
+    // that claims more than that cannot hold the image: a tiny file naming a huge one is
+    // declined before anything is inflated.
     size_t compressed = 0;
     for (auto part : idat) compressed += part.size();
     if (total / 1032 > compressed + 64) return std::nullopt;
-
-    // libdeflate takes the stream whole: one IDAT is inflated where it lies, several are joined.
-    std::vector<uint8_t> joined;
-    std::span<const uint8_t> stream = idat.front();
-    if (idat.size() > 1) {
-        for (auto part : idat) joined.insert(joined.end(), part.begin(), part.end());
-        stream = joined;
+    PlainPngReader reader(width, height, channels, std::move(idat));
+    if (total <= kWholeInflateBytes) {
+        if (!reader.inflateWhole()) return std::nullopt;
+    } else {
+        reader.inflater_ = std::make_unique<inflate_state>();
+        isal_inflate_init(reader.inflater_.get());
+        reader.inflater_->crc_flag = ISAL_ZLIB; // the zlib wrapper is read and its Adler-32 checked
+        reader.window_.resize(std::max(kWindowBytes, 2 * reader.stride_));
     }
-    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
-    if (!inflater) return std::nullopt;
-    auto rows = std::make_unique_for_overwrite<uint8_t[]>(total);
-    size_t consumed = 0, produced = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(),
-                                                                   rows.get(), total, &consumed, &produced);
-    if (result != LIBDEFLATE_SUCCESS || consumed != stream.size() || produced != total) return std::nullopt;
-    for (size_t y = 0; y < height; ++y)
-        if (rows[y * stride] > 4) return std::nullopt;
-    return PlainPngReader(width, height, channels, std::move(rows));
+    return reader;
 }
 
-void PlainPngReader::readRow(uint8_t* rgba) {
-    if (next_ >= height_) return;
-    uint8_t* row = rows_.get() + size_t(next_) * stride_;
+bool PlainPngReader::fill(size_t want) {
+    if (end_ - begin_ >= want) return true;
+    if (!inflater_) return false; // inflated whole: there is no more
+    inflate_state& z = *inflater_;
+    while (end_ - begin_ < want) {
+        // What is left moves to the front when the rest of the window cannot take a row.
+        if (window_.size() - begin_ < want) {
+            std::memmove(window_.data(), window_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (z.block_state == ISAL_BLOCK_FINISH) return false;
+        if (z.avail_in == 0) {
+            if (nextChunk_ == idat_.size()) return false;
+            const auto part = idat_[nextChunk_++];
+            z.next_in = const_cast<uint8_t*>(part.data());
+            z.avail_in = uint32_t(part.size());
+        }
+        const uint32_t inBefore = z.avail_in;
+        z.next_out = window_.data() + end_;
+        z.avail_out = uint32_t(window_.size() - end_);
+        const int result = isal_inflate(&z);
+        if (result < 0 || result == ISAL_NEED_DICT) return false;
+        const size_t produced = size_t(z.next_out - (window_.data() + end_));
+        end_ += produced;
+        if (produced == 0 && z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH) return false;
+    }
+    return true;
+}
+
+bool PlainPngReader::finish() {
+    if (end_ != begin_) return false; // more data than the rows
+    if (!inflater_) return true;      // libdeflate saw the stream end where the rows did
+    inflate_state& z = *inflater_;
+    uint8_t scratch[64];
+    while (z.block_state != ISAL_BLOCK_FINISH) {
+        if (z.avail_in == 0) {
+            if (nextChunk_ == idat_.size()) return false;
+            const auto part = idat_[nextChunk_++];
+            z.next_in = const_cast<uint8_t*>(part.data());
+            z.avail_in = uint32_t(part.size());
+        }
+        const uint32_t inBefore = z.avail_in;
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        const int result = isal_inflate(&z);
+        if (result < 0 || result == ISAL_NEED_DICT || z.next_out != scratch) return false;
+        if (z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH) return false;
+    }
+    // Nothing may follow the stream.
+    return z.avail_in == 0 && nextChunk_ == idat_.size();
+}
+
+bool PlainPngReader::readRow(uint8_t* rgba) {
+    if (failed_ || next_ >= height_) return false;
+    if (!fill(stride_)) {
+        failed_ = true;
+        return false;
+    }
+    uint8_t* row = window_.data() + begin_;
+    begin_ += stride_;
     uint8_t* cur = row + 1;
-    const uint8_t* prev = next_ == 0 ? zeros_.data() : row - stride_ + 1;
+    const uint8_t* prev = previous_.data();
     const size_t n = stride_ - 1, bpp = size_t(channels_);
     switch (row[0]) {
+    case 0: break;
     case 1: unfilterSub(cur, n, bpp); break;
     case 2: unfilterUp(cur, prev, n); break;
     case 3: unfilterAverage(cur, prev, n, bpp); break;
     case 4: unfilterPaeth(cur, prev, n, bpp); break;
-    default: break; // None; open() let no other value through
+    default: failed_ = true; return false;
     }
     if (channels_ == 4)
         std::memcpy(rgba, cur, n);
     else
         rgbToRgba(cur, rgba, width_);
-    ++next_;
+    std::memcpy(previous_.data(), cur, n);
+    if (++next_ == height_ && !finish()) {
+        failed_ = true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace gfx

@@ -1,19 +1,26 @@
 #pragma once
-// Reads the common PNG in one go, much faster than libpng row by row: 8-bit
-// RGB or RGBA, not interlaced, no tRNS, IHDR first, only ancillary chunks
-// besides IHDR, IDAT and IEND, the IDAT chunks consecutive, IEND last with
-// nothing after it, and every chunk's CRC right. The pixel data is inflated
-// whole and every row's filter byte checked when the reader is opened, so
-// once open() has answered, every row can be read.
+// Reads the common PNG much faster than libpng row by row: 8-bit RGB or RGBA,
+// not interlaced, no tRNS, IHDR first, only ancillary chunks besides IHDR,
+// IDAT and IEND, the IDAT chunks consecutive, IEND last with nothing after
+// it, and every chunk's CRC right. open() checks the chunks; the pixel data
+// is inflated as the rows are read (ISA-L's streaming inflater) and
+// unfiltered with SIMD, so the image is never held at full size. Rows of at
+// most kWholeInflateBytes are inflated whole at open() by libdeflate
+// instead, which is faster on such small inputs (several times on very
+// compressible ones).
 //
 // Anything else, and anything wrong, is declined without a log line, so the
-// caller can hand the file to libpng and keep its answer: also images with
-// more than kMaxFilteredBytes of filtered rows, and those past libpng's own
-// limits, which it refuses: sides over 1,000,000 pixels, and IDAT chunks over
-// 8,000,000 bytes (beyond that libpng weighs them against the image size).
+// caller can hand the file to libpng and keep its answer: also images of
+// more than Image::kMaxPixels, and those past libpng's own limits, which it
+// refuses: sides over 1,000,000 pixels, and IDAT chunks over 8,000,000 bytes
+// (beyond that libpng weighs them against the image size). What only shows
+// while inflating (a broken stream, a filter byte out of range, too little
+// or too much data, a wrong checksum) makes readRow answer false; the rows
+// read so far are then to be thrown away as well.
 //
-// Memory: the filtered rows are held whole (at most kMaxFilteredBytes) until
-// the reader is destroyed. Not thread-safe; one instance per read.
+// Memory: at most kWholeInflateBytes, or else kWindowBytes of inflated data
+// (at least two rows) and the inflater's state; and one row; at any size. Not thread-safe; one instance per
+// read, and the bytes must outlive it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,17 +28,22 @@
 #include <span>
 #include <vector>
 
+struct inflate_state;
+
 namespace gfx {
 
 class PlainPngReader {
 public:
-    static constexpr size_t kMaxFilteredBytes = 64ull * 1024 * 1024;
     static constexpr uint32_t kMaxSide = 1'000'000;
     static constexpr uint32_t kMaxIdatChunkBytes = 8'000'000;
+    // Inflating in pieces this large keeps the inflater's own copying of its history window rare.
+    static constexpr size_t kWindowBytes = 256 * 1024;
+    static constexpr size_t kWholeInflateBytes = 4 * 1024 * 1024;
 
-    // Checks the whole file and inflates its pixel data; nothing when declined.
-    // `bytes` need not outlive the reader.
+    // Checks the file's chunks and readies the inflater; nothing when declined.
     static std::optional<PlainPngReader> open(std::span<const uint8_t> bytes);
+    PlainPngReader(PlainPngReader&&) noexcept;
+    ~PlainPngReader();
 
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
@@ -39,18 +51,31 @@ public:
     bool opaque() const { return channels_ == 3; }
 
     // Writes the next row, top to bottom, into `rgba` as width × 4 bytes, not
-    // premultiplied (alpha 255 without an alpha channel). At most height() calls.
-    void readRow(uint8_t* rgba);
+    // premultiplied (alpha 255 without an alpha channel). False when the data
+    // turn out wrong (after the last row too, if the stream does not end
+    // there, checksum right), and after height() rows.
+    bool readRow(uint8_t* rgba);
 
 private:
-    PlainPngReader(uint32_t width, uint32_t height, int channels, std::unique_ptr<uint8_t[]> rows);
+    PlainPngReader(uint32_t width, uint32_t height, int channels, std::vector<std::span<const uint8_t>> idat);
+    // libdeflate's inflating of all rows at once; false when the stream is not exactly them.
+    bool inflateWhole();
+    // Inflates until `want` bytes wait in the window; false if the stream cannot give them.
+    bool fill(size_t want);
+    // After the last row: the stream ends here, all of it read and its checksum right.
+    bool finish();
 
     uint32_t width_, height_;
     int channels_;
     size_t stride_; // one filter byte and the row's samples
-    std::unique_ptr<uint8_t[]> rows_;
-    std::vector<uint8_t> zeros_; // the row above the first
+    std::vector<std::span<const uint8_t>> idat_;
+    size_t nextChunk_ = 0;
+    std::unique_ptr<inflate_state> inflater_; // streaming; none when inflated whole
+    std::vector<uint8_t> window_; // inflated bytes [begin_, end_) not read yet
+    size_t begin_ = 0, end_ = 0;
+    std::vector<uint8_t> previous_; // the row above, unfiltered (zeros above the first)
     uint32_t next_ = 0;
+    bool failed_ = false;
 };
 
 } // namespace gfx

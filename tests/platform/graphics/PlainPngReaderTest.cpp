@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
 
 using namespace gfx;
@@ -25,9 +28,43 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed) {
 
 std::vector<uint8_t> readAllRows(PlainPngReader& reader) {
     std::vector<uint8_t> rows(size_t(reader.width()) * reader.height() * 4);
-    for (uint32_t y = 0; y < reader.height(); ++y) reader.readRow(rows.data() + size_t(y) * reader.width() * 4);
+    for (uint32_t y = 0; y < reader.height(); ++y)
+        EXPECT_TRUE(reader.readRow(rows.data() + size_t(y) * reader.width() * 4)) << "row " << y;
     return rows;
 }
+
+// Whether the fast reader takes the file and reads every row of it.
+bool readsWhole(std::span<const uint8_t> png) {
+    std::optional<PlainPngReader> reader = PlainPngReader::open(png);
+    if (!reader) return false;
+    std::vector<uint8_t> row(size_t(reader->width()) * 4);
+    for (uint32_t y = 0; y < reader->height(); ++y)
+        if (!reader->readRow(row.data())) return false;
+    return !reader->readRow(row.data()); // and no row more
+}
+
+// The largest single allocation made while `tracking` is on.
+std::atomic<bool> tracking{false};
+std::atomic<size_t> largestAllocation{0};
+
+} // namespace
+
+void* operator new(size_t n) {
+    if (tracking.load(std::memory_order_relaxed)) {
+        size_t seen = largestAllocation.load(std::memory_order_relaxed);
+        while (n > seen && !largestAllocation.compare_exchange_weak(seen, n)) {
+        }
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace {
 
 void putBigEndian(std::vector<uint8_t>& out, uint32_t v) {
     out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
@@ -124,7 +161,7 @@ TEST(GraphicsPlainPngReader, DeclinesWhatItDoesNotHandleAndLibpngAnswers) {
     }
     const std::vector<uint8_t> ihdr = header(w, h, 2), data = deflated(raw), iend = chunk("IEND", {});
     const std::vector<uint8_t> plain = file({ihdr, chunk("IDAT", data), iend});
-    ASSERT_TRUE(PlainPngReader::open(plain));
+    ASSERT_TRUE(readsWhole(plain));
     const ImageRef want = ImageDecoder::decode(plain);
 
     std::vector<uint8_t> badFilter = raw;
@@ -161,7 +198,7 @@ TEST(GraphicsPlainPngReader, DeclinesWhatItDoesNotHandleAndLibpngAnswers) {
                                            chunk("IDAT", deflated(std::vector<uint8_t>(1 + 3 * (PlainPngReader::kMaxSide + 1)))), iend}), false},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(PlainPngReader::open(c.bytes)) << c.name;
+        EXPECT_FALSE(readsWhole(c.bytes)) << c.name;
         base::SystemLog::shared().clear();
         ImageRef image = ImageDecoder::decode(c.bytes);
         auto lines = base::SystemLog::shared().lines();
@@ -176,19 +213,70 @@ TEST(GraphicsPlainPngReader, DeclinesWhatItDoesNotHandleAndLibpngAnswers) {
     }
 }
 
-TEST(GraphicsPlainPngReader, HoldsAtMostItsCapAndLibpngReadsLargerFiles) {
-    // RGBA rows of 1 + 16380 bytes: 4096 of them fit in 64 MB, 4097 do not.
-    const uint32_t width = 4095;
-    for (uint32_t height : {4096u, 4097u}) {
-        std::vector<uint8_t> raw(size_t(height) * (1 + width * 4), 0);
-        for (size_t y = 0; y < height; ++y) raw[y * (1 + width * 4) + 4] = 200; // alpha of pixel 0
-        const std::vector<uint8_t> png = file({header(width, height, 6), chunk("IDAT", deflated(raw)), chunk("IEND", {})});
-        EXPECT_EQ(bool(PlainPngReader::open(png)), height == 4096) << height;
-        ImageRef image = ImageDecoder::decode(png, {1365, 1365});
-        ASSERT_NE(image, nullptr) << height;
-        EXPECT_EQ(image->pixelWidth(), 1365) << height;
-        EXPECT_EQ(image->pixelHeight(), (height + 2) / 3) << height;
-        // Pixel 0's alpha averaged with two transparent neighbours in each of three rows.
-        EXPECT_EQ(image->pixelAt(0, 0)[3], 67) << height;
+TEST(GraphicsPlainPngReader, StreamedRowsMatchLibpngAndWhatGoesWrongLateIsLibpngs) {
+    // Past the whole-inflate size the rows stream; every filter (libpng's choice per row) and
+    // many small IDAT chunks, for both kinds of pixel.
+    for (int colorType : {2, 6}) {
+        const int channels = colorType == 2 ? 3 : 4, width = 1031, height = 1400;
+        ASSERT_GT(size_t(height) * (1 + width * channels), PlainPngReader::kWholeInflateBytes);
+        std::vector<uint8_t> pixels = noise(size_t(width) * height * channels, 7);
+        // Smooth halves too, where libpng picks the other filters.
+        for (size_t i = pixels.size() / 2; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 97);
+        const std::vector<uint8_t> png =
+            fixtures::png(width, height, pixels, {.colorType = colorType, .idatBytes = 5000});
+        std::optional<PlainPngReader> reader = PlainPngReader::open(png);
+        ASSERT_TRUE(reader) << colorType;
+        EXPECT_EQ(readAllRows(*reader), fixtures::libpngRgbaRows(png)) << colorType;
     }
+
+    const uint32_t w = 1500, h = 1000;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw.push_back(uint8_t(y % 5));
+        for (uint32_t x = 0; x < w * 3; ++x) raw.push_back(uint8_t(x * 7 + y));
+    }
+    const std::vector<uint8_t> ihdr = header(w, h, 2), iend = chunk("IEND", {}), data = deflated(raw);
+    std::vector<uint8_t> badFilter = raw, extra = raw;
+    badFilter[size_t(h - 1) * (1 + w * 3)] = 9;
+    extra.insert(extra.end(), 100, 0);
+    std::vector<uint8_t> wrongCheck = data;
+    wrongCheck.back() ^= 1;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"truncated", file({ihdr, chunk("IDAT", std::vector<uint8_t>(data.begin(), data.end() - data.size() / 3)), iend})},
+        {"bad filter byte in the last row", file({ihdr, chunk("IDAT", deflated(badFilter)), iend})},
+        {"more data than the rows", file({ihdr, chunk("IDAT", deflated(extra)), iend})},
+        {"wrong Adler-32", file({ihdr, chunk("IDAT", wrongCheck), iend})},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PlainPngReader::open(c.bytes)) << c.name << ": only inflating shows it";
+        EXPECT_FALSE(readsWhole(c.bytes)) << c.name;
+        // The decoder then answers exactly as libpng does, picture or refusal.
+        const std::vector<uint8_t> viaLibpng = withChunkAfterHeader(c.bytes, chunk("tEXt", {'a', 0, 'b'}, false));
+        const ImageRef got = ImageDecoder::decode(c.bytes, {100, 100}), want = ImageDecoder::decode(viaLibpng, {100, 100});
+        if (want) expectSameImage(got, want, c.name);
+        else EXPECT_EQ(got, nullptr) << c.name;
+    }
+}
+
+TEST(GraphicsPlainPngReader, StreamsRowsWithoutHoldingTheImage) {
+    // 64 MB of RGBA rows (1 + 16380 bytes each), reduced to 64 px while they stream in.
+    const uint32_t width = 4095, height = 4097;
+    std::vector<uint8_t> raw(size_t(height) * (1 + width * 4), 0);
+    for (size_t y = 0; y < height; ++y) raw[y * (1 + width * 4) + 4] = 200; // alpha of pixel 0
+    const std::vector<uint8_t> png = file({header(width, height, 6), chunk("IDAT", deflated(raw)), chunk("IEND", {})});
+    raw = {};
+    ASSERT_TRUE(readsWhole(png));
+
+    largestAllocation = 0;
+    tracking = true;
+    ImageRef image = ImageDecoder::decode(png, {64, 64});
+    tracking = false;
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelWidth(), 65);
+    // Pixel 0's alpha averaged with 62 transparent neighbours in each of 63 rows.
+    EXPECT_EQ(image->pixelAt(0, 0)[3], 3);
+    EXPECT_LT(largestAllocation.load(), 2 * PlainPngReader::kWindowBytes) << "nothing the size of the image";
 }
