@@ -105,12 +105,20 @@ int MprisSource::onListNames(sd_bus_message* reply, void* self, sd_bus_error*) {
         base::log("MPRIS: could not list the bus names; only players started from now on are followed");
         return 0;
     }
+    std::vector<std::string> players;
     for (char** name = names; name && *name; ++name) {
-        if (isPlayerName(*name) && !source->players_.count(*name))
-            source->addPlayer(*name, "");
+        if (isPlayerName(*name))
+            players.emplace_back(*name);
         free(*name);
     }
     free(names);
+    // The bus lists names in no particular order. Sorted, a process's shortest name (mpv before
+    // mpv.instance42) is seen first and is the one followed.
+    std::sort(players.begin(), players.end());
+    for (const std::string& name : players) {
+        if (!source->players_.count(name))
+            source->addPlayer(name, "");
+    }
     return 0;
 }
 
@@ -148,6 +156,12 @@ int MprisSource::onSeeked(sd_bus_message* message, void* self, sd_bus_error*) {
 }
 
 void MprisSource::addPlayer(const std::string& name, const std::string& owner) {
+    if (players_.size() >= kMaxPlayers) {
+        if (!std::exchange(loggedTooManyPlayers_, true))
+            base::log("MPRIS: more than " + std::to_string(kMaxPlayers) + " players on the bus; " + name +
+                      " and any others past them are not followed");
+        return;
+    }
     auto player = std::make_unique<MprisPlayer>(
         bus_, name, [this](MprisPlayer& p, MprisPlayer::Change c) { playerChanged(p, c.started); });
     player->seenOrder = ++order_;

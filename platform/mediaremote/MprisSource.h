@@ -10,7 +10,8 @@
 // says belongs to a process that already has a player under another name (the
 // first name seen stays). A player becomes eligible once the bus has said
 // which process it is. A pin (see pin()) keeps the source on the players that
-// match it while one of them is on the bus.
+// match it while one of them is on the bus. At most kMaxPlayers names are
+// followed at once; later ones are left out (one log line) until some leave.
 //
 // The record maps the followed player's metadata (title, first artist,
 // length in seconds, artwork bytes from a local artUrl) and its Position,
@@ -49,6 +50,10 @@ class BusPump;
 
 class MprisSource final : public MediaSource, public std::enable_shared_from_this<MprisSource> {
   public:
+    // Far more than a desktop runs at once; each is asked for its state, and
+    // choosing among them looks at every pair.
+    static constexpr size_t kMaxPlayers = 32;
+
     // A source on the session bus, or nothing (and one log line) when no
     // session bus is reachable; the caller then keeps the demo player.
     static std::shared_ptr<MprisSource> connect();
@@ -120,6 +125,7 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     std::map<std::string, std::unique_ptr<MprisPlayer>> players_;
     std::string followed_;
     std::optional<std::string> pin_;
+    bool loggedTooManyPlayers_ = false;
     uint64_t order_ = 0;
     bool announcementQueued_ = false;
     // What the last announcement told of.

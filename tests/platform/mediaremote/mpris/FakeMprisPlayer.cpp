@@ -16,6 +16,7 @@
 //   badvolume      a well-formed song whose Volume is not a number
 //   twin SUFFIX2   a well-formed song; a second connection of the same process owns
 //                  org.mpris.MediaPlayer2.SUFFIX2 too (and answers nothing)
+//   many COUNT     a well-formed song, also under SUFFIX.n1 … SUFFIX.nCOUNT
 // Every mode but wrongtypes has a settable Volume (0.8) and answers Raise; the
 // root properties Raised and VolumeWrites count the calls it got.
 // With TL_FAKE_ART_URL set, every song has that mpris:artUrl; with
@@ -244,6 +245,12 @@ int main(int argc, char** argv) {
         const std::string second = "org.mpris.MediaPlayer2." + argument;
         if (sd_bus_open_user(&twin) < 0 || sd_bus_request_name(twin, second.c_str(), 0) < 0)
             return 4;
+    }
+    if (mode == "many") {
+        for (long k = 1; k <= std::atol(argument.c_str()); ++k) {
+            if (sd_bus_request_name(bus, (name + ".n" + std::to_string(k)).c_str(), 0) < 0)
+                return 4;
+        }
     }
     std::printf("ready\n");
     std::fflush(stdout);

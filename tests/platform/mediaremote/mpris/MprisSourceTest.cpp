@@ -318,6 +318,24 @@ TEST_F(MprisSourceTest, PlayersThatOnlyMirrorOthersAreNeverFollowed) {
     EXPECT_FALSE(source->followedPlayer());
 }
 
+TEST_F(MprisSourceTest, APeerWithAHundredNamesFillsTheSourceOnlyUpToItsBound) {
+    startFake("crowd", "many", "100");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.crowd"));
+    auto& log = base::SystemLog::shared();
+    ASSERT_TRUE(waitFor([&] { return log.contains("MPRIS: more than 32 players on the bus; org.mpris.MediaPlayer2.crowd.n"); }));
+    base::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(source->followedPlayer(), "org.mpris.MediaPlayer2.crowd");
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("more than 32 players") != std::string::npos; }),
+              1);
+    // Once the crowd has gone there is room again.
+    quitFake("crowd");
+    ASSERT_TRUE(waitForFollowed(std::nullopt));
+    startFake("after", "normal", "Playing");
+    EXPECT_TRUE(waitForTitle("Fake Song"));
+}
+
 TEST_F(MprisSourceTest, APinnedPlayerStaysFollowedAndCyclingGoesThroughThePlayersInOrder) {
     for (const char* suffix : {"alpha", "beta", "gamma"}) {
         startFake(suffix, "normal", "Paused");
