@@ -418,17 +418,30 @@ void MprisPlayer::readEmbeddedArtwork() {
         embeddedArtwork_.reset();
         ++revision_;
     }
-    const std::optional<std::string> path = url ? MprisArtwork::filePath(*url) : std::nullopt;
-    if (!path)
+    startEmbeddedArtworkRead();
+}
+
+void MprisPlayer::startEmbeddedArtworkRead() {
+    // One read at a time: a player that names song after song only has its latest read next.
+    const std::optional<std::string> path =
+        embeddedArtworkUrl_ ? MprisArtwork::filePath(*embeddedArtworkUrl_) : std::nullopt;
+    if (readingEmbeddedArtwork_ || !path)
         return;
-    base::GlobalQueue::async([path = *path, url = *url, weak = std::weak_ptr(self_)] {
+    readingEmbeddedArtwork_ = true;
+    base::GlobalQueue::async([path = *path, url = *embeddedArtworkUrl_, weak = std::weak_ptr(self_)] {
         auto bytes = MprisEmbeddedArtwork::read(path);
         base::MainQueue::async([bytes = std::move(bytes), url, weak] {
             auto self = weak.lock();
-            // Gone, or on another song by now.
-            if (!self || !bytes || (*self)->embeddedArtworkUrl_ != url)
+            if (!self)
                 return;
             MprisPlayer& player = **self;
+            player.readingEmbeddedArtwork_ = false;
+            if (player.embeddedArtworkUrl_ != url) {
+                player.startEmbeddedArtworkRead();
+                return;
+            }
+            if (!bytes)
+                return;
             player.embeddedArtwork_ = std::move(bytes);
             ++player.revision_;
             player.changed_(player, Change{.info = true});

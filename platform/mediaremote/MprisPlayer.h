@@ -5,7 +5,8 @@
 // position last read, the artwork bytes of its song, its volume and whether
 // it can be raised. A song without an mpris:artUrl whose xesam:url is a local
 // file gets the picture embedded in that file (MprisEmbeddedArtwork), read on
-// the global queue: the record has it, and the info changes, once it is read.
+// the global queue, one file at a time (the latest song's next): the record
+// has it, and the info changes, once it is read.
 //
 // Every call to the player is asynchronous with a time-out; its reply is
 // dropped if the player is destroyed first (the pending call is cancelled),
@@ -134,6 +135,7 @@ class MprisPlayer {
     void writeVolume(double volume);
     // Starts reading the embedded picture when the song file changed and the player gives no artUrl.
     void readEmbeddedArtwork();
+    void startEmbeddedArtworkRead();
 
     sd_bus* bus_;
     std::string name_;
@@ -154,6 +156,7 @@ class MprisPlayer {
     // The picture embedded in the song file, for the xesam:url it was read from.
     std::optional<base::Data> embeddedArtwork_;
     std::optional<std::string> embeddedArtworkUrl_;
+    bool readingEmbeddedArtwork_ = false;
     // Answers from the global queue find the player through this, and only while it lives.
     std::shared_ptr<MprisPlayer*> self_ = std::make_shared<MprisPlayer*>(this);
     uint64_t revision_ = 0;

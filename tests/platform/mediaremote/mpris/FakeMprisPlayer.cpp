@@ -20,7 +20,7 @@
 // Every mode but wrongtypes has a settable Volume (0.8) and answers Raise; the
 // root properties Raised and VolumeWrites count the calls it got.
 // With TL_FAKE_ART_URL set, every song has that mpris:artUrl; with
-// TL_FAKE_SONG_URL, that xesam:url.
+// TL_FAKE_SONG_URL, that xesam:url (with "?N" for flooded title N).
 // Prints "ready" on stdout once the name is owned.
 #include <systemd/sd-bus.h>
 
@@ -43,6 +43,8 @@ sd_bus* bus = nullptr;
 long floodCount = 0, floodRate = 0, floodSent = 0;
 bool flooding = false;
 int64_t positionMicros = 12000000;
+// Each flooded title names its song file anew (the same file, a URL of its own).
+std::string songUrlQuery;
 
 int appendMetadata(sd_bus_message* m) {
     sd_bus_message_open_container(m, 'v', "a{sv}");
@@ -64,7 +66,7 @@ int appendMetadata(sd_bus_message* m) {
         if (art)
             sd_bus_message_append(m, "{sv}", "mpris:artUrl", "s", art);
         if (const char* url = std::getenv("TL_FAKE_SONG_URL"))
-            sd_bus_message_append(m, "{sv}", "xesam:url", "s", url);
+            sd_bus_message_append(m, "{sv}", "xesam:url", "s", (url + songUrlQuery).c_str());
     }
     sd_bus_message_close_container(m);
     return sd_bus_message_close_container(m);
@@ -122,6 +124,7 @@ void floodOne() {
     ++floodSent;
     if (argument == "title") {
         title = "Song " + std::to_string(floodSent);
+        songUrlQuery = "?" + std::to_string(floodSent);
         emitChanged("Metadata");
     } else if (argument == "seeked") {
         positionMicros = floodSent * 1000;

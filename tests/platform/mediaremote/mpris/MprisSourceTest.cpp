@@ -535,6 +535,26 @@ TEST_F(MprisSourceTest, ASongFileWithoutAnArtUrlGivesTheCoverInside) {
     fs::remove_all(songs->parent_path());
 }
 
+TEST_F(MprisSourceTest, SongAfterSongReadsOneSongFileAtATime) {
+    constexpr int kSongs = 2000;
+    // A folder, not a song file: every read of it says so in the log, which counts the reads.
+    fs::create_directories(scratch / "album.flac");
+    setenv("TL_FAKE_SONG_URL", ("file://" + (scratch / "album.flac").string()).c_str(), 1);
+    startFake("hurried", "flood", "title", {std::to_string(kSongs)});
+    unsetenv("TL_FAKE_SONG_URL");
+    ASSERT_TRUE(waitForTitle("Fake Song"));
+    callPlayer("hurried", "Flood");
+    ASSERT_TRUE(waitForTitle("Song " + std::to_string(kSongs)));
+    ASSERT_TRUE(base::GlobalQueue::waitUntilIdle(5));
+    base::RunLoop::main().runFor(0.2);
+    const auto lines = base::SystemLog::shared().lines();
+    const auto reads = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("album.flac is not a regular file") != std::string::npos;
+    });
+    EXPECT_GE(reads, 2);
+    EXPECT_LE(reads, kSongs / 10);
+}
+
 TEST_F(MprisSourceTest, APlayerVanishingMidCallIsDropped) {
     // It exits on receiving the read of its state, which then never gets an answer.
     startFake("vanishing", "vanish");
