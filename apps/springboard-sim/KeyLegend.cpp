@@ -10,7 +10,7 @@ const std::vector<KeyLegend::Entry>& KeyLegend::entries() {
         {"Alt + drag", "pinch: spread to grow, close to shrink"},
         {"scroll wheel", "pinch in steps (up grows, down shrinks)"},
         {"Alt+Shift + drag", "two fingers moving together"},
-        {"right button, F + drag", "firm press"},
+        {"right button, F held", "firm press (press and hold)"},
         {"Space", "play or pause"},
         {"N / P", "next / previous song"},
         {"Tab", "follow the next player (--media mpris)"},

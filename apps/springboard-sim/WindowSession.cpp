@@ -60,14 +60,10 @@ WindowSession::~WindowSession() {
 }
 
 std::pair<gfx::Point, gfx::Point> WindowSession::pinchFingers(gfx::Point start, gfx::Point location) {
-    double dx = kPinchStartSpan / 2 + (location.x - start.x), dy = location.y - start.y;
-    double half = std::hypot(dx, dy);
-    if (half < kPinchMinimumSpan / 2) {
-        // Keep the direction the fingers had (to the right when there is none).
-        double k = half > 0 ? kPinchMinimumSpan / 2 / half : 0;
-        dx = half > 0 ? dx * k : kPinchMinimumSpan / 2;
-        dy *= k;
-    }
+    // The right-hand finger follows the pointer, offset by half the starting span; it never
+    // comes nearer the press than half the smallest span, so the two never cross.
+    double dx = std::max(kPinchMinimumSpan / 2, kPinchStartSpan / 2 + (location.x - start.x));
+    double dy = location.y - start.y;
     return {{start.x + dx, start.y + dy}, {start.x - dx, start.y - dy}};
 }
 
@@ -257,6 +253,9 @@ void WindowSession::screenshot() {
         overlay_->say("Screenshot: " + path->filename().string());
         return;
     }
+    std::error_code ec;
+    if (path)
+        std::filesystem::remove(*path, ec); // the name it had taken
     std::string folder = std::filesystem::absolute(screenshotFolder_).string();
     base::log("springboard-sim: cannot write a screenshot into " + folder);
     overlay_->say("No screenshot: cannot write into " + folder);
