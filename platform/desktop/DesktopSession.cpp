@@ -55,7 +55,6 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // The player is never focused: its first click is a tap like any other.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         base::log(std::string("desktop: cannot open the X display ") + (display ? display : "") + " (" +
@@ -70,25 +69,23 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
         base::log("desktop: the X display reports no screen to show the player on");
         return false;
     }
-    auto settings = base::UserDefaults::initWithSuiteName(kDomain);
-    auto stored = settings ? settings->objectForKey("display") : std::nullopt;
-    std::string remembered = display.value_or(stored && stored->asString() ? *stored->asString() : "");
-    const DisplayLayout::Display& chosen = displays[DisplayLayout::choose(displays, remembered)];
+    const DisplayLayout::Display& chosen =
+        displays[DisplayLayout::choose(displays, display.value_or(rememberedDisplay()))];
     if (display && chosen.name != *display) {
         std::string names;
         for (const auto& d : displays)
             names += (names.empty() ? "" : ", ") + d.name;
         base::log("desktop: no display named " + *display + " (there are: " + names + "); using " + chosen.name);
-    } else if (display && settings) {
-        settings->setObject("display", base::Value(chosen.name));
-        settings->synchronize();
+    } else if (display) {
+        if (auto settings = base::UserDefaults::initWithSuiteName(kDomain)) {
+            settings->setObject(kDisplayKey, base::Value(chosen.name));
+            settings->synchronize();
+        }
     }
     window_ = std::make_unique<PlayerWindow>("Tunelet12");
     if (!window_->open())
         return false;
-    displayName_ = chosen.name;
-    origin_ = chosen.usable.origin;
-    usable_ = chosen.usable;
+    useDisplay(chosen);
     shell_.boot(chosen.usable.size, [this](const std::shared_ptr<SBApplication>& app) { opener_.open(app); });
     renderer_ = std::make_unique<render::Renderer>();
     return true;
@@ -124,31 +121,37 @@ void DesktopSession::present() {
         window_->hide();
         return;
     }
-    const PlayerWindow::Frame frame = pixelsAround(player->rect, origin_);
+    const PlayerWindow::Frame frame = pixelsAround(player->rect, usable_.origin);
     if (!drew && window_->isShown() && frame == window_->frame() && !window_->isStale())
         return;
     std::vector<PlayerWindow::Frame> areas;
     if (drew)
         for (const gfx::Rect& r : renderer_->lastRedrawnRects())
-            areas.push_back(pixelsAround(r, origin_));
-    window_->show(frame, player->cornerRadius, renderer_->surface(), origin_, areas);
+            areas.push_back(pixelsAround(r, usable_.origin));
+    window_->show(frame, player->cornerRadius, renderer_->surface(), usable_.origin, areas);
+}
+
+std::string DesktopSession::rememberedDisplay() const {
+    auto settings = base::UserDefaults::initWithSuiteName(kDomain);
+    auto stored = settings ? settings->objectForKey(kDisplayKey) : std::nullopt;
+    return stored && stored->asString() ? *stored->asString() : std::string();
+}
+
+void DesktopSession::useDisplay(const DisplayLayout::Display& display) {
+    displayName_ = display.name;
+    usable_ = display.usable;
 }
 
 void DesktopSession::displaysChanged() {
     auto displays = DisplayLayout::current();
     if (displays.empty())
         return;
-    // The display the player was left on, while it is there; else the primary.
-    auto settings = base::UserDefaults::initWithSuiteName(kDomain);
-    auto stored = settings ? settings->objectForKey("display") : std::nullopt;
-    std::string remembered = stored && stored->asString() ? *stored->asString() : displayName_;
-    const DisplayLayout::Display& chosen = displays[DisplayLayout::choose(displays, remembered)];
+    // The display the player was put on, while it is there; else the primary.
+    const DisplayLayout::Display& chosen = displays[DisplayLayout::choose(displays, rememberedDisplay())];
     if (chosen.name == displayName_ && chosen.usable == usable_)
         return;
-    base::log("desktop: the player moves to display " + chosen.name);
-    displayName_ = chosen.name;
-    origin_ = chosen.usable.origin;
-    usable_ = chosen.usable;
+    NSLog("desktop: the player moves to display " + chosen.name);
+    useDisplay(chosen);
     shell_.resizeScreen(chosen.usable.size);
 }
 
@@ -202,7 +205,7 @@ void DesktopSession::wheel(double notches) {
 
 void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
     using Kind = PlayerWindow::PointerEvent::Kind;
-    const gfx::Point location{event.root.x - origin_.x, event.root.y - origin_.y};
+    const gfx::Point location{event.root.x - usable_.origin.x, event.root.y - usable_.origin.y};
     if (event.kind == Kind::Press && (event.button == kWheelUp || event.button == kWheelDown)) {
         if (event.control)
             wheel(event.button == kWheelUp ? 1 : -1);

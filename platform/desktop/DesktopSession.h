@@ -46,6 +46,7 @@ class DesktopSession {
     static constexpr double kPinchSpan = 40; // points between the two fingers at the start
     // The host's own settings (the display the player is on), beside the player's domain.
     static constexpr char kDomain[] = "com.vantor.tunelet12.desktop";
+    static constexpr char kDisplayKey[] = "display";
 
     DesktopSession();
     ~DesktopSession();
@@ -64,6 +65,9 @@ class DesktopSession {
     void beforeWaiting();
     void present();
     void displaysChanged();
+    // The display named with --display at some start; empty when none was.
+    std::string rememberedDisplay() const;
+    void useDisplay(const DisplayLayout::Display& display);
     void pointerEvent(const PlayerWindow::PointerEvent& event);
     void sendFinger(int phase, gfx::Point location, double force);
     void sendPinch(int phase);
@@ -75,8 +79,7 @@ class DesktopSession {
     std::unique_ptr<render::Renderer> renderer_;
     std::unique_ptr<PlayerWindow> window_;
     std::string displayName_;
-    gfx::Rect usable_;  // the screen on the root window
-    gfx::Point origin_; // its top left
+    gfx::Rect usable_; // the screen on the root window
     bool videoStarted_ = false;
     uint64_t source_ = 0;
     uint64_t observer_ = 0;
