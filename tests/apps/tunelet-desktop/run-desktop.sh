@@ -44,15 +44,7 @@ trap cleanup EXIT
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-# Polls `check` every 0.1 s for up to `seconds`.
-wait_for() { # seconds check...
-  local tries=$(( $1 * 10 )); shift
-  for (( ; tries > 0; --tries )); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$here/../../support/wait-for.sh"
 
 exec {displayfd}<> <(:)
 Xvfb -displayfd $displayfd -screen 0 ${width}x${height}x24 -nolisten tcp >xvfb.log 2>&1 &

@@ -31,12 +31,9 @@ read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; kill $xvfb; ex
 # Nothing of the build: the device comes from the installed tree.
 env -u TUNELET_DEVICE_ROOT DISPLAY=:$number XDG_CONFIG_HOME=$work/config "$program" >"$work/desktop.out" 2>&1 &
 desk=$!
-shown=
-for _ in $(seq 50); do
-  shown=$(DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep '"Tunelet12"')
-  [[ -n $shown ]] && break
-  sleep 0.1
-done
+source "$(dirname "$0")/../../support/wait-for.sh"
+shows() { DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep -q '"Tunelet12"'; }
+wait_for 5 shows
 sleep 1.5 # the player flies into its window
 shown=$(DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep '"Tunelet12"')
 [[ $shown == *175x175* ]] || fail "the installed program showed no player: $shown $(cat "$work/desktop.out")"
