@@ -138,7 +138,7 @@ base::Value ViewDescriber::describe(const ui::View& view) const {
     for (const auto& r : view.animationRecords()) {
         if (!r.isRunningAt(now_))
             continue;
-        propertyAnimations.push_back(base::Dictionary{{"property", r.property},
+        propertyAnimations.push_back(base::Dictionary{{"property", ui::animatedPropertyName(r.property)},
                                                       {"duration", r.duration},
                                                       {"delay", r.delay},
                                                       {"curve", curveName(r.curve)}});

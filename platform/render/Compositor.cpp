@@ -96,7 +96,7 @@ bool Compositor::isStill(const ui::View& view, bool self) {
     if (still && self) {
         // The view's own position, transform and opacity may move: the picture is composited with them.
         for (const auto& r : view.animationRecords())
-            if (r.isRunningAt(now_) && r.property != "center" && r.property != "transform" && r.property != "alpha")
+            if (r.isRunningAt(now_) && r.property != ui::AnimatedProperty::Center && r.property != ui::AnimatedProperty::Transform && r.property != ui::AnimatedProperty::Alpha)
                 still = false;
         const auto& transition = view.currentTransition();
         if (transition && now_ < transition->start + transition->duration) still = false;

@@ -2,9 +2,9 @@
 // One property change made inside an animation block, kept on the view while
 // it runs (and readable by tests and the dump).
 #include <memory>
-#include <string>
 
 #include "platform/ui/AnimatableValue.h"
+#include "platform/ui/AnimatedProperty.h"
 #include "platform/ui/MediaTiming.h"
 
 namespace ui {
@@ -12,8 +12,7 @@ namespace ui {
 class AnimationGroup;
 
 struct AnimationRecord {
-    // "center", "bounds", "transform", "alpha", "backgroundColor", "cornerRadius".
-    std::string property;
+    AnimatedProperty property = AnimatedProperty::Center;
     AnimatableValue from;
     AnimatableValue to;
     double start = 0; // clock time the block was submitted

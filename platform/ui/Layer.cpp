@@ -32,7 +32,7 @@ void Layer::setCornerRadius(double r) {
     }
     if (r == cornerRadius_)
         return;
-    owner_.record("cornerRadius", cornerRadius_, r);
+    owner_.record(AnimatedProperty::CornerRadius, cornerRadius_, r);
     cornerRadius_ = r;
     owner_.markDamage();
     owner_.lookDidChange();
@@ -116,17 +116,19 @@ void Layer::addAnimation(std::shared_ptr<BasicAnimation> animation, const std::s
     if (!animation)
         return;
     const std::string& path = animation->keyPath();
-    AnimatableValue model;
-    AnimatableValue current;
-    if (path == "position") {
-        model = owner_.center();
-        current = owner_.presentation().center;
-    } else if (path == "opacity") {
-        model = owner_.alpha();
-        current = owner_.presentation().alpha;
-    } else {
+    auto property = propertyForLayerKeyPath(path);
+    if (!property) {
         logWarning("Layer: no animation support for key path \"" + path + "\"; ignored");
         return;
+    }
+    AnimatableValue model;
+    AnimatableValue current;
+    if (*property == AnimatedProperty::Center) {
+        model = owner_.center();
+        current = owner_.presentation().center;
+    } else {
+        model = owner_.alpha();
+        current = owner_.presentation().alpha;
     }
     auto copy = std::make_shared<BasicAnimation>(*animation);
     if (!copy->from_)
@@ -151,7 +153,7 @@ void Layer::addAnimation(std::shared_ptr<BasicAnimation> animation, const std::s
     }
     removeAnimationForKey(slot);
 
-    Entry entry{copy, nullptr};
+    Entry entry{copy, *property, nullptr};
     double active = copy->timing_.activeDuration();
     if (std::isfinite(active)) {
         entry.endTimer =

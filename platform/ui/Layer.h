@@ -15,6 +15,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/AnimatedProperty.h"
 #include "platform/ui/Forward.h"
 
 namespace base {
@@ -72,6 +73,7 @@ class Layer {
     friend class View;
     struct Entry {
         std::shared_ptr<BasicAnimation> animation;
+        AnimatedProperty property; // what its key path moves
         std::shared_ptr<base::Timer> endTimer;
     };
     void finish(const std::string& key, bool finished);

@@ -1,3 +1,7 @@
+// View's model and tree: geometry and appearance setters, the hierarchy,
+// layout passes, hit testing, touches, damage and the dump. Animation,
+// coordinate conversion and autoresizing have files of their own
+// (ViewAnimation.cpp, ViewCoordinates.cpp, ViewAutoresizing.cpp).
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -6,11 +10,10 @@
 #include <cstdio>
 
 #include "platform/base/RunLoop.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Diagnostics.h"
 #include "platform/ui/DisplayTracker.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LayoutQueue.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -33,39 +36,6 @@ bool finite(const gfx::AffineTransform& t) {
 }
 bool invertible(const gfx::AffineTransform& t) {
     return t.a * t.d - t.b * t.c != 0;
-}
-
-// Views waiting for the next layout pass, and whether that pass is queued.
-std::vector<std::weak_ptr<View>>& pendingLayout() {
-    static std::vector<std::weak_ptr<View>> views;
-    return views;
-}
-bool layoutPassQueued = false;
-
-void runLayoutPass() {
-    layoutPassQueued = false;
-    auto views = std::move(pendingLayout());
-    pendingLayout().clear();
-    for (auto& weak : views) {
-        auto view = weak.lock();
-        if (!view)
-            continue;
-        std::shared_ptr<View> top = view;
-        while (auto parent = top->superview())
-            top = parent;
-        // Only views on screen lay out by themselves; others wait for layoutIfNeeded.
-        if (std::dynamic_pointer_cast<Window>(top))
-            top->layoutIfNeeded();
-    }
-}
-
-View::SnapshotProvider& snapshotProvider() {
-    static View::SnapshotProvider provider;
-    return provider;
-}
-
-gfx::Rect placeRect(const gfx::AffineTransform& t, const gfx::Rect& r) {
-    return t.apply(r);
 }
 
 std::atomic<uint64_t> viewsMade{0};
@@ -148,7 +118,7 @@ void View::setBounds(gfx::Rect bounds) {
         return;
     gfx::Size oldSize = bounds_.size;
     markDamage();
-    record("bounds", bounds_, bounds);
+    record(AnimatedProperty::Bounds, bounds_, bounds);
     bounds_ = bounds;
     markDamage();
     lookDidChange();
@@ -168,7 +138,7 @@ void View::setCenter(gfx::Point center) {
     if (center == center_)
         return;
     markDamage();
-    record("center", center_, center);
+    record(AnimatedProperty::Center, center_, center);
     center_ = center;
     markDamage();
     placementDidChange();
@@ -182,7 +152,7 @@ void View::setTransform(gfx::AffineTransform transform) {
     if (transform == transform_)
         return;
     markDamage();
-    record("transform", transform_, transform);
+    record(AnimatedProperty::Transform, transform_, transform);
     transform_ = transform;
     markDamage();
     placementDidChange();
@@ -198,7 +168,7 @@ void View::setAlpha(double alpha) {
     alpha = std::clamp(alpha, 0.0, 1.0);
     if (alpha == alpha_)
         return;
-    record("alpha", alpha_, alpha);
+    record(AnimatedProperty::Alpha, alpha_, alpha);
     alpha_ = alpha;
     markDamage();
     placementDidChange();
@@ -223,7 +193,7 @@ void View::setClipsToBounds(bool clips) {
 void View::setBackgroundColor(std::optional<gfx::Color> color) {
     if (color == backgroundColor_)
         return;
-    record("backgroundColor", backgroundColor_, color);
+    record(AnimatedProperty::BackgroundColor, backgroundColor_, color);
     backgroundColor_ = color;
     markDamage();
     lookDidChange();
@@ -362,61 +332,13 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
 
 // ---- Layout ----
 
-void View::resizeSubviews(gfx::Size oldSize) {
-    setNeedsLayout();
-    if (!autoresizesSubviews_)
-        return;
-    auto subviews = subviews_;
-    for (const auto& sub : subviews)
-        sub->applyAutoresizing(oldSize, bounds_.size);
-}
-
-namespace {
-// Shares `delta` between the flexible parts of one axis in proportion to their
-// sizes (equally when they are all zero); answers the new (lead, size).
-std::pair<double, double> resizeAxis(double lead, double size, double trail, double delta, bool flexLead,
-                                     bool flexSize, bool flexTrail) {
-    double parts[3] = {lead, size, trail};
-    bool flex[3] = {flexLead, flexSize, flexTrail};
-    double total = 0;
-    int count = 0;
-    for (int i = 0; i < 3; ++i)
-        if (flex[i])
-            total += parts[i], ++count;
-    if (count == 0)
-        return {lead, size};
-    double share[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i)
-        if (flex[i])
-            share[i] = total != 0 ? delta * parts[i] / total : delta / count;
-    return {lead + share[0], size + share[1]};
-}
-} // namespace
-
-void View::applyAutoresizing(gfx::Size oldSuper, gfx::Size newSuper) {
-    unsigned m = autoresizingMask_;
-    if (m == Autoresizing::None)
-        return;
-    gfx::Rect f = frame();
-    auto [x, w] = resizeAxis(f.minX(), f.width(), oldSuper.width - f.maxX(), newSuper.width - oldSuper.width,
-                             m & Autoresizing::FlexibleLeftMargin, m & Autoresizing::FlexibleWidth,
-                             m & Autoresizing::FlexibleRightMargin);
-    auto [y, h] = resizeAxis(f.minY(), f.height(), oldSuper.height - f.maxY(),
-                             newSuper.height - oldSuper.height, m & Autoresizing::FlexibleTopMargin,
-                             m & Autoresizing::FlexibleHeight, m & Autoresizing::FlexibleBottomMargin);
-    setFrame({x, y, std::max(0.0, w), std::max(0.0, h)});
-}
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
     auto self = weak_from_this();
     if (self.expired())
         return;
-    pendingLayout().push_back(self);
-    if (!layoutPassQueued) {
-        layoutPassQueued = true;
-        base::RunLoop::main().post(runLayoutPass);
-    }
+    LayoutQueue::shared().add(std::move(self));
 }
 
 void View::layoutIfNeeded() {
@@ -475,67 +397,6 @@ bool View::pointInside(gfx::Point point, const Event*) {
     return bounds_.contains(point);
 }
 
-gfx::AffineTransform View::transformToRoot() const {
-    gfx::AffineTransform t;
-    for (const View* v = this;;) {
-        auto parent = v->superview_.lock();
-        if (!parent)
-            break;
-        t = t.concat(v->modelState().toSuperview());
-        v = parent.get();
-    }
-    return t;
-}
-
-namespace {
-// Root coordinates to screen: a window is placed by its own center and transform.
-gfx::AffineTransform rootPlacement(const View& root) {
-    if (auto* w = dynamic_cast<const Window*>(&root))
-        return w->modelState().toSuperview();
-    return {};
-}
-} // namespace
-
-gfx::AffineTransform View::transformToScreen() const {
-    return transformToRoot().concat(rootPlacement(*rootView()));
-}
-
-gfx::Point View::convertPointToView(gfx::Point point, const View* to) const {
-    if (!to)
-        return transformToRoot().apply(point);
-    if (rootView() == to->rootView())
-        return to->transformToRoot().inverted().apply(transformToRoot().apply(point));
-    return to->transformToScreen().inverted().apply(transformToScreen().apply(point));
-}
-
-gfx::Point View::convertPointFromView(gfx::Point point, const View* from) const {
-    if (!from)
-        return transformToRoot().inverted().apply(point);
-    return from->convertPointToView(point, this);
-}
-
-gfx::Rect View::convertRectToView(gfx::Rect rect, const View* to) const {
-    gfx::AffineTransform t;
-    if (!to)
-        t = transformToRoot();
-    else if (rootView() == to->rootView())
-        t = transformToRoot().concat(to->transformToRoot().inverted());
-    else
-        t = transformToScreen().concat(to->transformToScreen().inverted());
-    return placeRect(t, rect);
-}
-
-gfx::Rect View::convertRectFromView(gfx::Rect rect, const View* from) const {
-    if (!from)
-        return placeRect(transformToRoot().inverted(), rect);
-    return from->convertRectToView(rect, this);
-}
-
-std::optional<gfx::Rect> View::screenRect() const {
-    if (!dynamic_cast<const Window*>(rootView()))
-        return std::nullopt;
-    return transformToScreen().apply(bounds_);
-}
 
 // ---- Gestures and touches ----
 
@@ -616,178 +477,7 @@ void View::markDamage() {
         DisplayTracker::shared().markAllDirty();
         return;
     }
-    DisplayTracker::shared().markDirty(rootPlacement(*top).apply(subtreeRectInRoot()));
-}
-
-// ---- Presentation ----
-
-PresentationState View::presentation() const {
-    return presentationAt(base::RunLoop::main().now());
-}
-
-PresentationState View::presentationAt(double now) const {
-    PresentationState s = modelState();
-    for (const auto& r : records_) {
-        if (!r.isRunningAt(now))
-            continue;
-        double p = r.progressAt(now);
-        if (r.property == "center")
-            s.center = std::get<gfx::Point>(addRemainder(s.center, r.from, r.to, p));
-        else if (r.property == "bounds")
-            s.bounds = std::get<gfx::Rect>(addRemainder(s.bounds, r.from, r.to, p));
-        else if (r.property == "transform")
-            s.transform = std::get<gfx::AffineTransform>(addRemainder(s.transform, r.from, r.to, p));
-        else if (r.property == "alpha")
-            s.alpha = std::get<double>(addRemainder(s.alpha, r.from, r.to, p));
-        else if (r.property == "backgroundColor")
-            s.backgroundColor =
-                std::get<std::optional<gfx::Color>>(addRemainder(s.backgroundColor, r.from, r.to, p));
-        else if (r.property == "cornerRadius")
-            s.cornerRadius = std::get<double>(addRemainder(s.cornerRadius, r.from, r.to, p));
-    }
-    for (const auto& [key, entry] : layer_.animations_) {
-        const auto& anim = *entry.animation;
-        if (!anim.isRunningAt(now))
-            continue;
-        AnimatableValue v = anim.valueAt(now);
-        if (anim.keyPath() == "position")
-            s.center = std::get<gfx::Point>(v);
-        else if (anim.keyPath() == "opacity")
-            s.alpha = std::get<double>(v);
-    }
-    s.alpha = std::clamp(s.alpha, 0.0, 1.0);
-    if (s.backgroundColor)
-        s.backgroundColor = s.backgroundColor->clamped();
-    if (s.cornerRadius < 0)
-        s.cornerRadius = 0;
-    if (transition_ && now < transition_->start + transition_->duration) {
-        s.transitionSnapshot = transition_->snapshot;
-        s.transitionProgress =
-            applyCurve(transition_->curve, (now - transition_->start) / transition_->duration);
-    }
-    return s;
-}
-
-// ---- Animations ----
-
-void View::record(const char* property, AnimatableValue from, AnimatableValue to) {
-    const Animator::Block* block = Animator::shared().current();
-    if (!block || !block->recording)
-        return;
-    auto self = weak_from_this().lock();
-    if (!self)
-        return; // still being made: its first values are not changes
-    AnimationRecord r;
-    r.property = property;
-    r.from = std::move(from);
-    r.to = std::move(to);
-    r.start = block->start;
-    r.delay = block->delay;
-    r.duration = block->duration;
-    r.curve = block->curve;
-    r.options = block->options;
-    r.group = block->group;
-    if (animationLoggingEnabled())
-        std::fprintf(stderr, "animation: %s %s %s -> %s start %g delay %g duration %g curve %d\n",
-                     description().c_str(), property, toString(r.from).c_str(), toString(r.to).c_str(),
-                     r.start, r.delay, r.duration, static_cast<int>(r.curve));
-    block->group->addChangeEnding(r.endTime());
-    history_.push_back(r);
-    records_.push_back(std::move(r));
-    Animator::shared().viewStartedAnimating(self);
-}
-
-bool View::pruneFinished(double now) {
-    size_t before = records_.size();
-    std::erase_if(records_, [now](const AnimationRecord& r) { return !r.isRunningAt(now); });
-    bool pruned = records_.size() != before;
-    if (transition_ && now >= transition_->start + transition_->duration) {
-        transition_.reset();
-        pruned = true;
-    }
-    return pruned;
-}
-
-bool View::hasRunningAnimations() const {
-    double now = base::RunLoop::main().now();
-    for (const auto& r : records_)
-        if (r.isRunningAt(now))
-            return true;
-    if (transition_ && now < transition_->start + transition_->duration)
-        return true;
-    return layer_.hasRunningAnimations();
-}
-
-void View::animate(double duration, double delay, unsigned options, std::function<void()> animations,
-                   std::function<void(bool)> completion) {
-    auto& animator = Animator::shared();
-    const Animator::Block* outer = animator.current();
-    if (std::isnan(duration))
-        duration = 0;
-    if (std::isnan(delay) || delay < 0)
-        delay = 0;
-    Animator::Block block{duration,
-                          delay,
-                          curveFromOptions(options),
-                          options,
-                          base::RunLoop::main().now(),
-                          std::make_shared<AnimationGroup>(std::move(completion)),
-                          duration > 0};
-    if (outer && outer->recording) {
-        if (!(options & AnimationOption::OverrideInheritedDuration))
-            block.duration = outer->duration;
-        if (!(options & AnimationOption::OverrideInheritedCurve))
-            block.curve = outer->curve;
-        block.recording = block.duration > 0;
-    } else if (outer && !outer->recording) {
-        block.recording = false; // inside performWithoutAnimation or a transition's changes
-    }
-    auto group = block.group;
-    animator.push(std::move(block));
-    if (animations)
-        animations();
-    animator.pop();
-    group->commit();
-}
-
-void View::animate(double duration, std::function<void()> animations, std::function<void(bool)> completion) {
-    animate(duration, 0, 0, std::move(animations), std::move(completion));
-}
-
-void View::performWithoutAnimation(const std::function<void()>& changes) {
-    auto& animator = Animator::shared();
-    animator.push({0, 0, AnimationCurve::EaseInOut, 0, base::RunLoop::main().now(), nullptr, false});
-    if (changes)
-        changes();
-    animator.pop();
-}
-
-void View::setSnapshotProvider(SnapshotProvider provider) {
-    snapshotProvider() = std::move(provider);
-}
-
-void View::transition(std::shared_ptr<View> view, double duration, unsigned options,
-                      std::function<void()> animations, std::function<void(bool)> completion) {
-    auto group = std::make_shared<AnimationGroup>(std::move(completion));
-    double now = base::RunLoop::main().now();
-    bool animated = view && duration > 0 && !std::isinf(duration);
-    TransitionRecord record;
-    if (animated) {
-        record = {now, duration, curveFromOptions(options), options, nullptr, group};
-        if (snapshotProvider())
-            record.snapshot = snapshotProvider()(*view);
-    }
-    performWithoutAnimation(animations);
-    if (animated) {
-        if (view->transition_ && view->transition_->group)
-            view->transition_->group->interrupt();
-        view->transition_ = std::move(record);
-        group->addChangeEnding(now + duration);
-        Animator::shared().viewStartedAnimating(view);
-        view->markDamage();
-        view->lookDidChange();
-    }
-    group->commit();
+    DisplayTracker::shared().markDirty(top->transformToScreen().apply(subtreeRectInRoot()));
 }
 
 // ---- Description ----
@@ -811,7 +501,7 @@ void View::dumpInto(std::string& out, int depth) const {
         char buf[160];
         std::snprintf(buf, sizeof buf, " start %g delay %g duration %g curve %d", r.start, r.delay,
                       r.duration, static_cast<int>(r.curve));
-        out += indent + "  ~ " + r.property + " " + toString(r.from) + " -> " + toString(r.to) + buf + "\n";
+        out += indent + "  ~ " + animatedPropertyName(r.property) + " " + toString(r.from) + " -> " + toString(r.to) + buf + "\n";
     }
     for (const auto& key : layer_.animationKeys())
         out += indent + "  ~ layer animation \"" + key + "\"\n";

@@ -264,7 +264,7 @@ class View : public std::enable_shared_from_this<View> {
     void setBoundsSize(gfx::Size size);
     void resizeSubviews(gfx::Size oldSize);
     void applyAutoresizing(gfx::Size oldSuperSize, gfx::Size newSuperSize);
-    void record(const char* property, AnimatableValue from, AnimatableValue to);
+    void record(AnimatedProperty property, AnimatableValue from, AnimatableValue to);
     // Drops ended records and transition; answers whether it dropped any.
     bool pruneFinished(double now);
     void markDamage();

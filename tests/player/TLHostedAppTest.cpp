@@ -171,7 +171,7 @@ TEST_F(HostedAppTest, PuttingAwayEndsHostingAndBackgroundsUnlessTheAppFillsTheSc
         EXPECT_FALSE(hosting(maps));
         bool animated = false;
         for (const auto& r : controller->hostView()->animationRecords())
-            animated |= r.property == "transform" && r.duration == 0.6 && r.curve == ui::AnimationCurve::Linear;
+            animated |= r.property == ui::AnimatedProperty::Transform && r.duration == 0.6 && r.curve == ui::AnimationCurve::Linear;
         EXPECT_TRUE(animated);
         settle();
         EXPECT_FALSE(controller->isDisplayingApp());

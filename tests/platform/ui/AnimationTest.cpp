@@ -53,13 +53,13 @@ TEST_F(UiAnimationTest, RecordsSayWhatMovedHowLongAndHow) {
     });
     const auto& records = view->animationRecords();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].property, "center");
+    EXPECT_EQ(records[0].property, AnimatedProperty::Center);
     EXPECT_EQ(std::get<Point>(records[0].from), (Point{5, 5}));
     EXPECT_EQ(std::get<Point>(records[0].to), (Point{25, 5}));
     EXPECT_EQ(records[0].duration, 0.6);
     EXPECT_EQ(records[0].delay, 0.1);
     EXPECT_EQ(records[0].curve, AnimationCurve::Linear);
-    EXPECT_EQ(records[1].property, "alpha");
+    EXPECT_EQ(records[1].property, AnimatedProperty::Alpha);
     // During the delay the old value shows.
     EXPECT_EQ(view->presentationAt(0.05).center, (Point{5, 5}));
     EXPECT_NEAR(view->presentationAt(0.4).center.x, 15, 1e-9);

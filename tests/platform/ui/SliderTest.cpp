@@ -103,7 +103,7 @@ TEST_F(UiSliderTest, AnimatedValueTakesTheEnclosingBlockAndSendsNoAction) {
     EXPECT_EQ(slider->value(), 1);
     const auto& records = thumb()->animationRecords();
     ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.back().property, "center");
+    EXPECT_EQ(records.back().property, ui::AnimatedProperty::Center);
     EXPECT_DOUBLE_EQ(records.back().duration, 0.25);
     EXPECT_EQ(records.back().curve, AnimationCurve::EaseInOut);
     EXPECT_DOUBLE_EQ(thumb()->presentationAt(start + 0.125).center.x, 15.5 + 58);
