@@ -2,72 +2,99 @@
 
 #include "platform/base/SystemLog.h"
 
-#include <csetjmp>
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
 #include <fstream>
-#include <png.h>
+#include <memory>
 
 namespace gfx {
 
 namespace {
 
-// libpng's errors longjmp back into runEncode; all state lives in EncodeJob.
-struct EncodeJob {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::vector<uint8_t> straight;
-    std::vector<png_bytep> rows;
-    std::vector<uint8_t> out;
+// Pictures of the screen are flat colour fields and text: the Up filter on every row and zlib's
+// fastest level take a small part of the time of trying every filter on every row at the
+// default level. The pixels are the same either way.
+constexpr int kCompressionLevel = 1;
+// Pixel data is split into chunks no larger than this, well inside every reader's limits.
+constexpr size_t kIdatChunkBytes = 1 << 20;
 
-    ~EncodeJob() {
-        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    }
-};
-
-void pngWrite(png_structp png, png_bytep data, size_t length) {
-    auto* job = static_cast<EncodeJob*>(png_get_io_ptr(png));
-    job->out.insert(job->out.end(), data, data + length);
+void putBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
 }
 
-void pngFlush(png_structp) {}
-
-[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void pngWarning(png_structp, png_const_charp) {}
-
-bool runEncode(EncodeJob& job, int width, int height) {
-    if (setjmp(png_jmpbuf(job.png))) return false;
-    png_set_write_fn(job.png, &job, pngWrite, pngFlush);
-    png_set_IHDR(job.png, job.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(job.png, job.info);
-    png_write_image(job.png, job.rows.data());
-    png_write_end(job.png, nullptr);
-    return true;
+void putChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* data, size_t length) {
+    putBigEndian(out, uint32_t(length));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + length);
+    putBigEndian(out, libdeflate_crc32(0, out.data() + start, length + 4));
 }
 
 } // namespace
 
 std::vector<uint8_t> PngEncoder::encode(const Image& image) {
-    EncodeJob job;
-    // PNG stores straight alpha. Rounding to nearest here means decoding and
-    // premultiplying again gives back the very same bytes.
-    job.straight = image.pixels();
-    for (size_t i = 0; i < job.straight.size(); i += 4) {
-        unsigned a = job.straight[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c)
-            job.straight[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (job.straight[i + c] * 255u + a / 2) / a));
+    const size_t width = size_t(image.pixelWidth()), height = size_t(image.pixelHeight()), rowBytes = width * 4;
+    // PNG stores straight alpha. Rounding to nearest here means decoding and premultiplying
+    // again gives back the very same bytes. Each row is stored as its difference from the row
+    // above (filter Up), after its filter byte.
+    const size_t filteredBytes = height * (1 + rowBytes);
+    auto filtered = std::make_unique_for_overwrite<uint8_t[]>(filteredBytes);
+    std::vector<uint8_t> above(rowBytes, 0), row(rowBytes);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* src = image.pixels().data() + y * image.bytesPerRow();
+        std::memcpy(row.data(), src, rowBytes);
+        for (size_t i = 0; i < rowBytes; i += 4) {
+            const unsigned a = row[i + 3];
+            if (a == 255) continue;
+            for (int c = 0; c < 3; ++c) row[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (row[i + c] * 255u + a / 2) / a));
+        }
+        uint8_t* out = filtered.get() + y * (1 + rowBytes);
+        out[0] = 2; // Up
+        for (size_t i = 0; i < rowBytes; ++i) out[1 + i] = uint8_t(row[i] - above[i]);
+        std::swap(row, above);
     }
-    job.rows.resize(size_t(image.pixelHeight()));
-    for (size_t y = 0; y < job.rows.size(); ++y) job.rows[y] = job.straight.data() + y * image.bytesPerRow();
 
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    if (job.png) job.info = png_create_info_struct(job.png);
-    if (!job.info || !runEncode(job, image.pixelWidth(), image.pixelHeight())) {
-        base::log("PngEncoder: libpng failed to encode a " + std::to_string(image.pixelWidth()) + " x " +
-                  std::to_string(image.pixelHeight()) + " image");
+    // Run-length matches only: after the Up filter a screen's rows are mostly runs of zeros, and
+    // looking for longer matches would cost several times as long for a few per cent of size.
+    // Raw deflate inside a zlib wrapper of our own: libdeflate's Adler-32 is several times zlib's.
+    z_stream z{};
+    if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
+        base::log("PngEncoder: no memory to compress a " + std::to_string(width) + " x " + std::to_string(height) +
+                  " image");
         return {};
     }
-    return std::move(job.out);
+    const size_t bound = 2 + deflateBound(&z, uLong(filteredBytes)) + 4;
+    auto stream = std::make_unique_for_overwrite<uint8_t[]>(bound);
+    stream[0] = 0x78, stream[1] = 0x01; // deflate, 32 KB window, fastest
+    z.next_in = filtered.get();
+    z.avail_in = uInt(filteredBytes);
+    z.next_out = stream.get() + 2;
+    z.avail_out = uInt(bound - 6);
+    const int result = deflate(&z, Z_FINISH);
+    size_t streamBytes = 2 + z.total_out;
+    deflateEnd(&z);
+    const uint32_t check = libdeflate_adler32(1, filtered.get(), filteredBytes);
+    for (int shift = 24; shift >= 0; shift -= 8) stream[streamBytes++] = uint8_t(check >> shift);
+    if (result != Z_STREAM_END) {
+        base::log("PngEncoder: could not compress a " + std::to_string(width) + " x " + std::to_string(height) +
+                  " image");
+        return {};
+    }
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putBigEndian(header, uint32_t(width));
+    putBigEndian(header, uint32_t(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, not interlaced
+    putChunk(png, "IHDR", header.data(), header.size());
+    png.reserve(png.size() + header.size() + streamBytes + 12 * (3 + streamBytes / kIdatChunkBytes));
+    for (size_t at = 0; at < streamBytes; at += kIdatChunkBytes)
+        putChunk(png, "IDAT", stream.get() + at, std::min(kIdatChunkBytes, streamBytes - at));
+    putChunk(png, "IEND", nullptr, 0);
+    return png;
 }
 
 bool PngEncoder::writeFile(const Image& image, const std::filesystem::path& path) {

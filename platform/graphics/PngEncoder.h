@@ -11,7 +11,7 @@ namespace gfx {
 
 class PngEncoder {
 public:
-    // Empty only if libpng fails, which it does not for a valid image.
+    // Empty only when there is no memory to compress it (logged).
     static std::vector<uint8_t> encode(const Image& image);
     // False (and one log line) when the file cannot be written.
     static bool writeFile(const Image& image, const std::filesystem::path& path);
