@@ -35,6 +35,9 @@ constexpr long kMaxJpegWorkingBytes = 48l * 1024 * 1024;
 // A progressive JPEG may repeat scans almost without end; real files use a
 // dozen or so.
 constexpr int kMaxJpegScans = 500;
+// An interlaced PNG fills its rows in over seven passes, so libpng must hold all of them at
+// full size before any can be reduced: beyond this it is refused (16 megapixels of RGBA).
+constexpr uint64_t kMaxInterlacedPngBytes = 64ull * 1024 * 1024;
 
 void refuse(const char* format, const std::string& why) {
     base::log(std::string("ImageDecoder: refused ") + format + " image: " + why);
@@ -329,6 +332,11 @@ bool runPng(PngJob& job, Size atLeast) {
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.png);
     png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
     const bool interlaced = png_set_interlace_handling(job.png) > 1;
+    if (interlaced && uint64_t(width) * height * 4 > kMaxInterlacedPngBytes) {
+        job.refusal = "interlaced " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels would be held whole, more than " + std::to_string(kMaxInterlacedPngBytes >> 20) + " MB";
+        return false;
+    }
     png_read_update_info(job.png, job.info);
     if (png_get_rowbytes(job.png, job.info) != size_t(width) * 4) {
         job.refusal = "unexpected row layout";

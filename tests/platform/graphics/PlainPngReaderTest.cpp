@@ -280,3 +280,23 @@ TEST(GraphicsPlainPngReader, StreamsRowsWithoutHoldingTheImage) {
     EXPECT_EQ(image->pixelAt(0, 0)[3], 3);
     EXPECT_LT(largestAllocation.load(), 2 * PlainPngReader::kWindowBytes) << "nothing the size of the image";
 }
+
+TEST(GraphicsPlainPngReader, InterlacedFilesTooLargeToHoldWholeAreRefusedBeforeAnythingIsMade) {
+    // libpng must hold an interlaced image whole: 4097 × 4096 RGBA is past the 64 MB it may take.
+    std::vector<uint8_t> ihdr;
+    putBigEndian(ihdr, 4097);
+    putBigEndian(ihdr, 4096);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 1});
+    const std::vector<uint8_t> png =
+        file({chunk("IHDR", ihdr), chunk("IDAT", deflated(std::vector<uint8_t>(4096, 0))), chunk("IEND", {})});
+    base::SystemLog::shared().clear();
+    largestAllocation = 0;
+    tracking = true;
+    const ImageRef image = ImageDecoder::decode(png, {64, 64});
+    tracking = false;
+    EXPECT_EQ(image, nullptr);
+    const auto lines = base::SystemLog::shared().lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("interlaced 4097 x 4096"), std::string::npos) << lines[0];
+    EXPECT_LT(largestAllocation.load(), size_t(1) << 20);
+}
