@@ -14,7 +14,8 @@
 // followed at once; later ones are left out (one log line) until some leave.
 //
 // The record maps the followed player's metadata (title, first artist,
-// length in seconds, artwork bytes from a local artUrl) and its Position,
+// length in seconds, artwork bytes from a local artUrl, else the picture
+// inside a local song file, see MprisPlayer) and its Position,
 // read afresh at each request: the record carries the last read and the time
 // it came as the time stamp. Changes are announced at most once per turn of
 // the main queue, however many signals came in it, and only when they really
