@@ -108,8 +108,9 @@ int main(int argc, char** argv) {
     base::SystemLog::shared().setMirrorsToStderr(!interactive);
 
     std::string error;
-    // The same device as the simulated phone's window, so a change reaches it and stays.
-    if (!namedDevice) {
+    // The same device as the simulated phone's window, so a change reaches it and stays
+    // (the help only reads the bundle, from the staged tree, and makes no device).
+    if (!namedDevice && !help) {
         auto own = base::UserDevice::prepare(false, &error);
         if (!own)
             return usageError(error);
