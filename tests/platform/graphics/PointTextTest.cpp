@@ -19,10 +19,11 @@ TEST(GraphicsPointText, FormatsEachCoordinateWithSeventeenDigits) {
     for (const Case& c : cases) EXPECT_EQ(NSStringFromCGPoint(c.p), c.text);
 }
 
-TEST(GraphicsPointText, ParsesOnlyWellFormedPoints) {
+TEST(GraphicsPointText, ParsesOnlyWellFormedPointsAndKnowsNonFiniteCoordinates) {
     struct Case {
         const char* text;
         gfx::Point p;
+        bool nonFinite = false;
     } cases[] = {
         {"{-0.1, 0.7}", {-0.1, 0.7}},
         {"{1.3, -2}", {1.3, -2}},
@@ -38,13 +39,24 @@ TEST(GraphicsPointText, ParsesOnlyWellFormedPoints) {
         {"{1x, 2}", {0, 0}},
         {"{, 2}", {0, 0}},
         {"{+-1, 2}", {0, 0}},
+        {"{1e-999, 0.5}", {0, 0}},
+        {"nan", {0, 0}},
         // Not a place anyone can be: a NaN or infinite coordinate would spread
         // through every layout computed from it.
-        {"{nan, 0.5}", {0, 0}},
-        {"{inf, 0.5}", {0, 0}},
-        {"{1e999, 0.5}", {0, 0}},
+        {"{nan, 0.5}", {0, 0}, true},
+        {"{0.5, -inf}", {0, 0}, true},
+        {"{+Infinity, 0.5}", {0, 0}, true},
+        {"{1e999, 0.5}", {0, 0}, true},
+        {"{nan, 1, 2}", {0, 0}, true},
+        {"{nan, x}", {0, 0}, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(CGPointFromString(c.text), c.p) << '"' << c.text << '"';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CGPointFromString(c.text), c.p);
+        PointTextReading reading = readPointText(c.text);
+        EXPECT_EQ(reading.point, c.p);
+        EXPECT_EQ(reading.namesNonFiniteCoordinate, c.nonFinite);
+    }
 }
 
 TEST(GraphicsPointText, RoundTripsAndIgnoresTheLocale) {
