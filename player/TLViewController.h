@@ -8,7 +8,9 @@
 //   mode 2  system-wide   window, above every application
 //
 // Independently of the mode the player is full or the grabber (isGrabber).
-// Main thread only.
+// Main thread only. The implementation is split by concern: TLViewController.cpp
+// (making, modes) and TLViewController+Settings, +Views, +Layout, +Gestures,
+// +Grabber, +SongDisplay, +HostedApp and +Properties (the dump's table).
 #include "media/QVMediaViewController.h"
 
 #include "platform/graphics/Color.h"
@@ -133,8 +135,9 @@ public:
     std::shared_ptr<const gfx::Image> defaultAlbumImage() const override;
 
     // ---- Data model ----
+    // The views are made only by loadPlayerViews, together with their
+    // recognisers, so they are read here and never replaced from outside.
     float lastScale() const { return lastScale_; }
-    void setLastScale(float scale) { lastScale_ = scale; }
     float grabberScale() const { return grabberScale_; }
     void setGrabberScale(float scale) { grabberScale_ = scale; }
     bool playerWantsOpening() const { return playerWantsOpening_; }
@@ -150,21 +153,13 @@ public:
     bool wantsHomeScreen() const { return wantsHomeScreen_; }
     void setWantsHomeScreen(bool wants) { wantsHomeScreen_ = wants; }
     const std::shared_ptr<ui::View>& tuneletView() const { return tuneletView_; }
-    void setTuneletView(std::shared_ptr<ui::View> view) { tuneletView_ = std::move(view); }
     const std::shared_ptr<ui::View>& backgroundView() const { return backgroundView_; }
-    void setBackgroundView(std::shared_ptr<ui::View> view) { backgroundView_ = std::move(view); }
     const std::shared_ptr<ui::MarqueeLabel>& artistName() const { return artistName_; }
-    void setArtistName(std::shared_ptr<ui::MarqueeLabel> label) { artistName_ = std::move(label); }
     const std::shared_ptr<ui::MarqueeLabel>& songTitle() const { return songTitle_; }
-    void setSongTitle(std::shared_ptr<ui::MarqueeLabel> label) { songTitle_ = std::move(label); }
     const std::shared_ptr<PIUIImageView>& musicCoverView() const { return musicCoverView_; }
-    void setMusicCoverView(std::shared_ptr<PIUIImageView> view) { musicCoverView_ = std::move(view); }
     const std::shared_ptr<ui::Label>& currentPlaybackLabel() const { return currentPlaybackLabel_; }
-    void setCurrentPlaybackLabel(std::shared_ptr<ui::Label> label) { currentPlaybackLabel_ = std::move(label); }
     const std::shared_ptr<ui::Label>& durationLabel() const { return durationLabel_; }
-    void setDurationLabel(std::shared_ptr<ui::Label> label) { durationLabel_ = std::move(label); }
     const std::shared_ptr<PIWindow>& window() const { return window_; }
-    void setWindow(std::shared_ptr<PIWindow> window) { window_ = std::move(window); }
     const std::shared_ptr<ui::View>& homeScreenView() const { return homeScreenView_; }
     void setHomeScreenView(std::shared_ptr<ui::View> view) { homeScreenView_ = std::move(view); }
     // Nothing is the clear colour.
