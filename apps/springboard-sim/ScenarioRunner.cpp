@@ -71,7 +71,11 @@ void ScenarioRunner::setDefaults(ui::DeviceProfile device, std::vector<std::stri
 }
 
 int ScenarioRunner::run(const Scenario& scenario) {
-    for (const auto& cmd : scenario.commands())
+    return run(scenario.commands());
+}
+
+int ScenarioRunner::run(const std::vector<ScenarioCommand>& commands) {
+    for (const auto& cmd : commands)
         execute(cmd);
     return failed_;
 }

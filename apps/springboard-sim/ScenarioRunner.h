@@ -22,6 +22,8 @@ class ScenarioRunner {
 
     // Answers the number of failed expectations.
     int run(const Scenario& scenario);
+    // Parsed commands, in order, without the file around them.
+    int run(const std::vector<ScenarioCommand>& commands);
 
   private:
     void execute(const ScenarioCommand& cmd);
