@@ -193,19 +193,22 @@ void DefaultsFile::reportBroken(const Content& content) {
         " reads as empty, and the next save keeps the file as " + path_.filename().string() + ".corrupt");
 }
 
-Dictionary DefaultsFile::read() {
-    std::lock_guard lock(mutex_);
-    Content content = load();
-    if (content.state == State::Broken || content.state == State::Unreadable)
-        reportBroken(content);
-    Dictionary values = std::move(content.values);
-    for (auto& [key, value] : unwritten_) {
+void DefaultsFile::apply(const Changes& changes, Dictionary& values) {
+    for (auto& [key, value] : changes) {
         if (value)
             values.insert_or_assign(key, *value);
         else
             values.erase(key);
     }
-    return values;
+}
+
+Dictionary DefaultsFile::read() {
+    std::lock_guard lock(mutex_);
+    Content content = load();
+    if (content.state == State::Broken || content.state == State::Unreadable)
+        reportBroken(content);
+    apply(unwritten_, content.values);
+    return std::move(content.values);
 }
 
 DefaultsFile::Outcome DefaultsFile::write(Changes changes, Dictionary* content) {
@@ -257,12 +260,7 @@ DefaultsFile::Outcome DefaultsFile::tryWrite(Dictionary* written) {
         reportBroken(content);
     }
     Dictionary merged = std::move(content.values);
-    for (auto& [key, value] : unwritten_) {
-        if (value)
-            merged.insert_or_assign(key, *value);
-        else
-            merged.erase(key);
-    }
+    apply(unwritten_, merged);
     auto xml = PropertyList::toXML(Value(merged));
     if (!xml)
         return fail("its values do not form a property list");

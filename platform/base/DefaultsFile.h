@@ -53,6 +53,9 @@ class DefaultsFile {
     // life of the process.
     static DefaultsFile& forPath(const std::filesystem::path& path, const std::string& domain);
 
+    // Sets and removes the keys of `changes` in `values`.
+    static void apply(const Changes& changes, Dictionary& values);
+
     // The file's dictionary with this process's unwritten changes laid over it.
     Dictionary read();
 

@@ -59,12 +59,7 @@ void UserDefaults::reload() {
     if (!domainFile)
         return;
     values_ = domainFile->read();
-    for (auto& [key, value] : pending_) {
-        if (value)
-            values_.insert_or_assign(key, *value);
-        else
-            values_.erase(key);
-    }
+    DefaultsFile::apply(pending_, values_);
 }
 
 std::optional<Value> UserDefaults::objectForKey(const std::string& key) const {
