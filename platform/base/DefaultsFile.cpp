@@ -189,8 +189,10 @@ void DefaultsFile::reportBroken(const Content& content) {
         return;
     reportedBroken_ = true;
     reportedIdentity_ = content.identity;
-    log("UserDefaults: " + path_.string() + " " + content.why + "; domain " + domain_ +
-        " reads as empty, and the next save keeps the file as " + path_.filename().string() + ".corrupt");
+    std::string line = "UserDefaults: " + path_.string() + " " + content.why + "; domain " + domain_ + " reads as empty";
+    if (content.state == State::Broken)
+        line += ", and the next save keeps the file as " + path_.filename().string() + ".corrupt";
+    log(line);
 }
 
 void DefaultsFile::apply(const Changes& changes, Dictionary& values) {
@@ -272,7 +274,7 @@ DefaultsFile::Outcome DefaultsFile::tryWrite(Dictionary* written) {
     reportedFailure_ = false;
     reportedBroken_ = false;
     reportedBusy_ = false;
-    busySince_ = 0;
+    busySince_.reset();
     if (retry_) {
         retry_->invalidate();
         retry_.reset();
@@ -332,9 +334,9 @@ void DefaultsFile::removeStaleTemporaries() {
 
 void DefaultsFile::scheduleRetry() {
     double now = RunLoop::main().now();
-    if (busySince_ == 0)
+    if (!busySince_)
         busySince_ = now;
-    if (!reportedBusy_ && now - busySince_ >= kPatienceSeconds) {
+    if (!reportedBusy_ && now - *busySince_ >= kPatienceSeconds) {
         reportedBusy_ = true;
         log("UserDefaults: " + path_.string() + ".lock has been held by another process for " +
             std::to_string(int(kPatienceSeconds)) + " s; " + std::to_string(unwritten_.size()) +

@@ -22,8 +22,9 @@
 // in its place is another file); the next write keeps it beside the new one
 // as "<file>.corrupt".
 //
-// Thread safety: every member may be called from any thread; the retries run
-// on the main run loop.
+// Thread safety: every member may be called from any thread, but a write that
+// finds the lock held schedules its retries on the main run loop, so writes
+// belong on the main thread (as every store's do).
 #include "platform/base/Value.h"
 
 #include <filesystem>
@@ -112,7 +113,8 @@ class DefaultsFile {
     std::string lastFailure_;
     std::vector<std::function<void()>> afterWrite_;
     std::shared_ptr<Timer> retry_;
-    double busySince_ = 0;
+    std::optional<double> busySince_; // run-loop time the lock was first found held
+
     bool reportedBusy_ = false;
 };
 
