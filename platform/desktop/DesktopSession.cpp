@@ -150,7 +150,8 @@ void DesktopSession::displaysChanged() {
     const DisplayLayout::Display& chosen = displays[DisplayLayout::choose(displays, rememberedDisplay())];
     if (chosen.name == displayName_ && chosen.usable == usable_)
         return;
-    NSLog("desktop: the player moves to display " + chosen.name);
+    if (chosen.name != displayName_)
+        NSLog("desktop: the player moves to display " + chosen.name);
     useDisplay(chosen);
     shell_.resizeScreen(chosen.usable.size);
 }
@@ -252,6 +253,8 @@ void DesktopSession::handle(const SDL_Event& event) {
     case SDL_SYSWMEVENT:
         if (auto pointer = PlayerWindow::pointerEvent(*event.syswm.msg))
             pointerEvent(*pointer);
+        else if (window_->isWorkAreaChange(*event.syswm.msg))
+            displaysChanged();
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)

@@ -17,6 +17,10 @@
 // loop waits, queued events are handled and, when the renderer drew, the
 // player's pixels are shown. Nothing polls: paused and still, the loop sleeps.
 //
+// Screens: a display that comes or goes, or a change of the usable area (a
+// panel), lays the player out again on the display it was put on, else on the
+// primary one, inside the usable area.
+//
 // Main thread only. One per process.
 #include "platform/desktop/AppOpener.h"
 #include "platform/desktop/DesktopShell.h"

@@ -22,6 +22,7 @@ struct PlayerWindow::X11 {
     int depth = 0;
     GC gc = nullptr;
     bool shape = false;
+    Atom workArea = 0;
 };
 
 PlayerWindow::PlayerWindow(std::string title) : title_(std::move(title)), x11_(std::make_unique<X11>()) {}
@@ -66,6 +67,13 @@ bool PlayerWindow::open() {
         return false;
     }
     x11_->gc = XCreateGC(x11_->display, x11_->window, 0, nullptr);
+    // The work area's changes come as property changes of the root window; whatever this
+    // connection already hears there stays selected.
+    Window root = DefaultRootWindow(x11_->display);
+    XWindowAttributes rootAttributes;
+    XGetWindowAttributes(x11_->display, root, &rootAttributes);
+    XSelectInput(x11_->display, root, rootAttributes.your_event_mask | PropertyChangeMask);
+    x11_->workArea = XInternAtom(x11_->display, "_NET_WORKAREA", False);
     int event = 0, error = 0;
     x11_->shape = XShapeQueryExtension(x11_->display, &event, &error);
     if (!x11_->shape)
@@ -191,6 +199,14 @@ std::optional<PlayerWindow::PointerEvent> PlayerWindow::pointerEvent(const SDL_S
     default:
         return std::nullopt;
     }
+}
+
+bool PlayerWindow::isWorkAreaChange(const SDL_SysWMmsg& message) const {
+    if (message.subsystem != SDL_SYSWM_X11 || !x11_->display)
+        return false;
+    const XEvent& event = message.msg.x11.event;
+    return event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(x11_->display) &&
+           event.xproperty.atom == x11_->workArea;
 }
 
 void PlayerWindow::hide() {

@@ -70,6 +70,9 @@ class PlayerWindow {
     };
     // The pointer event in a window-system message (SDL_SYSWMEVENT); nothing for any other.
     static std::optional<PointerEvent> pointerEvent(const SDL_SysWMmsg& message);
+    // Whether the message tells that the desktop's usable area changed (a panel came, went or
+    // moved: the window manager's _NET_WORKAREA on the root window), which SDL does not report.
+    bool isWorkAreaChange(const SDL_SysWMmsg& message) const;
 
     // The rectangles of a rounded-corner shape `width` × `height`, one band of rows per
     // distinct inset (the mask the X server keeps).

@@ -216,6 +216,17 @@ sleep 1.2
 read -r gx gy gw gh < <(geometry)
 (( gw >= 130 && gw <= 132 )) || fail "a second double click did not bring the player back: $gw x $gh"
 
+# A panel along the top (the other window reserves 300 pixels there): the usable area
+# shrinks and the player is laid out inside it, at the same relative place.
+read -r bx by bw bh < <(geometry)
+under=$(xdotool search --name '^under$' | head -1)
+xprop -id "$under" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,300,0,0,0,0,0,0,$(( width - 1 )),0,0"
+below_panel() { read -r px py pw ph < <(geometry); (( py >= 300 && py + ph <= height && py != by )); }
+wait_for 5 below_panel || fail "with a 300-pixel panel on top the player is at $(geometry)"
+xprop -id "$under" -remove _NET_WM_STRUT_PARTIAL
+back() { [[ "$(geometry)" == "$bx $by $bw $bh" ]]; }
+wait_for 5 back || fail "without the panel the player is at $(geometry), not back at $bx $by $bw $bh"
+
 # A player that can raise its window is raised by the press: the test's own small player,
 # which counts the Raise calls it gets, is followed once it starts playing.
 "$fake" fake normal Playing >fake.out 2>&1 &
