@@ -1,0 +1,133 @@
+// The player's window on a real X server (run under Xvfb by CTest): what the
+// server shows is exactly the part of the frame under the window, moved or
+// partly redrawn, and the rounded corners are not part of the window.
+#include "platform/desktop/PlayerWindow.h"
+
+// Before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using desktop::PlayerWindow;
+
+class PlayerWindowX : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display (CTest runs this under xvfb-run)";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_TRUE(display_);
+        // The frame: every pixel its own colour, from its place.
+        frame_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame_));
+        const int stride = cairo_image_surface_get_stride(frame_) / 4;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                data[y * stride + x] = colourAt(x, y);
+        cairo_surface_mark_dirty(frame_);
+    }
+    void TearDown() override {
+        if (frame_)
+            cairo_surface_destroy(frame_);
+        if (display_)
+            XCloseDisplay(display_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    static uint32_t colourAt(int x, int y) { return 0xFF000000u | uint32_t(x % 256) << 16 | uint32_t(y % 256) << 8 | 0x5A; }
+    // The root window's pixel, as the server shows it (24 bits).
+    uint32_t shown(int x, int y) {
+        XSync(display_, False);
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+        uint32_t pixel = image ? uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF : 0xDEADBEEF;
+        if (image)
+            XDestroyImage(image);
+        return pixel;
+    }
+    // The window is drawn by another connection (SDL's), whose requests the server takes in
+    // its own time: the pixel is asked again until it shows `expected`, for up to a second.
+    uint32_t shownOnceSettled(int x, int y, uint32_t expected) {
+        uint32_t pixel = shown(x, y);
+        for (int i = 0; i < 50 && pixel != expected; ++i) {
+            SDL_Delay(20);
+            pixel = shown(x, y);
+        }
+        return pixel;
+    }
+    static uint32_t rgb(uint32_t argb) { return argb & 0xFFFFFF; }
+
+    static constexpr int kWidth = 400, kHeight = 300, kOrigin = 10; // the frame's (0, 0) on the root
+    Display* display_ = nullptr;
+    cairo_surface_t* frame_ = nullptr;
+};
+
+TEST_F(PlayerWindowX, ShowsExactlyTheFrameUnderItWithTheCornersCutAway) {
+    PlayerWindow window("test");
+    ASSERT_TRUE(window.open());
+    const PlayerWindow::Frame place{60, 50, 175, 175};
+    auto frameAt = [](int x, int y) { return rgb(colourAt(x - kOrigin, y - kOrigin)); };
+    window.show(place, 16, frame_, {kOrigin, kOrigin}, {});
+    ASSERT_EQ(shownOnceSettled(place.x + 87, place.y + 87, frameAt(place.x + 87, place.y + 87)),
+              frameAt(place.x + 87, place.y + 87));
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{20, 0}, {174, 100}, {100, 174}, {0, 20}})
+        EXPECT_EQ(shown(place.x + x, place.y + y), frameAt(place.x + x, place.y + y)) << x << "," << y;
+    // The corner pixel belongs to what lies below (the root window's black), not to the window.
+    EXPECT_EQ(shown(place.x, place.y), 0u);
+    EXPECT_EQ(shown(place.x + 174, place.y + 174), 0u);
+
+    // Moved: the window shows the frame under its new place, and the old place is uncovered.
+    const PlayerWindow::Frame moved{120, 90, 175, 175};
+    window.show(moved, 16, frame_, {kOrigin, kOrigin}, {});
+    EXPECT_EQ(shownOnceSettled(moved.x + 87, moved.y + 87, frameAt(moved.x + 87, moved.y + 87)),
+              frameAt(moved.x + 87, moved.y + 87));
+    EXPECT_EQ(shownOnceSettled(place.x + 20, place.y + 20, 0), 0u);
+
+    // Redrawn in part: only the named rectangle travels.
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame_));
+    const int stride = cairo_image_surface_get_stride(frame_) / 4;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            data[y * stride + x] = 0xFFFFFFFFu;
+    cairo_surface_mark_dirty(frame_);
+    window.show(moved, 16, frame_, {kOrigin, kOrigin}, {{moved.x + 10, moved.y + 10, 20, 20}});
+    EXPECT_EQ(shownOnceSettled(moved.x + 15, moved.y + 15, 0xFFFFFF), 0xFFFFFFu);
+    EXPECT_EQ(shown(moved.x + 87, moved.y + 87), frameAt(moved.x + 87, moved.y + 87))
+        << "outside the redrawn rectangle the old pixels stay";
+
+    window.hide();
+    EXPECT_EQ(shownOnceSettled(moved.x + 87, moved.y + 87, 0), 0u);
+}
+
+TEST_F(PlayerWindowX, ThePointerEventsComeWithTheirPlaceOnTheRoot) {
+    XEvent event{};
+    event.type = ButtonPress;
+    event.xbutton.button = 1;
+    event.xbutton.x = 5; // in the window: not what is used
+    event.xbutton.x_root = 700;
+    event.xbutton.y_root = 400;
+    event.xbutton.state = ControlMask;
+    SDL_SysWMmsg message{};
+    message.subsystem = SDL_SYSWM_X11;
+    message.msg.x11.event = event;
+    auto pointer = PlayerWindow::pointerEvent(message);
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->kind, PlayerWindow::PointerEvent::Kind::Press);
+    EXPECT_EQ(pointer->button, 1);
+    EXPECT_EQ(pointer->root.x, 700);
+    EXPECT_EQ(pointer->root.y, 400);
+    EXPECT_TRUE(pointer->control);
+    message.msg.x11.event.type = KeyPress;
+    EXPECT_FALSE(PlayerWindow::pointerEvent(message));
+}
+
+} // namespace
