@@ -52,7 +52,7 @@ private:
 GestureCoordinator::GestureCoordinator() = default;
 
 GestureCoordinator::~GestureCoordinator() {
-    for (auto& r : active_) r->coordinator_ = nullptr;
+    for (auto& r : active_) r->setCoordinator(nullptr);
 }
 
 void GestureCoordinator::setTraceSink(std::function<void(const std::string&)> sink) { traceSink() = std::move(sink); }
@@ -71,8 +71,7 @@ std::vector<std::shared_ptr<GestureRecognizer>> GestureCoordinator::activeRecogn
 }
 
 bool GestureCoordinator::waitsFor(const GestureRecognizer& waiter, const GestureRecognizer& other) const {
-    auto it = waits_.find(&waiter);
-    return it != waits_.end() && std::find(it->second.begin(), it->second.end(), &other) != it->second.end();
+    return waits_.waitsFor(waiter, other);
 }
 
 void GestureCoordinator::touchBegan(const std::shared_ptr<Touch>& touch,
@@ -80,22 +79,21 @@ void GestureCoordinator::touchBegan(const std::shared_ptr<Touch>& touch,
     GestureCoordinatorBusy busy(depth_, [this] { settle(); });
     for (auto& r : candidates) {
         if (!r || !r->isEnabled()) continue;
-        if (r->coordinator_ && r->coordinator_ != this) continue;
+        if (r->coordinator() && r->coordinator() != this) continue;
         // Decided recognisers (done, or waiting on others) take no new touches.
-        if (r->coordinator_ == this && (isTerminal(r->state_) || r->isAwaitingFailure())) continue;
-        if (std::find(r->touches_.begin(), r->touches_.end(), touch) != r->touches_.end()) continue;
+        if (r->coordinator() == this && (isTerminal(r->state()) || r->isAwaitingFailure())) continue;
+        if (r->tracks(touch)) continue;
         if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch)) {
             trace(r->name() + " does not receive touch " + std::to_string(touch->identity()) + " (delegate)");
             continue;
         }
-        if (!r->coordinator_) join(r);
-        r->touches_.push_back(touch);
-        touch->addGestureRecognizer(r);
+        if (!r->coordinator()) join(r);
+        r->track(touch);
     }
 }
 
 void GestureCoordinator::join(const std::shared_ptr<GestureRecognizer>& recognizer) {
-    recognizer->coordinator_ = this;
+    recognizer->setCoordinator(this);
     active_.push_back(recognizer);
     trace(recognizer->name() + " joins");
     // Explicit requirements go in first, so a delegate or subclass answer that
@@ -113,8 +111,8 @@ void GestureCoordinator::join(const std::shared_ptr<GestureRecognizer>& recogniz
 
 bool GestureCoordinator::asksToWait(GestureRecognizer& waiter, GestureRecognizer& other, bool dynamic) const {
     if (!dynamic) {
-        for (auto& weak : waiter.requiredToFail_)
-            if (weak.lock().get() == &other) return true;
+        for (auto& required : waiter.requiredToFail())
+            if (required.get() == &other) return true;
         return false;
     }
     if (auto d = waiter.delegate(); d && d->gestureRecognizerShouldRequireFailureOfGestureRecognizer(waiter, other))
@@ -124,28 +122,12 @@ bool GestureCoordinator::asksToWait(GestureRecognizer& waiter, GestureRecognizer
     return waiter.shouldRequireFailureOfGestureRecognizer(other) || other.shouldBeRequiredToFailByGestureRecognizer(waiter);
 }
 
-bool GestureCoordinator::reaches(const GestureRecognizer* from, const GestureRecognizer* to) const {
-    std::vector<const GestureRecognizer*> stack{from};
-    std::vector<const GestureRecognizer*> seen;
-    while (!stack.empty()) {
-        auto* r = stack.back();
-        stack.pop_back();
-        if (r == to) return true;
-        if (std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
-        seen.push_back(r);
-        if (auto it = waits_.find(r); it != waits_.end())
-            for (auto* next : it->second) stack.push_back(next);
-    }
-    return false;
-}
-
 void GestureCoordinator::addEdge(GestureRecognizer& waiter, GestureRecognizer& other) {
     if (waitsFor(waiter, other)) return;
-    if (reaches(&other, &waiter)) {
+    if (!waits_.add(waiter, other)) {
         trace("refused: " + waiter.name() + " waits for " + other.name() + " would close a cycle");
         return;
     }
-    waits_[&waiter].push_back(&other);
     trace(waiter.name() + " waits for " + other.name());
 }
 
@@ -156,9 +138,8 @@ std::vector<GestureRecognizer*> GestureCoordinator::deliveryOrder() const {
     for (auto& r : active_) left.push_back(r.get());
     while (!left.empty()) {
         auto ready = std::find_if(left.begin(), left.end(), [&](GestureRecognizer* r) {
-            auto it = waits_.find(r);
-            if (it == waits_.end()) return true;
-            return std::all_of(it->second.begin(), it->second.end(), [&](GestureRecognizer* dep) {
+            const auto& deps = waits_.waitedFor(*r);
+            return std::all_of(deps.begin(), deps.end(), [&](GestureRecognizer* dep) {
                 return std::find(order.begin(), order.end(), dep) != order.end();
             });
         });
@@ -175,18 +156,12 @@ void GestureCoordinator::deliver(TouchPhase phase, const std::vector<std::shared
     auto keepAlive = active_;
     for (auto* r : deliveryOrder()) {
         // Earlier handlers may have disabled, detached or decided this one.
-        if (r->coordinator_ != this || !r->isEnabled() || isTerminal(r->state_)) continue;
+        if (r->coordinator() != this || !r->isEnabled() || isTerminal(r->state())) continue;
         std::vector<std::shared_ptr<Touch>> mine;
         for (auto& t : touches)
-            if (std::find(r->touches_.begin(), r->touches_.end(), t) != r->touches_.end()) mine.push_back(t);
+            if (r->tracks(t)) mine.push_back(t);
         if (mine.empty()) continue;
-        switch (phase) {
-        case TouchPhase::Began: r->touchesBegan(mine, event); break;
-        case TouchPhase::Moved: r->touchesMoved(mine, event); break;
-        case TouchPhase::Ended: r->touchesEnded(mine, event); break;
-        case TouchPhase::Cancelled: r->touchesCancelled(mine, event); break;
-        case TouchPhase::Stationary: break;
-        }
+        r->receiveTouches(phase, mine, event);
     }
 }
 
@@ -196,7 +171,7 @@ void GestureCoordinator::requestState(GestureRecognizer& r, State state) {
     if (r.isAwaitingFailure()) {
         // The subclass sees Possible while it waits; asking again for the held
         // state changes nothing, giving up fails it.
-        if (state == r.pendingState_) return;
+        if (state == r.heldState()) return;
         if (state == State::Failed) {
             fail(r, "gave up while waiting");
         } else {
@@ -204,18 +179,18 @@ void GestureCoordinator::requestState(GestureRecognizer& r, State state) {
         }
         return;
     }
-    if (!GestureRecognizer::isLegalTransition(r.kind_, r.state_, state)) {
-        trace("refused: " + r.name() + " " + toString(r.state_) + " -> " + toString(state));
+    if (!GestureRecognizer::isLegalTransition(r.kind(), r.state(), state)) {
+        trace("refused: " + r.name() + " " + toString(r.state()) + " -> " + toString(state));
         return;
     }
-    if (r.state_ == State::Possible && (state == State::Began || state == State::Recognized)) {
+    if (r.state() == State::Possible && (state == State::Began || state == State::Recognized)) {
         leavePossible(r, state);
     } else if (state == State::Failed) {
         fail(r, "asked");
     } else if (state == State::Cancelled) {
         cancel(r, "asked");
     } else {
-        r.state_ = state;
+        r.enterState(state);
         trace(r.name() + " -> " + toString(state));
         r.sendActions();
     }
@@ -223,26 +198,22 @@ void GestureCoordinator::requestState(GestureRecognizer& r, State state) {
 }
 
 bool GestureCoordinator::hasUndecidedDependencies(const GestureRecognizer& r) const {
-    auto it = waits_.find(&r);
-    if (it == waits_.end()) return false;
-    return std::any_of(it->second.begin(), it->second.end(),
-                       [](GestureRecognizer* dep) { return dep->state_ == State::Possible; });
+    const auto& deps = waits_.waitedFor(r);
+    return std::any_of(deps.begin(), deps.end(), [](GestureRecognizer* dep) { return dep->state() == State::Possible; });
 }
 
 void GestureCoordinator::leavePossible(GestureRecognizer& r, State state) {
-    if (auto it = waits_.find(&r); it != waits_.end()) {
-        for (auto* dep : it->second) {
-            if (hasSucceeded(dep->state_)) {
-                fail(r, dep->name() + " was recognised");
-                return;
-            }
+    for (auto* dep : waits_.waitedFor(r)) {
+        if (hasSucceeded(dep->state())) {
+            fail(r, dep->name() + " was recognised");
+            return;
         }
     }
     if (hasUndecidedDependencies(r)) {
-        r.pendingState_ = state;
+        r.holdState(state);
         std::string deps;
-        for (auto* dep : waits_[&r])
-            if (dep->state_ == State::Possible) deps += (deps.empty() ? "" : ", ") + dep->name();
+        for (auto* dep : waits_.waitedFor(r))
+            if (dep->state() == State::Possible) deps += (deps.empty() ? "" : ", ") + dep->name();
         trace(r.name() + " holds " + toString(state) + " until " + deps + " fail");
         return;
     }
@@ -261,7 +232,7 @@ bool GestureCoordinator::prevents(GestureRecognizer& a, GestureRecognizer& b) co
 }
 
 void GestureCoordinator::begin(GestureRecognizer& r, State state) {
-    r.pendingState_ = State::Possible;
+    r.holdState(State::Possible);
     if (auto d = r.delegate(); d && !d->gestureRecognizerShouldBegin(r)) {
         fail(r, "delegate says it should not begin");
         return;
@@ -271,49 +242,49 @@ void GestureCoordinator::begin(GestureRecognizer& r, State state) {
         return;
     }
     for (auto& other : active_) {
-        if (other.get() != &r && isRecognizing(other->state_) && !mayRunTogether(*other, r) && prevents(*other, r)) {
+        if (other.get() != &r && isRecognizing(other->state()) && !mayRunTogether(*other, r) && prevents(*other, r)) {
             fail(r, other->name() + " is already recognising");
             return;
         }
     }
-    r.state_ = state;
+    r.enterState(state);
     trace(r.name() + " -> " + toString(state));
     for (auto& other : std::vector(active_)) {
-        if (other.get() == &r || other->coordinator_ != this) continue;
-        if (waitsFor(*other, r) && other->state_ == State::Possible) {
+        if (other.get() == &r || other->coordinator() != this) continue;
+        if (waitsFor(*other, r) && other->state() == State::Possible) {
             fail(*other, r.name() + " was recognised");
-        } else if (!isTerminal(other->state_) && !mayRunTogether(r, *other) && prevents(r, *other)) {
-            if (other->state_ == State::Possible)
+        } else if (!isTerminal(other->state()) && !mayRunTogether(r, *other) && prevents(r, *other)) {
+            if (other->state() == State::Possible)
                 fail(*other, "prevented by " + r.name());
             else
                 cancel(*other, "prevented by " + r.name());
         }
     }
-    if (r.cancelsTouchesInView_ && onWillRecognize) onWillRecognize(r, r.touches_);
+    if (r.cancelsTouchesInView() && onWillRecognize) onWillRecognize(r, r.trackedTouches());
     r.sendActions();
 }
 
 void GestureCoordinator::fail(GestureRecognizer& r, const std::string& why) {
-    if (isTerminal(r.state_)) return;
-    r.pendingState_ = State::Possible;
-    r.state_ = State::Failed;
+    if (isTerminal(r.state())) return;
+    r.holdState(State::Possible);
+    r.enterState(State::Failed);
     trace(r.name() + " -> Failed (" + why + ")");
     releaseWaitersOf(r);
 }
 
 void GestureCoordinator::cancel(GestureRecognizer& r, const std::string& why) {
-    if (!isRecognizing(r.state_)) return;
-    r.state_ = State::Cancelled;
+    if (!isRecognizing(r.state())) return;
+    r.enterState(State::Cancelled);
     trace(r.name() + " -> Cancelled (" + why + ")");
     r.sendActions();
 }
 
 void GestureCoordinator::releaseWaitersOf(GestureRecognizer& failed) {
     for (auto& waiter : std::vector(active_)) {
-        if (waiter->coordinator_ != this || !waiter->isAwaitingFailure() || !waitsFor(*waiter, failed)) continue;
+        if (waiter->coordinator() != this || !waiter->isAwaitingFailure() || !waitsFor(*waiter, failed)) continue;
         if (!hasUndecidedDependencies(*waiter)) {
             trace(waiter->name() + " proceeds: what it waited for failed");
-            leavePossible(*waiter, waiter->pendingState_);
+            leavePossible(*waiter, waiter->heldState());
         }
     }
 }
@@ -321,7 +292,7 @@ void GestureCoordinator::releaseWaitersOf(GestureRecognizer& failed) {
 void GestureCoordinator::recognizerDisabled(GestureRecognizer& r) {
     GestureCoordinatorBusy busy(depth_, [this] { settle(); });
     auto keepAlive = r.weak_from_this().lock();
-    if (isRecognizing(r.state_))
+    if (isRecognizing(r.state()))
         cancel(r, "disabled");
     else
         fail(r, "disabled");
@@ -339,15 +310,15 @@ void GestureCoordinator::settle() {
     while (changed) {
         changed = false;
         for (auto& r : std::vector(active_)) {
-            if (r->coordinator_ != this || r->numberOfTouches() > 0) continue;
-            if (r->state_ == State::Possible && !r->isAwaitingFailure() && !r->awaitsFurtherTouches()) {
+            if (r->coordinator() != this || r->numberOfTouches() > 0) continue;
+            if (r->state() == State::Possible && !r->isAwaitingFailure() && !r->awaitsFurtherTouches()) {
                 fail(*r, "undecided when its touches ended");
                 changed = true;
-            } else if (isRecognizing(r->state_)) {
+            } else if (isRecognizing(r->state())) {
                 cancel(*r, "its touches ended while recognising");
                 changed = true;
             }
-            if (isTerminal(r->state_)) {
+            if (isTerminal(r->state())) {
                 leave(*r);
                 changed = true;
             }
@@ -358,15 +329,8 @@ void GestureCoordinator::settle() {
 
 void GestureCoordinator::leave(GestureRecognizer& r) {
     auto keep = r.shared_from_this();
-    r.reset();
-    r.state_ = State::Possible;
-    r.pendingState_ = State::Possible;
-    for (auto& t : r.touches_) t->removeGestureRecognizer(&r);
-    r.touches_.clear();
-    r.ignored_.clear();
-    r.coordinator_ = nullptr;
-    waits_.erase(&r);
-    for (auto& [waiter, deps] : waits_) std::erase(deps, &r);
+    r.leaveSequence();
+    waits_.remove(r);
     std::erase(active_, keep);
     trace(r.name() + " reset");
 }

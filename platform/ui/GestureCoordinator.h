@@ -31,9 +31,9 @@
 // take part; the coordinator drops them at reset.
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/WaitsForGraph.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,16 +71,17 @@ public:
     static void setTraceSink(std::function<void(const std::string&)> sink);
     static void trace(const std::string& line);
 
-private:
-    friend class GestureRecognizer;
+    // From a recogniser taking part: it asks for `state` (see
+    // GestureRecognizer::setState), or it was disabled or moved off its view.
     void requestState(GestureRecognizer& recognizer, GestureRecognizer::State state);
     void recognizerDisabled(GestureRecognizer& recognizer);
+
+private:
     void join(const std::shared_ptr<GestureRecognizer>& recognizer);
     void leave(GestureRecognizer& recognizer);
     // Explicit requirements, or (dynamic) the delegates' and subclasses' answers.
     bool asksToWait(GestureRecognizer& waiter, GestureRecognizer& other, bool dynamic) const;
     void addEdge(GestureRecognizer& waiter, GestureRecognizer& other);
-    bool reaches(const GestureRecognizer* from, const GestureRecognizer* to) const;
     bool mayRunTogether(GestureRecognizer& a, GestureRecognizer& b) const;
     bool prevents(GestureRecognizer& a, GestureRecognizer& b) const;
     void leavePossible(GestureRecognizer& recognizer, GestureRecognizer::State state);
@@ -93,8 +94,8 @@ private:
     std::vector<GestureRecognizer*> deliveryOrder() const;
 
     std::vector<std::shared_ptr<GestureRecognizer>> active_;
-    // waiter -> the recognisers it waits for (all in active_).
-    std::map<const GestureRecognizer*, std::vector<GestureRecognizer*>> waits_;
+    // Between recognisers in active_ only.
+    WaitsForGraph waits_;
     int depth_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/ui/GestureCoordinator.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WaitsForGraph.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,20 +85,16 @@ void GestureRecognizer::sendActions() {
     std::erase_if(targets_, [](const TargetAction& t) { return t.target.expired(); });
 }
 
-bool GestureRecognizer::waitsExplicitlyFor(const GestureRecognizer* other) const {
-    // Depth-first over explicit requirements; the explicit graph is kept acyclic.
-    for (auto& weak : requiredToFail_) {
-        auto r = weak.lock();
-        if (!r) continue;
-        if (r.get() == other || r->waitsExplicitlyFor(other)) return true;
-    }
-    return false;
-}
-
 void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other) {
     if (!other || other.get() == this) return;
-    if (waitsExplicitlyFor(other.get())) return;
-    if (other->waitsExplicitlyFor(this)) {
+    auto explicitEdges = [](const GestureRecognizer& r) {
+        std::vector<const GestureRecognizer*> out;
+        for (auto& weak : r.requiredToFail_)
+            if (auto dep = weak.lock()) out.push_back(dep.get());
+        return out;
+    };
+    if (WaitsForGraph::reaches(*this, *other, explicitEdges)) return;
+    if (WaitsForGraph::closesCycle(*this, *other, explicitEdges)) {
         auto line = "refused: " + name() + " waits for " + other->name() + " would close a cycle";
         std::fprintf(stderr, "gesture: %s\n", line.c_str());
         GestureCoordinator::trace(line);
@@ -152,6 +149,36 @@ gfx::Point GestureRecognizer::locationOfTouch(size_t index, const View* view) co
     auto touches = activeTouches();
     if (index >= touches.size()) return {};
     return touches[index]->locationInView(view);
+}
+
+bool GestureRecognizer::tracks(const std::shared_ptr<Touch>& touch) const {
+    return std::find(touches_.begin(), touches_.end(), touch) != touches_.end();
+}
+
+void GestureRecognizer::track(const std::shared_ptr<Touch>& touch) {
+    touches_.push_back(touch);
+    touch->addGestureRecognizer(shared_from_this());
+}
+
+void GestureRecognizer::receiveTouches(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches,
+                                       const Event& event) {
+    switch (phase) {
+    case TouchPhase::Began: touchesBegan(touches, event); break;
+    case TouchPhase::Moved: touchesMoved(touches, event); break;
+    case TouchPhase::Ended: touchesEnded(touches, event); break;
+    case TouchPhase::Cancelled: touchesCancelled(touches, event); break;
+    case TouchPhase::Stationary: break;
+    }
+}
+
+void GestureRecognizer::leaveSequence() {
+    reset();
+    state_ = State::Possible;
+    pendingState_ = State::Possible;
+    for (auto& t : touches_) t->removeGestureRecognizer(this);
+    touches_.clear();
+    ignored_.clear();
+    coordinator_ = nullptr;
 }
 
 void GestureRecognizer::ignoreTouch(const std::shared_ptr<Touch>& touch, const Event&) {

@@ -23,6 +23,7 @@
 // for others stays Possible (as its subclass sees it) until they have failed;
 // the coordinator then applies the state it asked for.
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Touch.h"
 
 #include <concepts>
 #include <functional>
@@ -153,6 +154,30 @@ public:
     virtual bool shouldRequireFailureOfGestureRecognizer(const GestureRecognizer&) const { return false; }
     virtual bool shouldBeRequiredToFailByGestureRecognizer(const GestureRecognizer&) const { return false; }
 
+    // ---- Taking part in a touch sequence: the coordinator's side ----
+    // The coordinator running this recogniser's current touch sequence, or nothing.
+    GestureCoordinator* coordinator() const { return coordinator_; }
+    void setCoordinator(GestureCoordinator* coordinator) { coordinator_ = coordinator; }
+    // The state asked for while waiting for others (Possible when not waiting).
+    State heldState() const { return pendingState_; }
+    void holdState(State state) { pendingState_ = state; }
+    // A state the coordinator decided; no action is sent.
+    void enterState(State state) { state_ = state; }
+    // The current state's action to every live target.
+    void sendActions();
+    // Every touch of the sequence given to this recogniser, lifted ones included.
+    const std::vector<std::shared_ptr<Touch>>& trackedTouches() const { return touches_; }
+    bool tracks(const std::shared_ptr<Touch>& touch) const;
+    void track(const std::shared_ptr<Touch>& touch);
+    // One phase change of tracked touches, to the subclass's hook.
+    void receiveTouches(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches, const Event& event);
+    // True when the recogniser, left Possible after all its touches ended,
+    // still expects more (a tap waiting for its next tap). Otherwise the
+    // coordinator fails it so it cannot hold up those waiting for it.
+    virtual bool awaitsFurtherTouches() const { return false; }
+    // Leaves the sequence: reset, Possible again, no touches, no coordinator.
+    void leaveSequence();
+
 protected:
     // Asks for a new state; the coordinator applies it now, holds it while
     // failure requirements are undecided, or refuses it when illegal.
@@ -166,10 +191,6 @@ protected:
     // After a terminal state, once its touches have ended; the state is
     // Possible again afterwards.
     virtual void reset() {}
-    // True when the recogniser, left Possible after all its touches ended,
-    // still expects more (a tap waiting for its next tap). Otherwise the
-    // coordinator fails it so it cannot hold up those waiting for it.
-    virtual bool awaitsFurtherTouches() const { return false; }
     // The touch stays with the recogniser's view: never cancelled there, and
     // no longer delivered here.
     void ignoreTouch(const std::shared_ptr<Touch>& touch, const Event& event);
@@ -178,15 +199,12 @@ protected:
     std::vector<std::shared_ptr<Touch>> activeTouches() const;
 
 private:
-    friend class GestureCoordinator;
     struct TargetAction {
         std::weak_ptr<void> target;
         const void* identity;
         std::function<void(void*, GestureRecognizer&)> invoke;
     };
     void addTargetAction(const std::shared_ptr<void>& target, std::function<void(void*, GestureRecognizer&)> invoke);
-    void sendActions();
-    bool waitsExplicitlyFor(const GestureRecognizer* other) const;
 
     Kind kind_;
     State state_ = State::Possible;
