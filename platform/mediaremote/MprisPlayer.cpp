@@ -281,17 +281,22 @@ void MprisPlayer::setPosition(std::optional<double> seconds) {
 void MprisPlayer::pollPosition() {
     if (positionCall_ || owner_.empty())
         return;
+    readProperty(&positionCall_, "Position", &MprisPlayer::onPosition, kPositionTimeoutMicroseconds);
+}
+
+void MprisPlayer::readProperty(sd_bus_slot** slot, const char* property, sd_bus_message_handler_t handler,
+                               uint64_t timeoutMicroseconds) {
     sd_bus_message* message = nullptr;
     int r = sd_bus_message_new_method_call(bus_, &message, owner_.c_str(), kPath,
                                            "org.freedesktop.DBus.Properties", "Get");
     if (r >= 0)
-        r = sd_bus_message_append(message, "ss", kPlayerInterface, "Position");
+        r = sd_bus_message_append(message, "ss", kPlayerInterface, property);
     if (r >= 0)
-        r = sd_bus_call_async(bus_, &positionCall_, message, &MprisPlayer::onPosition, this,
-                              kPositionTimeoutMicroseconds);
+        r = sd_bus_call_async(bus_, slot, message, handler, this, timeoutMicroseconds);
     sd_bus_message_unref(message);
     if (r < 0)
-        base::log("MPRIS: could not read the position of " + name_ + " (" + std::strerror(-r) + ")");
+        base::log("MPRIS: could not read " + std::string(property) + " of " + name_ + " (" + std::strerror(-r) +
+                  ")");
 }
 
 int MprisPlayer::onPosition(sd_bus_message* reply, void* self, sd_bus_error*) {
@@ -373,15 +378,7 @@ int MprisPlayer::onVolumeWritten(sd_bus_message* reply, void* self, sd_bus_error
         return 0;
     }
     // Read back what the player made of it: it may round, cap or refuse.
-    sd_bus_message* message = nullptr;
-    int r = sd_bus_message_new_method_call(player->bus_, &message, player->owner_.c_str(), kPath,
-                                           "org.freedesktop.DBus.Properties", "Get");
-    if (r >= 0)
-        r = sd_bus_message_append(message, "ss", kPlayerInterface, "Volume");
-    if (r >= 0)
-        r = sd_bus_call_async(player->bus_, &player->volumeCall_, message, &MprisPlayer::onVolume, player,
-                              kCallTimeoutMicroseconds);
-    sd_bus_message_unref(message);
+    player->readProperty(&player->volumeCall_, "Volume", &MprisPlayer::onVolume, kCallTimeoutMicroseconds);
     return 0;
 }
 

@@ -124,6 +124,9 @@ class MprisPlayer {
     // Sends a method call to the owner; `slot` (null: floating) holds the pending reply.
     void call(sd_bus_slot** slot, const char* destination, const char* path, const char* interface,
               const char* member, sd_bus_message_handler_t handler, const char* argument);
+    // Properties.Get of a Player property from the owner; `slot` holds the pending reply.
+    void readProperty(sd_bus_slot** slot, const char* property, sd_bus_message_handler_t handler,
+                      uint64_t timeoutMicroseconds);
     bool replyFailed(sd_bus_message* reply, const char* what) const;
     void refresh();
     // Reads a{sv} of Player properties; answers what changed.

@@ -35,15 +35,7 @@ mpv_run() {
 }
 mpv_run media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg
 first=$!
-# Polls `check` every 0.1 s for up to `seconds`.
-wait_for() { # seconds check...
-  local tries=$(( $1 * 10 )); shift
-  for (( ; tries > 0; --tries )); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$here/../support/wait-for.sh"
 has_name() { busctl --user list --no-legend 2>/dev/null | grep -q "^$1 "; }
 wait_for 10 has_name org.mpris.MediaPlayer2.mpv || { echo "the first mpv never came on the bus"; exit 1; }
 mpv_run media/3-gamma.ogg media/1-alpha.ogg
