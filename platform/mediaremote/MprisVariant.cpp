@@ -25,6 +25,19 @@ std::optional<std::string> readText(sd_bus_message* message, char type) {
     return value;
 }
 
+// A fixed-size value of D-Bus `type`, read into a Raw.
+template <typename Raw> std::optional<Raw> readFixed(sd_bus_message* message, char type) {
+    const char signature[] = {type, 0};
+    if (!enterIf(message, signature))
+        return std::nullopt;
+    Raw raw{};
+    std::optional<Raw> value;
+    if (sd_bus_message_read_basic(message, type, &raw) > 0)
+        value = raw;
+    sd_bus_message_exit_container(message);
+    return value;
+}
+
 } // namespace
 
 std::optional<std::string> MprisVariant::contents(sd_bus_message* message) {
@@ -98,25 +111,13 @@ std::optional<int64_t> MprisVariant::readInteger(sd_bus_message* message) {
 }
 
 std::optional<double> MprisVariant::readDouble(sd_bus_message* message) {
-    if (!enterIf(message, "d"))
-        return std::nullopt;
-    double number = 0;
-    std::optional<double> value;
-    if (sd_bus_message_read_basic(message, 'd', &number) > 0)
-        value = number;
-    sd_bus_message_exit_container(message);
-    return value;
+    return readFixed<double>(message, 'd');
 }
 
 std::optional<bool> MprisVariant::readBoolean(sd_bus_message* message) {
-    if (!enterIf(message, "b"))
-        return std::nullopt;
-    int flag = 0;
-    std::optional<bool> value;
-    if (sd_bus_message_read_basic(message, 'b', &flag) > 0)
-        value = flag != 0;
-    sd_bus_message_exit_container(message);
-    return value;
+    // sd-bus hands a boolean over as an int.
+    auto flag = readFixed<int>(message, 'b');
+    return flag ? std::optional<bool>(*flag != 0) : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> MprisVariant::readStringArray(sd_bus_message* message) {
