@@ -37,16 +37,20 @@ bool DisplayTracker::hasRunningAnimations() const {
 bool DisplayTracker::needsDisplay() const {
     // Asked first: ending animations mark the screen dirty for their last frame.
     bool running = hasRunningAnimations();
-    return running || allDirty_ || !damage_.empty();
+    return running || allDirty_ || animatedLastFrame_ || !damage_.empty();
 }
 
 bool DisplayTracker::isAllDirty() const {
-    return allDirty_ || hasRunningAnimations();
+    return allDirty_ || animatedLastFrame_ || hasRunningAnimations();
 }
 
 void DisplayTracker::didDisplay() {
     allDirty_ = false;
     damage_.clear();
+    // Where the last frame showed an animated view is known to no one once the
+    // animation is over (a shake ends away from where the view rests), so the
+    // frame after the last animated one is drawn whole too.
+    animatedLastFrame_ = hasRunningAnimations();
 }
 
 } // namespace ui

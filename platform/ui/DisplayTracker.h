@@ -23,7 +23,8 @@ class DisplayTracker {
     // Dirty since the last frame, or an animation runs (its frames must keep coming).
     bool needsDisplay() const;
     // The whole screen must be drawn: nothing drawn yet, an unknown change, or
-    // an animation runs (animated views move between frames).
+    // an animation runs or ran at the last frame (animated views move between
+    // frames, and may have been drawn away from where they come to rest).
     bool isAllDirty() const;
     // Dirty rectangles since the last frame (empty when all is dirty).
     const std::vector<gfx::Rect>& damage() const { return damage_; }
@@ -37,6 +38,7 @@ class DisplayTracker {
     DisplayTracker() = default;
     std::vector<gfx::Rect> damage_;
     bool allDirty_ = true;
+    bool animatedLastFrame_ = false;
     uint64_t generation_ = 0;
 };
 
