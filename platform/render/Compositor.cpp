@@ -260,7 +260,14 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view, co
             if (resting) cache_->drop(entry);
         }
     }
-    if (!picture.surface && (!unchanged || keeping_ || !keepPicture(context, view, state))) return false;
+    if (!picture.surface) {
+        // Changed since the last frame, it is drawn directly now and shown from its picture from
+        // the next frame on; scaled or turned, the picture does not come out exactly as the
+        // drawing, so that next frame is asked for at once: a still screen then is what any
+        // later whole frame shows.
+        if (!unchanged && !keeping_ && !aligned) unsettled_.push_back(device.apply(extentOf(view)));
+        if (!unchanged || keeping_ || !keepPicture(context, view, state)) return false;
+    }
 
     auto guard = context.saveState();
     cairo_pattern_t* source;

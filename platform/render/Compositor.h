@@ -49,8 +49,10 @@ public:
     // The black backdrop and the windows, back-most first, in screen points.
     void drawScreen(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows);
 
-    // Device-pixel rectangles of pictures placed on the nearest pixel this frame: the renderer
-    // draws them again in the next frame, where a picture that came to rest is drawn anew.
+    // Device-pixel rectangles of pictures placed on the nearest pixel this frame, and of scaled
+    // or turned subtrees drawn directly because they changed: the renderer draws them again in
+    // the next frame, where a picture that came to rest is drawn anew and a changed subtree is
+    // shown from its new picture.
     const std::vector<gfx::Rect>& unsettled() const { return unsettled_; }
 
 private:

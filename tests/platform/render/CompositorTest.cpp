@@ -5,6 +5,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/render/LayerCache.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/MarqueeLabel.h"
@@ -236,4 +237,46 @@ TEST_F(CompositorTest, KeptPicturesStayWithinTheirBounds) {
         renderer.renderIfNeeded();
     }
     EXPECT_LE(renderer.keptPictures().pictureCount(), 1u) << "only the window's own card may be left";
+}
+
+// Frame after frame at the screen's rate, as the window draws them, through
+// an animation that ends away from where the view rests (the shake of a layer
+// animation 30 points off), a shrink into a fractional place (the grabber's)
+// and a change of the shrunk view at rest: once still, the screen is what a
+// whole frame drawn then shows.
+TEST_F(CompositorTest, StillScreenAfterFramesIsTheWholeFrame) {
+    Renderer renderer;
+    settle(renderer);
+    auto frames = [&](double seconds) {
+        for (double end = now() + seconds; now() < end;) {
+            base::RunLoop::main().runFor(1.0 / 60);
+            renderer.renderIfNeeded();
+        }
+        settle(renderer);
+    };
+    auto offWhole = [&] {
+        auto shown = renderer.screenImage();
+        renderer.renderAll();
+        return largestDifference(*shown, *renderer.screenImage());
+    };
+    auto shake = ui::BasicAnimation::animationWithKeyPath("position");
+    shake->setFromValue(gfx::Point{70, 115});
+    shake->setToValue(gfx::Point{130, 175});
+    shake->setDuration(0.05);
+    shake->setAutoreverses(true);
+    shake->setRepeatCount(16);
+    card->layer().addAnimation(shake, "position");
+    frames(2);
+    EXPECT_EQ(offWhole(), 0) << "after the shake";
+
+    ui::View::animate(0.3, [&] {
+        card->setTransform(gfx::AffineTransform::makeScale(0.3, 0.3));
+        card->setCenter({187.83, 333.17});
+    });
+    frames(1);
+    EXPECT_EQ(offWhole(), 0) << "after the shrink";
+
+    title->setText("Changed at rest");
+    frames(0.1);
+    EXPECT_EQ(offWhole(), 0) << "changed while shrunk";
 }
