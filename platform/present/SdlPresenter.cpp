@@ -138,14 +138,17 @@ void SdlPresenter::scale(const SDL_Rect& area) {
 bool SdlPresenter::presentIfNeeded() {
     if (!window_) return false;
     const bool drew = renderer_.renderIfNeeded();
-    if (!drew && presented_ > 0 && !windowStale_) return false;
+    // Frames drawn for someone else (a screenshot draws the whole screen) change the renderer's
+    // picture too, and their rectangles are not the last ones: the window then takes it whole.
+    const bool missedFrames = renderer_.framesDrawn() != shownFrames_ + (drew ? 1 : 0);
+    if (!drew && !missedFrames && presented_ > 0 && !windowStale_) return false;
     SDL_Surface* target = ensureSurfaces();
     if (!target) return false;
     cairo_surface_flush(renderer_.surface());
     // Only what the renderer redrew is scaled and shown: a scrolling title is about 1 % of the
     // screen. A new or uncovered window gets everything.
     std::vector<SDL_Rect> areas;
-    if (windowStale_ || !drew) {
+    if (windowStale_ || !drew || missedFrames) {
         areas.push_back({0, 0, target->w, target->h});
     } else {
         const double sx = double(target->w) / frameWidth_, sy = double(target->h) / frameHeight_;
@@ -164,6 +167,7 @@ bool SdlPresenter::presentIfNeeded() {
     }
     SDL_UpdateWindowSurfaceRects(window_, areas.data(), int(areas.size()));
     windowStale_ = false;
+    shownFrames_ = renderer_.framesDrawn();
     ++presented_;
     return true;
 }

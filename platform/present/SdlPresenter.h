@@ -2,7 +2,8 @@
 // Shows the renderer's frames in an SDL2 window of the screen's point size
 // times a zoom, and hands mouse and key input to the caller's handlers in
 // screen points. A frame is drawn and shown only when the screen changed or
-// an animation runs, and then only the rectangles the renderer redrew travel:
+// an animation runs, and then only the rectangles the renderer redrew travel
+// (the whole frame when the renderer drew frames in between for others):
 // scaled (bilinear, from the whole frame, so patches match a full pass) into
 // the window's own framebuffer and shown with SDL_UpdateWindowSurfaceRects.
 //
@@ -119,6 +120,7 @@ private:
     std::vector<Tap> columns_, rows_;
     int frameWidth_ = 0, frameHeight_ = 0;
     bool windowStale_ = true; // shows no frame yet, or lost it: the next present is the whole window
+    uint64_t shownFrames_ = 0; // the renderer's frame count at the last present
     bool buttonDown_ = false;
     uint8_t downButton_ = 0; // SDL button number while one is down
     bool videoStarted_ = false;

@@ -144,6 +144,39 @@ TEST_F(PresentSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
     }
 }
 
+// A whole frame drawn for someone else between two presents (a screenshot) takes the changes
+// with it: the window must show that frame, not wait for damage that no longer comes.
+TEST_F(PresentSdlPresenterTest, FramesDrawnForOthersReachTheWindowWhole) {
+    Renderer renderer;
+    SdlPresenter presenter(renderer, ui::Screen::main().scale());
+    if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
+    ASSERT_TRUE(presenter.presentIfNeeded());
+    auto frameShown = [&] {
+        auto image = renderer.screenImage();
+        std::vector<uint32_t> pixels;
+        for (size_t i = 0; i < image->pixels().size(); i += 4)
+            pixels.push_back(uint32_t(image->pixels()[i]) << 16 | uint32_t(image->pixels()[i + 1]) << 8 |
+                             image->pixels()[i + 2]);
+        return pixels;
+    };
+    auto box = std::make_shared<ui::View>();
+    box->setFrame({13, 27, 31, 9});
+    box->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
+    window->addSubview(box);
+    renderer.renderAll(); // a screenshot
+    EXPECT_TRUE(presenter.presentIfNeeded());
+    EXPECT_EQ(windowPixels(presenter.window()), frameShown());
+
+    // One frame drawn in between whose rectangles are not the next frame's.
+    box->setFrame({100, 200, 20, 20});
+    renderer.renderIfNeeded();
+    box->setBackgroundColor(gfx::Color::fromBytes(0, 0, 255));
+    EXPECT_TRUE(presenter.presentIfNeeded());
+    EXPECT_EQ(windowPixels(presenter.window()), frameShown());
+    box->removeFromSuperview();
+    presenter.presentIfNeeded();
+}
+
 TEST_F(PresentSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTheLoopSleeps) {
     Renderer renderer;
     SdlPresenter presenter(renderer, 1);
