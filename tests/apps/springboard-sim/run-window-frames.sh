@@ -30,7 +30,7 @@ trap cleanup EXIT
 "$here/../../fresh-device-tree" "$device" "$copy"
 unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR
 
-SDL_VIDEODRIVER=x11 "$sim" --window --play --device-root "$copy" >simulator.out 2>&1 &
+SDL_VIDEODRIVER=x11 "$sim" --window --play --device-root "$copy" --output "$work" >simulator.out 2>&1 &
 sim_pid=$!
 window=$(timeout 20 xdotool search --sync --name Tunelet12 | head -1)
 [[ -n $window ]] || { echo "the simulator's window never showed"; cat simulator.out; exit 1; }
@@ -56,23 +56,28 @@ failed=0
 # clock may turn. The window must be still (two readings 0.3 s apart agree)
 # before the screenshot is taken; the screenshot draws everything afresh and
 # shows it, so each step is looked at once.
+# The window's own messages (the screenshot's name, the first hint) are no
+# part of the phone and are left out of its screenshots: the window is read
+# once the last one is gone.
+messages_gone=$(($(date +%s) + 5))
 check() { # step name
   local name=$1 frame off
   xdotool key space
   sleep 1.5
-  while ((10#$(date +%S) >= 55)); do sleep 0.5; done
+  while (($(date +%s) < messages_gone)) || ((10#$(date +%S) >= 55)); do sleep 0.5; done
   import -window "$window" "$name-window.png"
   sleep 0.3
   import -window "$window" "$name-window-again.png"
   xdotool key s
   ((++shots))
-  frame=$(printf 'springboard-sim-%03d.png' $shots)
   for _ in $(seq 50); do
-    grep -q "screenshot: $frame" simulator.out && break
+    frame=$(sed -n "s/^screenshot: //p" simulator.out | sed -n "${shots}p")
+    [[ -n $frame ]] && break
     sleep 0.1
   done
+  messages_gone=$(($(date +%s) + 5))
   xdotool key space
-  [[ -s $frame ]] || { echo "$name: no screenshot $frame"; failed=1; return; }
+  [[ -s $frame ]] || { echo "$name: no screenshot"; failed=1; return; }
   if [[ $(differing "$name-window.png" "$name-window-again.png") != 0 ]]; then
     echo "$name: the window did not stand still"
     failed=1
