@@ -58,7 +58,11 @@ TEST_F(OwnDeviceTest, FirstRunShowsThePlayerPlayingOnTheVisiblePage) {
                                       "expect media.playing == true\n")
                                  .string()});
     EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err.find("1234\n"), std::string::npos) << "the system's own lines stay in its log";
     EXPECT_FALSE(fs::exists(stagedPrefs_)) << "the staged tree keeps the settings empty";
+
+    ChildResult verbose = sim({"--verbose", "--list-actions"});
+    EXPECT_NE(verbose.err.find("activ:com.tunelet12.show:\n"), std::string::npos) << verbose.err;
 }
 
 TEST_F(OwnDeviceTest, ScenariosRunOnThrowawayCopiesAndFreshStartsOver) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -44,4 +48,39 @@ TEST_F(BaseSystemLog, LinesFromManyThreadsArriveWholeAndNoneIsLost) {
     for (std::string line; std::getline(file, line); ++count)
         ASSERT_EQ(line.rfind("thread ", 0), 0u) << line;
     EXPECT_EQ(count, size_t(threads * perThread));
+}
+
+// What reaches stderr while the lines are written, with the log mirroring as a program's does.
+std::string stderrDuring(bool verbose, const std::function<void()>& write) {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    FILE* capture = std::tmpfile();
+    dup2(fileno(capture), STDERR_FILENO);
+    SystemLog::shared().setMirrorsToStderr(true);
+    SystemLog::shared().setVerbose(verbose);
+    write();
+    std::fflush(stderr);
+    SystemLog::shared().setVerbose(false);
+    SystemLog::shared().setMirrorsToStderr(false);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::rewind(capture);
+    std::string text;
+    for (int c; (c = std::fgetc(capture)) != EOF;)
+        text += char(c);
+    std::fclose(capture);
+    return text;
+}
+
+TEST_F(BaseSystemLog, TheTerminalGetsWarningsAndNoticesOnlyWhenVerboseWhileTheLogKeepsBoth) {
+    auto both = [] {
+        NSLog("1234");
+        log("UserDefaults: cannot save domain x: disk full");
+    };
+    EXPECT_EQ(stderrDuring(false, both), "UserDefaults: cannot save domain x: disk full\n");
+    EXPECT_EQ(stderrDuring(true, both), "1234\nUserDefaults: cannot save domain x: disk full\n");
+    EXPECT_EQ(SystemLog::shared().lines(), (std::vector<std::string>{"1234", "UserDefaults: cannot save domain x: disk full",
+                                                                     "1234", "UserDefaults: cannot save domain x: disk full"}));
+    EXPECT_EQ(readFile(root / "var/log/system.log"),
+              "1234\nUserDefaults: cannot save domain x: disk full\n1234\nUserDefaults: cannot save domain x: disk full\n");
 }
