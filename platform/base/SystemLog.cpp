@@ -3,6 +3,7 @@
 #include "platform/base/DeviceRoot.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,17 +30,27 @@ void SystemLog::write(const std::string& line, Level level) {
 
 void SystemLog::appendToFile(const std::string& line) {
     auto path = DeviceRoot::path() / "var/log/system.log";
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Without blocking: a FIFO put in the log's place must not hold up the
+    // line's writer (at boot, the whole shell) until someone reads it.
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = open(path.c_str(), flags, 0644);
     if (fd < 0 && errno == ENOENT) {
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
-        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        fd = open(path.c_str(), flags, 0644);
+    }
+    struct stat info {};
+    const char* problem = fd < 0 ? std::strerror(errno) : nullptr;
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        problem = "not a regular file";
+        close(fd);
+        fd = -1;
     }
     if (fd < 0) {
         // The log cannot log about itself; say it once on stderr.
         static bool warned = false;
         if (!warned)
-            std::fprintf(stderr, "system log: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "system log: cannot open %s: %s\n", path.c_str(), problem);
         warned = true;
         return;
     }
