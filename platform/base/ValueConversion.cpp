@@ -6,6 +6,8 @@
 #include <limits>
 #include <locale.h>
 
+#include "platform/base/Whitespace.h"
+
 namespace base {
 
 namespace {
@@ -13,8 +15,7 @@ namespace {
 // The platform's string scanners.
 
 size_t skipSpace(const std::string& s, size_t i = 0) {
-    while (i < s.size() &&
-           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v'))
+    while (i < s.size() && isWhitespace(s[i]))
         ++i;
     return i;
 }
@@ -84,13 +85,6 @@ bool equalsIgnoringCase(const std::string& s, const char* word) {
     return true;
 }
 
-std::string trimmed(const std::string& s) {
-    size_t begin = skipSpace(s), end = s.size();
-    while (end > begin && skipSpace(s, end - 1) == end)
-        --end;
-    return s.substr(begin, end - begin);
-}
-
 int64_t saturatingInteger(double d) {
     if (std::isnan(d))
         return 0;
@@ -135,7 +129,7 @@ bool ValueConversion::boolValue(const Value& value) {
         return d != 0 && !std::isnan(d);
     }
     if (auto s = value.asString()) {
-        std::string word = trimmed(*s);
+        std::string word(trimWhitespace(*s));
         return equalsIgnoringCase(word, "yes") || equalsIgnoringCase(word, "true") || leadingInteger(*s) != 0;
     }
     return false;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/base/Whitespace.h"
+
 namespace {
 
 // Same digits as printf("%.17g"), without printf's dependence on the locale's
@@ -15,18 +17,11 @@ std::string coordinate(double v) {
     return std::string(buf, result.ptr);
 }
 
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view space = " \t\n\r\f\v";
-    size_t first = s.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
-
 // One whole field: an optional sign and a decimal or exponent number, or
 // "inf", "infinity" or "nan" in any case.
 enum class Field { Finite, NonFinite, Invalid };
 Field number(std::string_view field, double& value) {
-    field = trim(field);
+    field = base::trimWhitespace(field);
     size_t raw = field.size();
     if (!field.empty() && field.front() == '+') field.remove_prefix(1);
     if (field.empty() || field.front() == '+' || (field.size() < raw && field.front() == '-')) return Field::Invalid;
@@ -48,7 +43,7 @@ Field number(std::string_view field, double& value) {
 std::string NSStringFromCGPoint(gfx::Point p) { return "{" + coordinate(p.x) + ", " + coordinate(p.y) + "}"; }
 
 PointTextReading readPointText(std::string_view text) {
-    text = trim(text);
+    text = base::trimWhitespace(text);
     if (text.size() < 2 || text.front() != '{' || text.back() != '}') return {};
     // Every comma-separated field is looked at, so that text naming a
     // coordinate that is not finite is known as such even with a field too many.
