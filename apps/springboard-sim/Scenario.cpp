@@ -2,6 +2,7 @@
 
 #include "apps/springboard-sim/Json.h"
 #include "platform/base/RegularFile.h"
+#include "platform/base/Whitespace.h"
 #include "platform/ui/Screen.h"
 
 #include <cmath>
@@ -56,14 +57,6 @@ std::optional<std::vector<Token>> tokenize(const std::string& line, std::string&
         tokens.push_back(std::move(t));
     }
     return tokens;
-}
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
 }
 
 // '#' starts a comment outside quotes.
@@ -227,7 +220,7 @@ class LineParser {
     // The raw text after token `index - 1`: JSON keeps its own quotes, a lone
     // quoted text loses them.
     std::string restText(size_t index) const {
-        std::string rest = trim(text_.substr(tokens_[index - 1].end));
+        std::string rest(base::trimWhitespace(text_.substr(tokens_[index - 1].end)));
         if (index + 1 == tokens_.size() && tokens_[index].quoted && rest.size() >= 2 && rest.front() == '"' &&
             rest.back() == '"')
             return tokens_[index].text;
@@ -236,7 +229,7 @@ class LineParser {
     // JSON is the raw rest of the line, so it keeps its own quoting.
     bool json(size_t index) {
         std::string error;
-        cmd_.value = Json::parse(trim(text_.substr(tokens_[index - 1].end)), &error);
+        cmd_.value = Json::parse(std::string(base::trimWhitespace(text_.substr(tokens_[index - 1].end))), &error);
         return cmd_.value ? true : reason("bad JSON (" + error + ")");
     }
 
@@ -379,7 +372,7 @@ std::variant<Scenario, ScenarioError> Scenario::parse(const std::string& text, c
     bool booted = false;
     while (std::getline(in, raw)) {
         ++line;
-        std::string body = trim(stripComment(raw));
+        std::string body(base::trimWhitespace(stripComment(raw)));
         if (body.empty())
             continue;
         std::string error;
