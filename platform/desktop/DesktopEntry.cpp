@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopEntry.h"
 
 #include "platform/base/SystemLog.h"
+#include "platform/base/Whitespace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,19 +68,13 @@ std::vector<std::filesystem::path> dataFolders() {
     return folders("XDG_DATA_HOME", ".local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share");
 }
 
-std::string trim(std::string_view s) {
-    std::size_t first = s.find_first_not_of(" \t\r");
-    std::size_t last = s.find_last_not_of(" \t\r");
-    return first == std::string_view::npos ? std::string() : std::string(s.substr(first, last - first + 1));
-}
-
 // The keys of `group` in `text` (later duplicates ignored, localised keys skipped).
 std::vector<std::pair<std::string, std::string>> groupEntries(std::string_view text, std::string_view group) {
     std::vector<std::pair<std::string, std::string>> entries;
     bool inside = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string line = trim(text.substr(0, end));
+        std::string line(base::trimWhitespace(text.substr(0, end)));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.empty() || line.front() == '#')
             continue;
@@ -90,9 +85,9 @@ std::vector<std::pair<std::string, std::string>> groupEntries(std::string_view t
         std::size_t equals = line.find('=');
         if (!inside || equals == std::string::npos)
             continue;
-        std::string key = trim(std::string_view(line).substr(0, equals));
+        std::string key(base::trimWhitespace(std::string_view(line).substr(0, equals)));
         if (key.find('[') == std::string::npos)
-            entries.emplace_back(key, trim(std::string_view(line).substr(equals + 1)));
+            entries.emplace_back(key, std::string(base::trimWhitespace(std::string_view(line).substr(equals + 1))));
     }
     return entries;
 }
@@ -259,7 +254,7 @@ std::optional<DesktopEntry> DesktopEntry::defaultFor(std::string_view mimeType) 
         std::string_view rest = ids ? std::string_view(*ids) : std::string_view{};
         while (!rest.empty()) {
             std::size_t semicolon = rest.find(';');
-            std::string one = trim(rest.substr(0, semicolon));
+            std::string one(base::trimWhitespace(rest.substr(0, semicolon)));
             rest = semicolon == std::string_view::npos ? std::string_view{} : rest.substr(semicolon + 1);
             if (auto entry = find(one))
                 return entry;
