@@ -2,20 +2,36 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace ui {
 
-void logWarning(const std::string& message) {
-    std::fprintf(stderr, "ui: %s\n", message.c_str());
+namespace {
+
+void write(const char* prefix, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", prefix, message.c_str());
 }
 
-bool animationLoggingEnabled() {
-    static const bool enabled = [] {
-        const char* v = std::getenv("TL_ANIMATION_LOG");
-        return v && std::strcmp(v, "1") == 0;
-    }();
-    return enabled;
+bool flagSet(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v && std::string_view(v) != "0";
+}
+
+} // namespace
+
+void logWarning(const std::string& message) {
+    write("ui", message);
+}
+
+bool traceEnabled(Trace trace) {
+    static const bool gestures = flagSet("TL_GESTURE_LOG");
+    static const bool animations = flagSet("TL_ANIMATION_LOG");
+    return trace == Trace::Gesture ? gestures : animations;
+}
+
+void logTrace(Trace trace, const std::string& line, bool always) {
+    if (always || traceEnabled(trace))
+        write(trace == Trace::Gesture ? "gesture" : "animation", line);
 }
 
 } // namespace ui

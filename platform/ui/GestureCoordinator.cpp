@@ -1,12 +1,11 @@
 #include "platform/ui/GestureCoordinator.h"
 
+#include "platform/ui/Diagnostics.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace ui {
 
@@ -17,14 +16,6 @@ using State = GestureRecognizerState;
 std::function<void(const std::string&)>& traceSink() {
     static std::function<void(const std::string&)> sink;
     return sink;
-}
-
-bool traceToStderr() {
-    static const bool enabled = [] {
-        const char* v = std::getenv("TL_GESTURE_LOG");
-        return v && *v && std::string(v) != "0";
-    }();
-    return enabled;
 }
 
 bool isTerminal(State s) { return s == State::Ended || s == State::Cancelled || s == State::Failed; }
@@ -57,9 +48,9 @@ GestureCoordinator::~GestureCoordinator() {
 
 void GestureCoordinator::setTraceSink(std::function<void(const std::string&)> sink) { traceSink() = std::move(sink); }
 
-void GestureCoordinator::trace(const std::string& line) {
+void GestureCoordinator::trace(const std::string& line, bool always) {
     if (traceSink()) traceSink()(line);
-    if (traceToStderr()) std::fprintf(stderr, "gesture: %s\n", line.c_str());
+    logTrace(Trace::Gesture, line, always);
 }
 
 std::vector<std::shared_ptr<GestureRecognizer>> GestureCoordinator::activeRecognizers() const {
@@ -125,7 +116,7 @@ bool GestureCoordinator::asksToWait(GestureRecognizer& waiter, GestureRecognizer
 void GestureCoordinator::addEdge(GestureRecognizer& waiter, GestureRecognizer& other) {
     if (waitsFor(waiter, other)) return;
     if (!waits_.add(waiter, other)) {
-        trace("refused: " + waiter.name() + " waits for " + other.name() + " would close a cycle");
+        trace(WaitsForGraph::cycleRefusal(waiter, other));
         return;
     }
     trace(waiter.name() + " waits for " + other.name());

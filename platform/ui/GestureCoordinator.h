@@ -67,9 +67,9 @@ public:
     std::function<void()> onDecision;
 
     // Diagnostics: every decision line goes here when set (tests), and to
-    // stderr when TL_GESTURE_LOG is set.
+    // stderr when TL_GESTURE_LOG is set; an `always` line goes to stderr anyway.
     static void setTraceSink(std::function<void(const std::string&)> sink);
-    static void trace(const std::string& line);
+    static void trace(const std::string& line, bool always = false);
 
     // From a recogniser taking part: it asks for `state` (see
     // GestureRecognizer::setState), or it was disabled or moved off its view.

@@ -6,7 +6,6 @@
 #include "platform/ui/WaitsForGraph.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace ui {
 
@@ -95,9 +94,7 @@ void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<Ges
     };
     if (WaitsForGraph::reaches(*this, *other, explicitEdges)) return;
     if (WaitsForGraph::closesCycle(*this, *other, explicitEdges)) {
-        auto line = "refused: " + name() + " waits for " + other->name() + " would close a cycle";
-        std::fprintf(stderr, "gesture: %s\n", line.c_str());
-        GestureCoordinator::trace(line);
+        GestureCoordinator::trace(WaitsForGraph::cycleRefusal(*this, *other), true);
         return;
     }
     requiredToFail_.push_back(other);

@@ -91,10 +91,13 @@ void View::record(AnimatedProperty property, AnimatableValue from, AnimatableVal
     r.curve = block->curve;
     r.options = block->options;
     r.group = block->group;
-    if (animationLoggingEnabled())
-        std::fprintf(stderr, "animation: %s %s %s -> %s start %g delay %g duration %g curve %d\n",
-                     description().c_str(), animatedPropertyName(property), toString(r.from).c_str(), toString(r.to).c_str(),
-                     r.start, r.delay, r.duration, static_cast<int>(r.curve));
+    if (traceEnabled(Trace::Animation)) {
+        char timing[160];
+        std::snprintf(timing, sizeof timing, " start %g delay %g duration %g curve %d", r.start, r.delay, r.duration,
+                      static_cast<int>(r.curve));
+        logTrace(Trace::Animation, description() + " " + animatedPropertyName(property) + " " + toString(r.from) +
+                                       " -> " + toString(r.to) + timing);
+    }
     block->group->addChangeEnding(r.endTime());
     history_.push_back(r);
     records_.push_back(std::move(r));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/GestureRecognizer.h"
+
 namespace ui {
 
 bool WaitsForGraph::reaches(const GestureRecognizer& waiter, const GestureRecognizer& other, const Edges& edges) {
@@ -16,6 +18,10 @@ bool WaitsForGraph::reaches(const GestureRecognizer& waiter, const GestureRecogn
         for (auto* next : edges(*r)) stack.push_back(next);
     }
     return false;
+}
+
+std::string WaitsForGraph::cycleRefusal(const GestureRecognizer& waiter, const GestureRecognizer& other) {
+    return "refused: " + waiter.name() + " waits for " + other.name() + " would close a cycle";
 }
 
 bool WaitsForGraph::add(GestureRecognizer& waiter, GestureRecognizer& other) {

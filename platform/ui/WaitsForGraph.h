@@ -8,6 +8,7 @@
 // Main thread only.
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -25,6 +26,9 @@ class WaitsForGraph {
     static bool closesCycle(const GestureRecognizer& waiter, const GestureRecognizer& other, const Edges& edges) {
         return &waiter == &other || reaches(other, waiter, edges);
     }
+
+    // The line that says "waiter waits for other" was refused.
+    static std::string cycleRefusal(const GestureRecognizer& waiter, const GestureRecognizer& other);
 
     // Adds the edge unless it is there already; refuses one that would close a
     // cycle. Answers whether the edge is there afterwards.

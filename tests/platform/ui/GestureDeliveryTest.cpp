@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "GestureTestSupport.h"
 #include "platform/ui/Event.h"
@@ -245,6 +246,27 @@ TEST_F(GestureDeliveryTest, WaitingCyclesAreRefusedFromEverySource) {
     runUntil(1);
     // b, which may not wait, is recognised; a, waiting for it, fails.
     EXPECT_EQ(names(), Strings{"b:Ended"});
+}
+
+// A refused requirement is said on stderr once, with or without the trace on.
+// Each case runs in a fresh process, where the variable is read anew.
+TEST(GestureDiagnosticsTest, ARefusedRequirementIsPrintedOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* flag : {"", "1"}) {
+        EXPECT_EXIT(
+            {
+                setenv("TL_GESTURE_LOG", flag, 1);
+                auto a = std::make_shared<TapGestureRecognizer>();
+                auto b = std::make_shared<TapGestureRecognizer>();
+                a->setName("a");
+                b->setName("b");
+                a->requireGestureRecognizerToFail(b);
+                b->requireGestureRecognizerToFail(a);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "^gesture: refused: b waits for a would close a cycle\n$")
+            << "TL_GESTURE_LOG=" << flag;
+    }
 }
 
 TEST_F(GestureDeliveryTest, TargetsAndDelegateAreHeldWeakly) {
