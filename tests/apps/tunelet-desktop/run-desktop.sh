@@ -176,11 +176,13 @@ read -r dx dy dw dh < <(geometry)
 # The pan begins once the swipes have failed, a few points behind the pointer.
 (( dx - x > 250 && dx - x <= 300 && dy - y > 160 && dy - y <= 200 )) ||
   fail "the drag by 300,200 put the window at $dx,$dy from $x,$y"
-xdotool mousemove $(( dx + 80 )) $(( dy + 80 )) mousedown 1 mousemove $(( width + 400 )) $(( dy + 80 ))
-sleep 0.3
-xdotool mousemove $(( width + 500 )) $(( dy + 80 )); sleep 0.3; xdotool mouseup 1; sleep 0.5
+# Past the right edge: first a little aslant (no swipe), then far out; the player stops flush.
+xdotool mousemove $(( dx + 80 )) $(( dy + 80 )) mousedown 1 sleep 0.1 mousemove $(( dx + 90 )) $(( dy + 90 )) \
+  sleep 0.6 mousemove $(( width + 400 )) $(( dy + 90 )) sleep 0.3 mousemove $(( width + 500 )) $(( dy + 90 )) \
+  sleep 0.3 mouseup 1
+sleep 0.5
 read -r ex ey ew eh < <(geometry)
-(( ex + ew <= width && ex >= 0 )) || fail "a drag past the edge left the window off the screen at $ex"
+(( ex + ew == width )) || fail "a drag past the right edge left the window at $ex (width $ew), not flush with the edge"
 
 # Remembered after a restart.
 stop_desktop
@@ -201,7 +203,8 @@ read -r sx sy sw sh < <(geometry)
 xdotool mousemove $cx $cy keydown ctrl click --repeat 40 --delay 20 5 keyup ctrl
 sleep 1
 read -r sx sy sw sh < <(geometry)
-(( sw >= 130 && sw <= 132 )) || fail "Ctrl + wheel down did not stop at 0.75 times: $sw"
+# 131.25 points, rounded out to whole pixels from wherever the player stands.
+(( sw >= 131 && sw <= 133 )) || fail "Ctrl + wheel down did not stop at 0.75 times: $sw"
 (( sx >= 0 && sy >= 0 && sx + sw <= width && sy + sh <= height )) || fail "the scaled window left the screen"
 
 # A double click makes the grabber window, and another the player again.
@@ -209,12 +212,12 @@ read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
 sleep 1.2
 read -r gx gy gw gh < <(geometry)
-(( gw >= 69 && gw <= 71 && gw == gh )) || fail "a double click did not make the 40 % grabber window: $gw x $gh"
+(( gw >= 70 && gw <= 72 && gh >= 70 && gh <= 72 )) || fail "a double click did not make the 40 % grabber window: $gw x $gh"
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
 sleep 1.2
 read -r gx gy gw gh < <(geometry)
-(( gw >= 130 && gw <= 132 )) || fail "a second double click did not bring the player back: $gw x $gh"
+(( gw >= 131 && gw <= 133 )) || fail "a second double click did not bring the player back: $gw x $gh"
 
 # A panel along the top (the other window reserves 300 pixels there): the usable area
 # shrinks and the player is laid out inside it, at the same relative place.
