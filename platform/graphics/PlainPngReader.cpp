@@ -286,6 +286,14 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
     return reader;
 }
 
+bool PlainPngReader::feedNextChunk() {
+    if (nextChunk_ == idat_.size()) return false;
+    const auto part = idat_[nextChunk_++];
+    inflater_->next_in = const_cast<uint8_t*>(part.data());
+    inflater_->avail_in = uint32_t(part.size());
+    return true;
+}
+
 bool PlainPngReader::fill(size_t want) {
     if (end_ - begin_ >= want) return true;
     if (!inflater_) return false; // inflated whole: there is no more
@@ -298,12 +306,7 @@ bool PlainPngReader::fill(size_t want) {
             begin_ = 0;
         }
         if (z.block_state == ISAL_BLOCK_FINISH) return false;
-        if (z.avail_in == 0) {
-            if (nextChunk_ == idat_.size()) return false;
-            const auto part = idat_[nextChunk_++];
-            z.next_in = const_cast<uint8_t*>(part.data());
-            z.avail_in = uint32_t(part.size());
-        }
+        if (z.avail_in == 0 && !feedNextChunk()) return false;
         const uint32_t inBefore = z.avail_in;
         z.next_out = window_.data() + end_;
         z.avail_out = uint32_t(window_.size() - end_);
@@ -322,12 +325,7 @@ bool PlainPngReader::finish() {
     inflate_state& z = *inflater_;
     uint8_t scratch[64];
     while (z.block_state != ISAL_BLOCK_FINISH) {
-        if (z.avail_in == 0) {
-            if (nextChunk_ == idat_.size()) return false;
-            const auto part = idat_[nextChunk_++];
-            z.next_in = const_cast<uint8_t*>(part.data());
-            z.avail_in = uint32_t(part.size());
-        }
+        if (z.avail_in == 0 && !feedNextChunk()) return false;
         const uint32_t inBefore = z.avail_in;
         z.next_out = scratch;
         z.avail_out = sizeof scratch;

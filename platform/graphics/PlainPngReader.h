@@ -60,6 +60,8 @@ private:
     PlainPngReader(uint32_t width, uint32_t height, int channels, std::vector<std::span<const uint8_t>> idat);
     // libdeflate's inflating of all rows at once; false when the stream is not exactly them.
     bool inflateWhole();
+    // Hands the inflater the next IDAT chunk; false after the last.
+    bool feedNextChunk();
     // Inflates until `want` bytes wait in the window; false if the stream cannot give them.
     bool fill(size_t want);
     // After the last row: the stream ends here, all of it read and its checksum right.
