@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 namespace gfx {
 
@@ -34,8 +35,11 @@ public:
     static ImageRef decodeFile(const std::filesystem::path& path, Size atLeast = {}, double scale = 1);
 
 private:
+    // Each format's decoder has a file of its own (ImageDecoderJpeg.cpp, ImageDecoderPng.cpp).
     static ImageRef decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, double scale);
     static ImageRef decodePng(std::span<const uint8_t> bytes, Size atLeast, double scale);
+    // One log line for a refused image.
+    static void refuse(const char* format, const std::string& why);
 };
 
 } // namespace gfx
