@@ -3,6 +3,7 @@
 #include "apps/springboard-sim/Dump.h"
 #include "apps/springboard-sim/Expectation.h"
 #include "apps/springboard-sim/Json.h"
+#include "apps/springboard-sim/ScenarioVerb.h"
 #include "apps/springboard-sim/Simulator.h"
 #include "platform/activator/LAActivator.h"
 #include "platform/base/DeviceRoot.h"
@@ -49,6 +50,11 @@ ui::TouchSequence dragWithFingers(gfx::Point from, gfx::Point to, double seconds
     return ui::TouchSequence(std::move(events));
 }
 
+// The point at numbers[i], numbers[i + 1].
+gfx::Point at(const ScenarioCommand& cmd, size_t i) {
+    return {cmd.numbers[i], cmd.numbers[i + 1]};
+}
+
 unsigned swipeDirection(const std::string& name) {
     if (name == "left")
         return ui::SwipeDirection::Left;
@@ -76,7 +82,8 @@ int ScenarioRunner::run(const Scenario& scenario) {
 
 int ScenarioRunner::run(const std::vector<ScenarioCommand>& commands) {
     for (const auto& cmd : commands)
-        execute(cmd);
+        if (const ScenarioVerb* verb = ScenarioVerb::named(cmd.verb))
+            (this->*verb->run)(cmd);
     return failed_;
 }
 
@@ -85,7 +92,7 @@ void ScenarioRunner::report(int line, const std::string& what) {
     failures_ << name_ << ":" << line << ": " << what << "\n";
 }
 
-void ScenarioRunner::boot() {
+void ScenarioRunner::boot(const ScenarioCommand&) {
     simulator_.boot(device_, without_);
     if (play_)
         simulator_.music("play");
@@ -99,107 +106,147 @@ std::vector<std::string> ScenarioRunner::logSinceMark() const {
     return {lines.begin() + std::ptrdiff_t(logMark_), lines.end()};
 }
 
-void ScenarioRunner::execute(const ScenarioCommand& cmd) {
-    const std::string& v = cmd.verb;
+void ScenarioRunner::device(const ScenarioCommand& cmd) {
+    device_ = *ui::Screen::profileNamed(cmd.word);
+}
+
+void ScenarioRunner::without(const ScenarioCommand& cmd) {
+    without_.push_back(cmd.word);
+}
+
+void ScenarioRunner::pref(const ScenarioCommand& cmd) {
+    auto store = base::UserDefaults::initWithSuiteName(Dump::kDefaultsDomain);
+    if (!store)
+        return report(cmd.line, "pref: the defaults store cannot be opened");
+    if (cmd.value)
+        store->setObject(cmd.word, *cmd.value);
+    else
+        store->removeObjectForKey(cmd.word);
+    if (!store->synchronize())
+        report(cmd.line, "pref: the defaults file cannot be written");
+}
+
+void ScenarioRunner::home(const ScenarioCommand&) {
+    springboard::Shell::shared().pressHome();
+    simulator_.advance(0);
+}
+
+void ScenarioRunner::logClear(const ScenarioCommand&) {
+    logMark_ = base::SystemLog::shared().lines().size();
+}
+
+void ScenarioRunner::post(const ScenarioCommand& cmd) {
+    notify_post(cmd.word.c_str());
+    simulator_.advance(0);
+}
+
+void ScenarioRunner::activator(const ScenarioCommand& cmd) {
+    auto dispatcher = rt::sharedInstanceOf<LAActivator>("LAActivator");
+    if (!dispatcher)
+        base::log("springboard-sim: no gesture dispatcher for '" + cmd.word + "'");
+    else if (!dispatcher->listenerForName(cmd.word))
+        base::log("springboard-sim: no listener named '" + cmd.word + "'");
+    else
+        dispatcher->sendEventToListener("springboard-sim", cmd.word);
+    simulator_.advance(0);
+}
+
+void ScenarioRunner::tap(const ScenarioCommand& cmd) {
+    simulator_.play(ui::TouchSequence::tap(at(cmd, 0)));
+}
+
+void ScenarioRunner::doubleTap(const ScenarioCommand& cmd) {
+    simulator_.play(ui::TouchSequence::doubleTap(at(cmd, 0)));
+}
+
+void ScenarioRunner::longPress(const ScenarioCommand& cmd) {
     const auto& n = cmd.numbers;
-    auto at = [&](size_t i) { return gfx::Point{n[i], n[i + 1]}; };
-    if (v == "device") {
-        device_ = *ui::Screen::profileNamed(cmd.word);
-    } else if (v == "without") {
-        without_.push_back(cmd.word);
-    } else if (v == "pref") {
-        auto store = base::UserDefaults::initWithSuiteName(Dump::kDefaultsDomain);
-        if (!store)
-            return report(cmd.line, "pref: the defaults store cannot be opened");
-        if (cmd.value)
-            store->setObject(cmd.word, *cmd.value);
-        else
-            store->removeObjectForKey(cmd.word);
-        if (!store->synchronize())
-            report(cmd.line, "pref: the defaults file cannot be written");
-    } else if (v == "boot") {
-        boot();
-    } else if (v == "post") {
-        notify_post(cmd.word.c_str());
-        simulator_.advance(0);
-    } else if (v == "activator") {
-        auto dispatcher = rt::sharedInstanceOf<LAActivator>("LAActivator");
-        if (!dispatcher)
-            base::log("springboard-sim: no gesture dispatcher for '" + cmd.word + "'");
-        else if (!dispatcher->listenerForName(cmd.word))
-            base::log("springboard-sim: no listener named '" + cmd.word + "'");
-        else
-            dispatcher->sendEventToListener("springboard-sim", cmd.word);
-        simulator_.advance(0);
-    } else if (v == "tap") {
-        simulator_.play(ui::TouchSequence::tap(at(0)));
-    } else if (v == "doubletap") {
-        simulator_.play(ui::TouchSequence::doubleTap(at(0)));
-    } else if (v == "longpress") {
-        simulator_.play(n.size() > 2 ? ui::TouchSequence::longPress(at(0), n[2]) : ui::TouchSequence::longPress(at(0)));
-    } else if (v == "forcepress") {
-        simulator_.play(ui::TouchSequence::firmPress(at(0), n.size() > 2 ? n[2] : 1.0));
-    } else if (v == "drag") {
-        double seconds = n.size() > 4 ? n[4] : kDefaultDragSeconds;
-        simulator_.play(cmd.fingers == 1 ? ui::TouchSequence::drag({at(0), at(2)}, seconds)
-                                         : dragWithFingers(at(0), at(2), seconds, cmd.fingers));
-    } else if (v == "swipe") {
-        simulator_.play(ui::TouchSequence::swipe(at(0), swipeDirection(cmd.op)));
-    } else if (v == "pinch") {
-        double seconds = n.size() > 3 ? n[3] : kDefaultPinchSeconds;
-        simulator_.play(ui::TouchSequence::pinch(at(0), kPinchStartSpan, kPinchStartSpan * n[2], seconds));
-    } else if (v == "touch") {
-        touch(cmd);
-    } else if (v == "wait") {
-        simulator_.advance(n[0]);
-    } else if (v == "home") {
-        springboard::Shell::shared().pressHome();
-        simulator_.advance(0);
-    } else if (v == "launch") {
-        springboard::Shell::shared().launch(cmd.word);
-        simulator_.advance(0);
-    } else if (v == "rotate") {
-        springboard::Shell::shared().rotate(int(n[0]));
-        simulator_.advance(0);
-    } else if (v == "volume") {
-        springboard::Shell::shared().setVolume(float(n[0]));
-        simulator_.advance(0);
-    } else if (v == "volume-button") {
-        if (cmd.word == "up")
-            springboard::Shell::shared().pressVolumeUp();
-        else
-            springboard::Shell::shared().pressVolumeDown();
-        simulator_.advance(0);
-    } else if (v == "music") {
-        if (cmd.word == "load")
-            loadTrack(cmd);
-        else if (!simulator_.music(cmd.word))
-            report(cmd.line, "music: the Music app is not there");
-    } else if (v == "screenshot") {
-        if (!simulator_.writeScreenshot(cmd.word))
-            report(cmd.line, "screenshot: cannot write " + cmd.word);
-    } else if (v == "dump") {
-        base::Value state = Dump(simulator_.bootTime()).make();
-        auto selected = cmd.word.empty() ? state : Expectation::lookUp(state, cmd.word);
-        if (!selected)
-            return report(cmd.line, "dump: no state at " + cmd.word);
-        std::string text = Json::print(*selected, 2) + "\n";
-        if (!cmd.outputFile) {
-            output_ << text << std::flush;
-        } else {
-            std::ofstream out(*cmd.outputFile, std::ios::binary | std::ios::trunc);
-            if (!(out << text))
-                report(cmd.line, "dump: cannot write " + cmd.outputFile->string());
-        }
-    } else if (v == "log-clear") {
-        logMark_ = base::SystemLog::shared().lines().size();
-    } else if (v == "expect") {
-        expect(cmd);
-    } else if (v == "await") {
-        await(cmd);
-    } else if (v == "expect-log" || v == "expect-no-log") {
-        expectLog(cmd, v == "expect-log");
+    simulator_.play(n.size() > 2 ? ui::TouchSequence::longPress(at(cmd, 0), n[2])
+                                 : ui::TouchSequence::longPress(at(cmd, 0)));
+}
+
+void ScenarioRunner::forcePress(const ScenarioCommand& cmd) {
+    const auto& n = cmd.numbers;
+    simulator_.play(ui::TouchSequence::firmPress(at(cmd, 0), n.size() > 2 ? n[2] : 1.0));
+}
+
+void ScenarioRunner::drag(const ScenarioCommand& cmd) {
+    const auto& n = cmd.numbers;
+    double seconds = n.size() > 4 ? n[4] : kDefaultDragSeconds;
+    simulator_.play(cmd.fingers == 1 ? ui::TouchSequence::drag({at(cmd, 0), at(cmd, 2)}, seconds)
+                                     : dragWithFingers(at(cmd, 0), at(cmd, 2), seconds, cmd.fingers));
+}
+
+void ScenarioRunner::swipe(const ScenarioCommand& cmd) {
+    simulator_.play(ui::TouchSequence::swipe(at(cmd, 0), swipeDirection(cmd.op)));
+}
+
+void ScenarioRunner::pinch(const ScenarioCommand& cmd) {
+    const auto& n = cmd.numbers;
+    double seconds = n.size() > 3 ? n[3] : kDefaultPinchSeconds;
+    simulator_.play(ui::TouchSequence::pinch(at(cmd, 0), kPinchStartSpan, kPinchStartSpan * n[2], seconds));
+}
+
+void ScenarioRunner::wait(const ScenarioCommand& cmd) {
+    simulator_.advance(cmd.numbers[0]);
+}
+
+void ScenarioRunner::launch(const ScenarioCommand& cmd) {
+    springboard::Shell::shared().launch(cmd.word);
+    simulator_.advance(0);
+}
+
+void ScenarioRunner::rotate(const ScenarioCommand& cmd) {
+    springboard::Shell::shared().rotate(int(cmd.numbers[0]));
+    simulator_.advance(0);
+}
+
+void ScenarioRunner::volume(const ScenarioCommand& cmd) {
+    springboard::Shell::shared().setVolume(float(cmd.numbers[0]));
+    simulator_.advance(0);
+}
+
+void ScenarioRunner::volumeButton(const ScenarioCommand& cmd) {
+    if (cmd.word == "up")
+        springboard::Shell::shared().pressVolumeUp();
+    else
+        springboard::Shell::shared().pressVolumeDown();
+    simulator_.advance(0);
+}
+
+void ScenarioRunner::music(const ScenarioCommand& cmd) {
+    if (cmd.word == "load")
+        loadTrack(cmd);
+    else if (!simulator_.music(cmd.word))
+        report(cmd.line, "music: the Music app is not there");
+}
+
+void ScenarioRunner::screenshot(const ScenarioCommand& cmd) {
+    if (!simulator_.writeScreenshot(cmd.word))
+        report(cmd.line, "screenshot: cannot write " + cmd.word);
+}
+
+void ScenarioRunner::dump(const ScenarioCommand& cmd) {
+    base::Value state = Dump(simulator_.bootTime()).make();
+    auto selected = cmd.word.empty() ? state : Expectation::lookUp(state, cmd.word);
+    if (!selected)
+        return report(cmd.line, "dump: no state at " + cmd.word);
+    std::string text = Json::print(*selected, 2) + "\n";
+    if (!cmd.outputFile) {
+        output_ << text << std::flush;
+    } else {
+        std::ofstream out(*cmd.outputFile, std::ios::binary | std::ios::trunc);
+        if (!(out << text))
+            report(cmd.line, "dump: cannot write " + cmd.outputFile->string());
     }
+}
+
+void ScenarioRunner::expectLogged(const ScenarioCommand& cmd) {
+    expectLog(cmd, true);
+}
+
+void ScenarioRunner::expectNotLogged(const ScenarioCommand& cmd) {
+    expectLog(cmd, false);
 }
 
 std::string ScenarioRunner::unmet(const ScenarioCommand& cmd) const {

@@ -26,16 +26,43 @@ class ScenarioRunner {
     int run(const std::vector<ScenarioCommand>& commands);
 
   private:
-    void execute(const ScenarioCommand& cmd);
-    void boot();
+    friend struct ScenarioVerb;
+
+    // One per verb, named in ScenarioVerb's table.
+    void device(const ScenarioCommand& cmd);
+    void pref(const ScenarioCommand& cmd);
+    void without(const ScenarioCommand& cmd);
+    void boot(const ScenarioCommand& cmd);
+    void home(const ScenarioCommand& cmd);
+    void logClear(const ScenarioCommand& cmd);
+    void post(const ScenarioCommand& cmd);
+    void activator(const ScenarioCommand& cmd);
+    void tap(const ScenarioCommand& cmd);
+    void doubleTap(const ScenarioCommand& cmd);
+    void longPress(const ScenarioCommand& cmd);
+    void forcePress(const ScenarioCommand& cmd);
+    void drag(const ScenarioCommand& cmd);
+    void swipe(const ScenarioCommand& cmd);
+    void pinch(const ScenarioCommand& cmd);
+    void touch(const ScenarioCommand& cmd);
+    void wait(const ScenarioCommand& cmd);
+    void launch(const ScenarioCommand& cmd);
+    void rotate(const ScenarioCommand& cmd);
+    void volume(const ScenarioCommand& cmd);
+    void volumeButton(const ScenarioCommand& cmd);
+    void music(const ScenarioCommand& cmd);
+    void screenshot(const ScenarioCommand& cmd);
+    void dump(const ScenarioCommand& cmd);
     void expect(const ScenarioCommand& cmd);
     // Runs the loop until the expectation holds or cmd.numbers[0] seconds pass.
     void await(const ScenarioCommand& cmd);
+    void expectLogged(const ScenarioCommand& cmd);
+    void expectNotLogged(const ScenarioCommand& cmd);
+
     // Empty when the expectation holds, else why not.
     std::string unmet(const ScenarioCommand& cmd) const;
     void expectLog(const ScenarioCommand& cmd, bool wanted);
     void loadTrack(const ScenarioCommand& cmd);
-    void touch(const ScenarioCommand& cmd);
     void report(int line, const std::string& what);
     std::vector<std::string> logSinceMark() const;
 
