@@ -365,7 +365,7 @@ void View::sizeToFit() {
     setFrame({f.origin, s});
 }
 
-// ---- Hit testing and coordinates ----
+// ---- Hit testing ----
 
 std::shared_ptr<View> View::hitTest(gfx::Point point, const Event* event) {
     if (hidden_ || !userInteractionEnabled_ || alpha_ <= kHitTestAlphaThreshold)
