@@ -47,7 +47,10 @@ void DesktopShell::boot(gfx::Size screen, Opener openOutside) {
     int token = 0;
     notify_register_dispatch(kSettingsChanged, &token, base::Queue::main(), [this](int) {
         installDefaultApp();
-        base::MainQueue::async([this] { showPlayer(); });
+        base::MainQueue::async([this] {
+            showPlayer();
+            NSLog("desktop: the player is shown again after a settings change");
+        });
     });
     springboard::BootOptions options;
     options.screenSize = screen;

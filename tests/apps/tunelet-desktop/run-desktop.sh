@@ -64,9 +64,9 @@ start_desktop() {
   "${user[@]}" "$program" >>desktop.out 2>&1 &
   desk_pid=$!
   shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
-  wait_for 10 shown || { fail "the player's window never showed"; xwininfo -root -tree | grep -i -B3 tunelet; cat desktop.out; exit 1; }
+  wait_for 20 shown || { fail "the player's window never showed"; xwininfo -root -tree | grep -i -B3 tunelet; cat desktop.out; exit 1; }
   # The player flies into the system-wide window in 0.6 s.
-  sleep 1.5
+  settle || fail "the player's window never came to rest"
 }
 stop_desktop() {
   kill "$desk_pid"; wait "$desk_pid" 2>/dev/null; desk_pid=
@@ -77,6 +77,17 @@ geometry() {
     /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
 }
 centre() { read -r x y w h < <(geometry); echo $(( x + w / 2 )) $(( y + h / 2 )); }
+# Waits (up to 30 s, however loaded the machine) until the window stays put for 0.6 s.
+settle() {
+  local tries a b c
+  for (( tries = 0; tries < 50; ++tries )); do
+    a=$(geometry); sleep 0.3; b=$(geometry); sleep 0.3; c=$(geometry)
+    [[ $a == "$b" && $b == "$c" ]] && return 0
+  done
+  return 1
+}
+# Size conditions for wait_for.
+width_in() { read -r _ _ ww wh < <(geometry); (( ww >= $1 && ww <= $2 && wh >= $1 && wh <= $2 )); }
 
 start_desktop
 
@@ -84,22 +95,23 @@ start_desktop
 # desktop entry, chosen with settings-sim while the player runs; the player stays shown.
 "${user[@]}" "$settings" --desktop set options defaultApp org.example.TestTones >settings.out 2>&1 ||
   fail "settings-sim could not choose the desktop entry: $(cat settings.out)"
-sleep 1
-xdotool search --onlyvisible --name '^Tunelet12$' >/dev/null || fail "the player left the screen after a settings change"
+# The player rebuilds itself and flies back into its window (the program's log says when).
+reshown() { (( $(grep -c "shown again after a settings change" "$work/config/tunelet12/var/log/system.log") >= $1 )); }
+wait_for 20 reshown 1 && wait_for 20 shown && settle || fail "the player left the screen after a settings change"
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy mousedown 3 sleep 0.8 mouseup 3
-wait_for 5 test -e started || fail "the press did not start the default app's desktop entry"
+wait_for 20 test -e started || fail "the press did not start the default app's desktop entry"
 # A live change of the look: the grabber size, seen at once on a double click.
 "${user[@]}" "$settings" --desktop set options grabberSize 40 >>settings.out 2>&1 || fail "settings-sim: $(cat settings.out)"
-sleep 1
+wait_for 20 reshown 2 && wait_for 20 shown && settle || fail "the player left the screen after the second settings change"
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
-sleep 1.2
-read -r gx gy gw gh < <(geometry)
-(( gw >= 69 && gw <= 71 )) || fail "after grabberSize 40 the grabber window is $gw wide, not 70"
+wait_for 20 width_in 69 71 || fail "after grabberSize 40 the grabber window is $(geometry), not 70 wide"
+settle
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
-sleep 1.2
+wait_for 20 width_in 175 175 || fail "a double click did not bring the player back: $(geometry)"
+settle
 
 mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
   --ao-null-buffer=0.02 --no-terminal media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg &
@@ -110,8 +122,7 @@ mpv_property() {
 }
 mpv_status_is() { [[ $(mpv_property PlaybackStatus) == "s \"$1\"" ]]; }
 mpv_title_is() { mpv_property Metadata | grep -q "\"xesam:title\" s \"$1\""; }
-wait_for 10 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
-sleep 1
+wait_for 20 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
 
 # The window is the player: 175 points (pixels), centred as the player's default place puts
 # it, above other windows and out of the taskbar and switcher.
@@ -128,7 +139,7 @@ xprop -id "$window" _MOTIF_WM_HINTS | grep -q "0x2, 0x0, 0x0" || fail "the windo
 
 # The screenshot: the artwork's red over the blue window, the blue showing through the
 # window's rounded corner and all around.
-import -window root screen.png
+shot() { import -window root screen.png; }
 pixel() { convert screen.png -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:; }
 # Near a colour: each channel within 12 (the artwork is a JPEG).
 near() { # x y r g b
@@ -136,22 +147,24 @@ near() { # x y r g b
   (( r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12 ))
 }
 read -r cx cy < <(centre)
-near $(( cx - 40 )) $(( cy - 40 )) 255 0 0 ||
+# Once the player shows mpv's song (its red cover).
+shows_red() { shot; near $(( cx - 40 )) $(( cy - 40 )) 255 0 0; }
+wait_for 20 shows_red ||
   fail "the player's artwork is not red on the screen: $(pixel $(( cx - 40 )) $(( cy - 40 )))"
 near $x $y 16 64 255 || fail "the window's corner is not see-through: $(pixel $x $y)"
 near $(( x - 10 )) $(( y + 50 )) 16 64 255 || fail "the other window is not beside the player: $(pixel $(( x - 10 )) $(( y + 50 )))"
 
 # A click plays or pauses.
 xdotool mousemove $cx $cy click 1
-wait_for 5 mpv_status_is Paused || fail "a click did not pause mpv: $(mpv_property PlaybackStatus)"
+wait_for 20 mpv_status_is Paused || fail "a click did not pause mpv: $(mpv_property PlaybackStatus)"
 xdotool mousemove $cx $cy click 1
-wait_for 5 mpv_status_is Playing || fail "a second click did not play mpv: $(mpv_property PlaybackStatus)"
+wait_for 20 mpv_status_is Playing || fail "a second click did not play mpv: $(mpv_property PlaybackStatus)"
 
 # A quick flick to the left skips to the next song.
 sleep 0.5
 xdotool mousemove $cx $cy mousedown 1 mousemove $(( cx - 20 )) $cy mousemove $(( cx - 50 )) $cy \
   mousemove $(( cx - 80 )) $cy mouseup 1
-wait_for 5 mpv_title_is "Beta Tone" || fail "a flick did not skip mpv: $(mpv_property Metadata)"
+wait_for 20 mpv_title_is "Beta Tone" || fail "a flick did not skip mpv: $(mpv_property Metadata)"
 
 # The volume slider is mpv's volume: the first move of a touch on it sets the level under
 # the finger (a point 63 into the 147-point slider, whose knob is 31 wide: about 0.41).
@@ -161,7 +174,7 @@ mpv_volume() { busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/
 xdotool mousemove $(( x + 14 + 60 )) $(( y + 146 )) mousedown 1 sleep 0.05 mousemove $(( x + 14 + 63 )) $(( y + 146 )) \
   sleep 0.05 mouseup 1
 turned_down() { awk -v v="$(mpv_volume)" 'BEGIN{exit !(v != "" && v > 0.35 && v < 0.47)}'; }
-wait_for 5 turned_down || fail "the volume slider did not set mpv to 0.41: $(mpv_volume)"
+wait_for 20 turned_down || fail "the volume slider did not set mpv to 0.41: $(mpv_volume)"
 read -r cx cy < <(centre)
 
 # A slow drag moves the window with the player, within the screen.
@@ -171,18 +184,17 @@ for step in 1 2 3 4 5 6 7 8 9 10; do
 done
 sleep 0.3
 xdotool mouseup 1
-sleep 0.5
-read -r dx dy dw dh < <(geometry)
 # The pan begins once the swipes have failed, a few points behind the pointer.
-(( dx - x > 250 && dx - x <= 300 && dy - y > 160 && dy - y <= 200 )) ||
-  fail "the drag by 300,200 put the window at $dx,$dy from $x,$y"
+dragged() { read -r dx dy dw dh < <(geometry); (( dx - x > 250 && dx - x <= 300 && dy - y > 160 && dy - y <= 200 )); }
+wait_for 20 dragged && settle || fail "the drag by 300,200 put the window at $(geometry) from $x,$y"
+read -r dx dy dw dh < <(geometry)
 # Past the right edge: first a little aslant (no swipe), then far out; the player stops flush.
 xdotool mousemove $(( dx + 80 )) $(( dy + 80 )) mousedown 1 sleep 0.1 mousemove $(( dx + 90 )) $(( dy + 90 )) \
   sleep 0.6 mousemove $(( width + 400 )) $(( dy + 90 )) sleep 0.3 mousemove $(( width + 500 )) $(( dy + 90 )) \
   sleep 0.3 mouseup 1
-sleep 0.5
+flush() { read -r ex ey ew eh < <(geometry); (( ex + ew == width )); }
+wait_for 20 flush && settle || fail "a drag past the right edge left the window at $(geometry), not flush with the edge"
 read -r ex ey ew eh < <(geometry)
-(( ex + ew == width )) || fail "a drag past the right edge left the window at $ex (width $ew), not flush with the edge"
 
 # Remembered after a restart.
 stop_desktop
@@ -193,31 +205,24 @@ read -r rx ry rw rh < <(geometry)
 # Ctrl + wheel scales the player and the window, within the player's bounds.
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy keydown ctrl click --repeat 3 --delay 50 4 keyup ctrl
-sleep 1
-read -r sx sy sw sh < <(geometry)
-(( sw > 175 && sw == sh )) || fail "Ctrl + wheel up did not grow the window: $sw x $sh"
+wait_for 20 width_in 180 220 || fail "Ctrl + wheel up did not grow the window: $(geometry)"
+# A pinch ends 0.3 s after its last notch; a later notch is a new pinch.
+settle
 xdotool mousemove $cx $cy keydown ctrl click --repeat 30 --delay 20 4 keyup ctrl
-sleep 1
-read -r sx sy sw sh < <(geometry)
-(( sw >= 218 && sw <= 220 )) || fail "Ctrl + wheel did not stop at 1.25 times: $sw"
+# 218.75 and 131.25 points, rounded out to whole pixels from wherever the player stands.
+wait_for 20 width_in 218 220 && settle && width_in 218 220 || fail "Ctrl + wheel did not stop at 1.25 times: $(geometry)"
 xdotool mousemove $cx $cy keydown ctrl click --repeat 40 --delay 20 5 keyup ctrl
-sleep 1
+wait_for 20 width_in 131 133 && settle && width_in 131 133 || fail "Ctrl + wheel down did not stop at 0.75 times: $(geometry)"
 read -r sx sy sw sh < <(geometry)
-# 131.25 points, rounded out to whole pixels from wherever the player stands.
-(( sw >= 131 && sw <= 133 )) || fail "Ctrl + wheel down did not stop at 0.75 times: $sw"
 (( sx >= 0 && sy >= 0 && sx + sw <= width && sy + sh <= height )) || fail "the scaled window left the screen"
 
 # A double click makes the grabber window, and another the player again.
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
-sleep 1.2
-read -r gx gy gw gh < <(geometry)
-(( gw >= 70 && gw <= 72 && gh >= 70 && gh <= 72 )) || fail "a double click did not make the 40 % grabber window: $gw x $gh"
+wait_for 20 width_in 70 72 && settle || fail "a double click did not make the 40 % grabber window: $(geometry)"
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
-sleep 1.2
-read -r gx gy gw gh < <(geometry)
-(( gw >= 131 && gw <= 133 )) || fail "a second double click did not bring the player back: $gw x $gh"
+wait_for 20 width_in 131 133 && settle || fail "a second double click did not bring the player back: $(geometry)"
 
 # A panel along the top (the other window reserves 300 pixels there): the usable area
 # shrinks and the player is laid out inside it, at the same relative place.
@@ -225,10 +230,10 @@ read -r bx by bw bh < <(geometry)
 under=$(xdotool search --name '^under$' | head -1)
 xprop -id "$under" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,300,0,0,0,0,0,0,$(( width - 1 )),0,0"
 below_panel() { read -r px py pw ph < <(geometry); (( py >= 300 && py + ph <= height && py != by )); }
-wait_for 5 below_panel || fail "with a 300-pixel panel on top the player is at $(geometry)"
+wait_for 20 below_panel || fail "with a 300-pixel panel on top the player is at $(geometry)"
 xprop -id "$under" -remove _NET_WM_STRUT_PARTIAL
 back() { [[ "$(geometry)" == "$bx $by $bw $bh" ]]; }
-wait_for 5 back || fail "without the panel the player is at $(geometry), not back at $bx $by $bw $bh"
+wait_for 20 back || fail "without the panel the player is at $(geometry), not back at $bx $by $bw $bh"
 
 # A player that can raise its window is raised by the press: the test's own small player,
 # which counts the Raise calls it gets, is followed once it starts playing.
@@ -238,11 +243,15 @@ fake_raised() {
   [[ $(busctl --user get-property org.mpris.MediaPlayer2.fake /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2 \
     Raised 2>/dev/null) == "u $1" ]]
 }
-wait_for 5 fake_raised 0 || fail "the fake player did not start"
-sleep 1
+wait_for 20 fake_raised 0 || fail "the fake player did not start"
+# Followed once it shows its song: mpv's red cover gives way to the default artwork.
+settle
 read -r cx cy < <(centre)
+not_red() { shot; ! near $(( cx - 40 )) $(( cy - 40 )) 255 0 0; }
+wait_for 20 not_red || fail "the player did not follow the fake player"
+
 xdotool mousemove $cx $cy mousedown 3 sleep 0.8 mouseup 3
-wait_for 5 fake_raised 1 || fail "the press did not raise the playing player"
+wait_for 20 fake_raised 1 || fail "the press did not raise the playing player"
 
 stop_desktop
 (( failed )) && { echo "--- desktop.out"; cat desktop.out; }
