@@ -20,10 +20,20 @@ enum QVVolumeAnimationResizingBehavior : int64_t {
 
 // Fits `rect` into `target` by the behaviour and centres it there; any unknown behaviour
 // stretches. A rectangle equal to the target, or a zero target, comes back unchanged.
-extern "C" gfx::Rect QVVolumeAnimationResizingBehaviorApply(int64_t behavior, gfx::Rect rect, gfx::Rect target);
+// Exported under its plain name for callers that look it up; gfx::Rect is four doubles, laid out as C lays
+// out such a struct, so clang's warning about a C++ type under C linkage does not apply.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
+extern "C" gfx::Rect QVVolumeAnimationResizingBehaviorApply(int64_t behavior, gfx::Rect rect,
+                                                            gfx::Rect target);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 class QVVolumeAnimation {
-public:
+  public:
     // The alphas the level gives each part; the drawing context clips them to 0…1. `slash` is
     // also the drawn length of the slash's dash plus one point.
     struct Alphas {

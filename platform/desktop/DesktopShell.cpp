@@ -96,7 +96,8 @@ void DesktopShell::showPlayer() {
         base::log("desktop: no player to show (the tweak or the gesture dispatcher is missing)");
         return;
     }
-    dispatcher->sendEventToListener("desktop", flag("isGrabber").value_or(false) ? kShowGrabberListener : kShowListener);
+    dispatcher->sendEventToListener("desktop",
+                                    flag("isGrabber").value_or(false) ? kShowGrabberListener : kShowListener);
 }
 
 std::optional<DesktopShell::PlayerFrame> DesktopShell::playerFrame() const {
@@ -135,8 +136,8 @@ void DesktopShell::installDefaultApp() {
     const std::string bundle = id && !id->empty() ? *id : kPhoneDefaultApp;
     if (apps->applicationWithBundleIdentifier(bundle))
         return;
-    apps->install(
-        std::make_shared<SBApplication>(bundle, bundle, kAppColor, std::make_shared<SBSimpleAppScreen>(bundle, kAppColor)));
+    apps->install(std::make_shared<SBApplication>(bundle, bundle, kAppColor,
+                                                  std::make_shared<SBSimpleAppScreen>(bundle, kAppColor)));
 }
 
 void DesktopShell::publishApps() {
@@ -144,7 +145,8 @@ void DesktopShell::publishApps() {
         auto players = DesktopEntry::audioPlayers();
         base::MainQueue::async([players = std::move(players)] {
             auto app = [](const std::string& id, const std::string& name) {
-                return base::Value(base::Dictionary{{"CFBundleDisplayName", name}, {"CFBundleIdentifier", id}});
+                return base::Value(
+                    base::Dictionary{{"CFBundleDisplayName", name}, {"CFBundleIdentifier", id}});
             };
             base::Dictionary user{{kPhoneDefaultApp, app(kPhoneDefaultApp, kDefaultPlayerName)}};
             for (const DesktopEntry& player : players)
@@ -152,13 +154,14 @@ void DesktopShell::publishApps() {
             auto path = base::DeviceRoot::resolve(kInstallationCache);
             auto xml = base::PropertyList::toXML(base::Dictionary{{"User", std::move(user)}});
             std::error_code ec;
-            if (!path || !xml || !std::filesystem::create_directories(path->parent_path(), ec) && ec) {
+            if (!path || !xml || (!std::filesystem::create_directories(path->parent_path(), ec) && ec)) {
                 base::log("desktop: cannot list the desktop's audio players for the settings");
                 return;
             }
             // Whole or not at all: settings-sim may read it at any moment.
             std::filesystem::path temporary = path->string() + ".tmp";
-            bool written = static_cast<bool>(std::ofstream(temporary, std::ios::binary | std::ios::trunc) << *xml);
+            bool written =
+                static_cast<bool>(std::ofstream(temporary, std::ios::binary | std::ios::trunc) << *xml);
             std::filesystem::rename(temporary, *path, ec);
             if (!written || ec)
                 base::log("desktop: cannot write " + path->string());

@@ -1,7 +1,7 @@
 // The defaults file against other processes and hostile files: a lock held
 // elsewhere, writers that died, files that are no property list.
-#include "platform/base/Clock.h"
 #include "platform/base/DefaultsFile.h"
+#include "platform/base/Clock.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
@@ -104,10 +104,12 @@ TEST_F(BaseDefaultsFile, AHeldLockDefersTheWriteWhichLandsInOrderOnceItIsFree) {
     store.reset(); // its destructor hands the last value over as well
     EXPECT_EQ(fileContent()["tuneletCenterRef"], Value("{0.1, 0.1}"));
     // Every store of the process reads what is still to be written.
-    EXPECT_EQ(UserDefaults::initWithSuiteName(kDomain)->objectForKey("tuneletCenterRef"), Value("{0.3, 0.3}"));
+    EXPECT_EQ(UserDefaults::initWithSuiteName(kDomain)->objectForKey("tuneletCenterRef"),
+              Value("{0.3, 0.3}"));
 
     RunLoop::main().runFor(DefaultsFile::kPatienceSeconds + 1);
-    EXPECT_EQ(logLinesContaining(".lock has been held by another process"), 1u) << "one line, not one per retry";
+    EXPECT_EQ(logLinesContaining(".lock has been held by another process"), 1u)
+        << "one line, not one per retry";
     EXPECT_FALSE(told);
 
     holder.release();
@@ -161,7 +163,8 @@ TEST_F(BaseDefaultsFile, AnUnreadableFileIsReportedOnceAndKeptAsideByTheNextWrit
     } cases[] = {
         {"nested", [&](const fs::path& p) { std::ofstream(p) << "<plist>" + deep; }, "nested deeper than"},
         {"fifo", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }, "is a FIFO"},
-        {"garbage", [](const fs::path& p) { std::ofstream(p) << "<plist><dict><key>a"; }, "is not a property list"},
+        {"garbage", [](const fs::path& p) { std::ofstream(p) << "<plist><dict><key>a"; },
+         "is not a property list"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,8 +186,9 @@ TEST_F(BaseDefaultsFile, AnUnreadableFileIsReportedOnceAndKeptAsideByTheNextWrit
         EXPECT_EQ(fileContent(), (Dictionary{{"grabberSize", 50}}));
         fs::path kept = file().string() + ".corrupt";
         EXPECT_EQ(fs::symlink_status(kept).type(), mode);
-        if (mode == fs::file_type::regular)
+        if (mode == fs::file_type::regular) {
             EXPECT_EQ(readFile(kept), bytes);
+        }
         // Unreadable once more is a new fault: reported again.
         SystemLog::shared().clear();
         std::ofstream(file()) << "broken again";
@@ -208,7 +212,8 @@ TEST_F(BaseDefaultsFile, AKeptParseGivesWayToAFileReplacedBehindItsBack) {
     // same; a file replaced behind its back is read again.
     std::ofstream(file().string() + ".new") << *PropertyList::toXML(Dictionary{{"only", 1}});
     fs::rename(file().string() + ".new", file());
-    EXPECT_EQ(UserDefaults::initWithSuiteName(kDomain)->dictionaryRepresentation(), (Dictionary{{"only", 1}}));
+    EXPECT_EQ(UserDefaults::initWithSuiteName(kDomain)->dictionaryRepresentation(),
+              (Dictionary{{"only", 1}}));
     first->setInteger("key7", -7);
     ASSERT_TRUE(first->synchronize());
     EXPECT_EQ(fileContent(), (Dictionary{{"key7", -7}, {"only", 1}}));

@@ -1,7 +1,7 @@
+#include "platform/graphics/PlainPngReader.h"
 #include "ImageFixtures.h"
 #include "platform/base/SystemLog.h"
 #include "platform/graphics/ImageDecoder.h"
-#include "platform/graphics/PlainPngReader.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -36,10 +36,12 @@ std::vector<uint8_t> readAllRows(PlainPngReader& reader) {
 // Whether the fast reader takes the file and reads every row of it.
 bool readsWhole(std::span<const uint8_t> png) {
     std::optional<PlainPngReader> reader = PlainPngReader::open(png);
-    if (!reader) return false;
+    if (!reader)
+        return false;
     std::vector<uint8_t> row(size_t(reader->width()) * 4);
     for (uint32_t y = 0; y < reader->height(); ++y)
-        if (!reader->readRow(row.data())) return false;
+        if (!reader->readRow(row.data()))
+            return false;
     return !reader->readRow(row.data()); // and no row more
 }
 
@@ -49,20 +51,36 @@ std::atomic<size_t> largestAllocation{0};
 
 } // namespace
 
+// The replacements below pair malloc with free themselves; GCC cannot see that and takes every
+// delete of what they return for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(size_t n) {
     if (tracking.load(std::memory_order_relaxed)) {
         size_t seen = largestAllocation.load(std::memory_order_relaxed);
         while (n > seen && !largestAllocation.compare_exchange_weak(seen, n)) {
         }
     }
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new[](size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -98,7 +116,8 @@ std::vector<uint8_t> deflated(const std::vector<uint8_t>& raw) {
 
 std::vector<uint8_t> file(std::initializer_list<std::vector<uint8_t>> chunks) {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (const auto& c : chunks) out.insert(out.end(), c.begin(), c.end());
+    for (const auto& c : chunks)
+        out.insert(out.end(), c.begin(), c.end());
     return out;
 }
 
@@ -129,10 +148,11 @@ TEST(GraphicsPlainPngReader, RowsAndDecodedImagesMatchLibpngForEveryFilter) {
                 const int height = 7;
                 // Small IDAT chunks for some, so the stream arrives in many pieces.
                 const size_t idatBytes = width == 13 ? 64 : 0;
-                std::vector<uint8_t> png = fixtures::png(width, height, noise(size_t(width) * height * channels, seed++),
-                                                         {.colorType = colorType, .filter = filter, .idatBytes = idatBytes});
-                const std::string what = std::string(colorType == 2 ? "RGB" : "RGBA") + ", " + filterNames[filter + 1] +
-                                         ", width " + std::to_string(width);
+                std::vector<uint8_t> png =
+                    fixtures::png(width, height, noise(size_t(width) * height * channels, seed++),
+                                  {.colorType = colorType, .filter = filter, .idatBytes = idatBytes});
+                const std::string what = std::string(colorType == 2 ? "RGB" : "RGBA") + ", " +
+                                         filterNames[filter + 1] + ", width " + std::to_string(width);
 
                 std::optional<PlainPngReader> reader = PlainPngReader::open(png);
                 ASSERT_TRUE(reader) << what;
@@ -141,10 +161,12 @@ TEST(GraphicsPlainPngReader, RowsAndDecodedImagesMatchLibpngForEveryFilter) {
                 EXPECT_EQ(readAllRows(*reader), fixtures::libpngRgbaRows(png)) << what;
 
                 // A broken ancillary CRC sends the same picture through libpng instead.
-                std::vector<uint8_t> viaLibpng = withChunkAfterHeader(png, chunk("tEXt", {'a', 0, 'b'}, false));
+                std::vector<uint8_t> viaLibpng =
+                    withChunkAfterHeader(png, chunk("tEXt", {'a', 0, 'b'}, false));
                 ASSERT_FALSE(PlainPngReader::open(viaLibpng)) << what;
                 for (Size atLeast : {Size{}, Size{2, 2}, Size{3, 3}})
-                    expectSameImage(ImageDecoder::decode(png, atLeast), ImageDecoder::decode(viaLibpng, atLeast),
+                    expectSameImage(ImageDecoder::decode(png, atLeast),
+                                    ImageDecoder::decode(viaLibpng, atLeast),
                                     what + " at least " + std::to_string(int(atLeast.width)));
             }
         }
@@ -174,15 +196,18 @@ TEST(GraphicsPlainPngReader, DeclinesWhatItDoesNotHandleAndLibpngAnswers) {
     trailing.insert(trailing.end(), {0, 0, 0, 0});
     std::vector<uint8_t> noEnd(plain.begin(), plain.end() - 12);
     std::vector<uint8_t> sixteen;
-    for (uint8_t v : pixels) sixteen.insert(sixteen.end(), {v, v});
+    for (uint8_t v : pixels)
+        sixteen.insert(sixteen.end(), {v, v});
 
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         bool decodes; // by libpng, to the same picture as `plain`; otherwise refused with one log line
     } cases[] = {
-        {"ancillary chunk with a wrong CRC", file({ihdr, chunk("gAMA", {0, 1, 0x86, 0xA0}, false), chunk("IDAT", data), iend}), true},
-        {"transparent colour", file({ihdr, chunk("tRNS", {0, 1, 0, 2, 0, 3}), chunk("IDAT", data), iend}), true},
+        {"ancillary chunk with a wrong CRC",
+         file({ihdr, chunk("gAMA", {0, 1, 0x86, 0xA0}, false), chunk("IDAT", data), iend}), true},
+        {"transparent colour", file({ihdr, chunk("tRNS", {0, 1, 0, 2, 0, 3}), chunk("IDAT", data), iend}),
+         true},
         {"suggested palette", file({ihdr, chunk("PLTE", {1, 2, 3}), chunk("IDAT", data), iend}), true},
         {"interlaced", fixtures::png(int(w), int(h), pixels, {.colorType = 2, .interlaced = true}), true},
         {"16 bits a sample", fixtures::png(int(w), int(h), sixteen, {.colorType = 2, .bitDepth = 16}), true},
@@ -192,10 +217,15 @@ TEST(GraphicsPlainPngReader, DeclinesWhatItDoesNotHandleAndLibpngAnswers) {
         {"bad filter byte", file({ihdr, chunk("IDAT", deflated(badFilter)), iend}), false},
         {"truncated IDAT", file({ihdr, chunk("IDAT", half), iend}), false},
         {"IDAT with a wrong CRC", file({ihdr, chunk("IDAT", data, false), iend}), false},
-        {"IDAT chunks apart", file({ihdr, chunk("IDAT", first), chunk("tIME", {7, 230, 1, 1, 0, 0, 0}), chunk("IDAT", rest), iend}), false},
+        {"IDAT chunks apart",
+         file(
+             {ihdr, chunk("IDAT", first), chunk("tIME", {7, 230, 1, 1, 0, 0, 0}), chunk("IDAT", rest), iend}),
+         false},
         {"unknown critical chunk", file({ihdr, chunk("CRIT", {1}), chunk("IDAT", data), iend}), false},
-        {"wider than libpng allows", file({header(PlainPngReader::kMaxSide + 1, 1, 2),
-                                           chunk("IDAT", deflated(std::vector<uint8_t>(1 + 3 * (PlainPngReader::kMaxSide + 1)))), iend}), false},
+        {"wider than libpng allows",
+         file({header(PlainPngReader::kMaxSide + 1, 1, 2),
+               chunk("IDAT", deflated(std::vector<uint8_t>(1 + 3 * (PlainPngReader::kMaxSide + 1)))), iend}),
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(readsWhole(c.bytes)) << c.name;
@@ -221,7 +251,8 @@ TEST(GraphicsPlainPngReader, StreamedRowsMatchLibpngAndWhatGoesWrongLateIsLibpng
         ASSERT_GT(size_t(height) * (1 + width * channels), PlainPngReader::kWholeInflateBytes);
         std::vector<uint8_t> pixels = noise(size_t(width) * height * channels, 7);
         // Smooth halves too, where libpng picks the other filters.
-        for (size_t i = pixels.size() / 2; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 97);
+        for (size_t i = pixels.size() / 2; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i / 97);
         const std::vector<uint8_t> png =
             fixtures::png(width, height, pixels, {.colorType = colorType, .idatBytes = 5000});
         std::optional<PlainPngReader> reader = PlainPngReader::open(png);
@@ -233,7 +264,8 @@ TEST(GraphicsPlainPngReader, StreamedRowsMatchLibpngAndWhatGoesWrongLateIsLibpng
     std::vector<uint8_t> raw;
     for (uint32_t y = 0; y < h; ++y) {
         raw.push_back(uint8_t(y % 5));
-        for (uint32_t x = 0; x < w * 3; ++x) raw.push_back(uint8_t(x * 7 + y));
+        for (uint32_t x = 0; x < w * 3; ++x)
+            raw.push_back(uint8_t(x * 7 + y));
     }
     const std::vector<uint8_t> ihdr = header(w, h, 2), iend = chunk("IEND", {}), data = deflated(raw);
     std::vector<uint8_t> badFilter = raw, extra = raw;
@@ -245,7 +277,8 @@ TEST(GraphicsPlainPngReader, StreamedRowsMatchLibpngAndWhatGoesWrongLateIsLibpng
         const char* name;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"truncated", file({ihdr, chunk("IDAT", std::vector<uint8_t>(data.begin(), data.end() - data.size() / 3)), iend})},
+        {"truncated",
+         file({ihdr, chunk("IDAT", std::vector<uint8_t>(data.begin(), data.end() - data.size() / 3)), iend})},
         {"bad filter byte in the last row", file({ihdr, chunk("IDAT", deflated(badFilter)), iend})},
         {"more data than the rows", file({ihdr, chunk("IDAT", deflated(extra)), iend})},
         {"wrong Adler-32", file({ihdr, chunk("IDAT", wrongCheck), iend})},
@@ -254,10 +287,14 @@ TEST(GraphicsPlainPngReader, StreamedRowsMatchLibpngAndWhatGoesWrongLateIsLibpng
         ASSERT_TRUE(PlainPngReader::open(c.bytes)) << c.name << ": only inflating shows it";
         EXPECT_FALSE(readsWhole(c.bytes)) << c.name;
         // The decoder then answers exactly as libpng does, picture or refusal.
-        const std::vector<uint8_t> viaLibpng = withChunkAfterHeader(c.bytes, chunk("tEXt", {'a', 0, 'b'}, false));
-        const ImageRef got = ImageDecoder::decode(c.bytes, {100, 100}), want = ImageDecoder::decode(viaLibpng, {100, 100});
-        if (want) expectSameImage(got, want, c.name);
-        else EXPECT_EQ(got, nullptr) << c.name;
+        const std::vector<uint8_t> viaLibpng =
+            withChunkAfterHeader(c.bytes, chunk("tEXt", {'a', 0, 'b'}, false));
+        const ImageRef got = ImageDecoder::decode(c.bytes, {100, 100}),
+                       want = ImageDecoder::decode(viaLibpng, {100, 100});
+        if (want)
+            expectSameImage(got, want, c.name);
+        else
+            EXPECT_EQ(got, nullptr) << c.name;
     }
 }
 
@@ -265,8 +302,10 @@ TEST(GraphicsPlainPngReader, StreamsRowsWithoutHoldingTheImage) {
     // 64 MB of RGBA rows (1 + 16380 bytes each), reduced to 64 px while they stream in.
     const uint32_t width = 4095, height = 4097;
     std::vector<uint8_t> raw(size_t(height) * (1 + width * 4), 0);
-    for (size_t y = 0; y < height; ++y) raw[y * (1 + width * 4) + 4] = 200; // alpha of pixel 0
-    const std::vector<uint8_t> png = file({header(width, height, 6), chunk("IDAT", deflated(raw)), chunk("IEND", {})});
+    for (size_t y = 0; y < height; ++y)
+        raw[y * (1 + width * 4) + 4] = 200; // alpha of pixel 0
+    const std::vector<uint8_t> png =
+        file({header(width, height, 6), chunk("IDAT", deflated(raw)), chunk("IEND", {})});
     raw = {};
     ASSERT_TRUE(readsWhole(png));
 
@@ -287,8 +326,8 @@ TEST(GraphicsPlainPngReader, InterlacedFilesTooLargeToHoldWholeAreRefusedBeforeA
     putBigEndian(ihdr, 4097);
     putBigEndian(ihdr, 4096);
     ihdr.insert(ihdr.end(), {8, 6, 0, 0, 1});
-    const std::vector<uint8_t> png =
-        file({chunk("IHDR", ihdr), chunk("IDAT", deflated(std::vector<uint8_t>(4096, 0))), chunk("IEND", {})});
+    const std::vector<uint8_t> png = file(
+        {chunk("IHDR", ihdr), chunk("IDAT", deflated(std::vector<uint8_t>(4096, 0))), chunk("IEND", {})});
     base::SystemLog::shared().clear();
     largestAllocation = 0;
     tracking = true;
