@@ -20,10 +20,10 @@
 #include <fstream>
 #include <isa-l/igzip_lib.h>
 #include <iterator>
-#include <memory>
-#include <optional>
 #include <jpeglib.h>
 #include <libdeflate.h>
+#include <memory>
+#include <optional>
 #include <png.h>
 #include <string>
 #include <vector>
@@ -47,9 +47,9 @@ std::filesystem::path demoFolder() {
 // the build's high-entropy 3000 px JPEG and its 3000, 6000 and 8000 px PNGs.
 std::vector<std::filesystem::path> files() {
     const std::filesystem::path demo = demoFolder(), bench = TL_BENCH_FOLDER;
-    return {demo / "tide.jpg",    demo / "paper.jpg",        demo / "dusk.jpg",         TL_GRAIN_ARTWORK,
-            demo / "mosaic.png",  demo / "halo.png",         bench / "field3000.png",   bench / "field6000.png",
-            bench / "field8000.png"};
+    return {demo / "tide.jpg",       demo / "paper.jpg",      demo / "dusk.jpg",
+            TL_GRAIN_ARTWORK,        demo / "mosaic.png",     demo / "halo.png",
+            bench / "field3000.png", bench / "field6000.png", bench / "field8000.png"};
 }
 
 std::vector<Artwork>& artworks() {
@@ -67,7 +67,9 @@ std::vector<Artwork>& artworks() {
     return all;
 }
 
-double displaySide() { return kArtworkPoints * ui::Screen::main().scale(); }
+double displaySide() {
+    return kArtworkPoints * ui::Screen::main().scale();
+}
 
 // libjpeg with its default error handling: the demo files are ours and well formed.
 size_t dctScaledJpegDecode(const std::vector<uint8_t>& bytes, double side) {
@@ -110,7 +112,8 @@ size_t plainPngDecode(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> pixelData(const std::vector<uint8_t>& png) {
     std::vector<uint8_t> data;
     for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+        const uint32_t length =
+            uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
         if (std::equal(png.begin() + long(at) + 4, png.begin() + long(at) + 8, "IDAT"))
             data.insert(data.end(), png.begin() + long(at) + 8, png.begin() + long(at) + 8 + length);
         at += 12 + length;
@@ -155,7 +158,8 @@ void InflateFloor(benchmark::State& state, const Artwork* artwork) {
                 return;
             }
             produced += size_t(inflater->next_out - window.data());
-            if (inflater->next_out == window.data() && inflater->avail_in == 0) break;
+            if (inflater->next_out == window.data() && inflater->avail_in == 0)
+                break;
         }
         benchmark::DoNotOptimize(produced);
     }

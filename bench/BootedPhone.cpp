@@ -9,8 +9,8 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/springboard/SBIconScrollView.h"
 #include "platform/springboard/Shell.h"
-#include "player/TLViewController.h"
 #include "player/PlayerState.h"
+#include "player/TLViewController.h"
 #include "shell/ProcessState.h"
 #include "shell/TLShellHooks.h"
 
@@ -31,7 +31,8 @@ BootedPhone::BootedPhone(const char* name) : device(name) {
                               std::filesystem::copy_options::recursive, ec);
         // Without them the player shows no default artwork and the rebuild decodes nothing.
         if (ec)
-            std::fprintf(stderr, "%s: no %s in the staged device tree (%s)\n", name, folder, ec.message().c_str());
+            std::fprintf(stderr, "%s: no %s in the staged device tree (%s)\n", name, folder,
+                         ec.message().c_str());
     }
     base::RunLoop::main().setClock(std::make_shared<base::VirtualClock>());
     auto& shell = springboard::Shell::shared();
@@ -52,7 +53,9 @@ BootedPhone::BootedPhone(const char* name) : device(name) {
     settle();
 }
 
-void BootedPhone::settle() { base::RunLoop::main().runFor(1); }
+void BootedPhone::settle() {
+    base::RunLoop::main().runFor(1);
+}
 
 void BootedPhone::placeIn(int64_t mode) {
     if (controller->mode() == mode)

@@ -14,7 +14,7 @@ class View;
 }
 
 class BootedPhone {
-public:
+  public:
     static constexpr int64_t kHomeScreen = 1;
     static constexpr int64_t kSystemWide = 2;
 

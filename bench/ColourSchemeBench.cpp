@@ -1,9 +1,9 @@
 // Artwork bytes to colour scheme (decoded no larger than the sample needs, then sampled), and
 // the song change's work (one decode for the artwork view, sampled for the scheme), each beside a
 // plain full-size decode of the same bytes; the ratios are printed at the end.
+#include "ImageFixtures.h"
 #include "media/QVMediaViewController.h"
 #include "platform/graphics/ImageDecoder.h"
-#include "ImageFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +65,7 @@ BENCHMARK(SongChange)->Arg(600)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisec
 
 // Keeps each run's time per iteration so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
@@ -85,12 +85,13 @@ public:
                             scheme->second / decode->second);
             auto song = times_.find("SongChange" + arg);
             if (song != times_.end())
-                std::printf("%d px: song change (displayable artwork and scheme) takes %.3f of a full-size decode\n",
-                            side, song->second / decode->second);
+                std::printf(
+                    "%d px: song change (displayable artwork and scheme) takes %.3f of a full-size decode\n",
+                    side, song->second / decode->second);
         }
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         return 1;
     domain();
     RatioReporter reporter;
-    reporter.addRatio("store on the unchanged file / one parse", "StoreOnUnchangedFile/real_time", "Parse/real_time");
+    reporter.addRatio("store on the unchanged file / one parse", "StoreOnUnchangedFile/real_time",
+                      "Parse/real_time");
     reporter.addRatio("write of one key / one parse", "WriteOneKey/real_time", "Parse/real_time");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

@@ -11,7 +11,7 @@ class Window;
 } // namespace ui
 
 class DrawingScene {
-public:
+  public:
     DrawingScene();
     ~DrawingScene();
 

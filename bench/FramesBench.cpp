@@ -51,7 +51,8 @@ bool ready(benchmark::State& state) {
 
 double area(const std::vector<gfx::Rect>& rects) {
     double sum = 0;
-    for (const auto& r : rects) sum += r.width() * r.height();
+    for (const auto& r : rects)
+        sum += r.width() * r.height();
     return sum;
 }
 
@@ -114,7 +115,8 @@ const std::map<std::string, Case>& cases() {
 std::vector<gfx::Rect> runFrames(benchmark::State* state, const std::string& name, int untimed) {
     const Case& c = cases().at(name);
     if (!c.enter()) {
-        if (state) state->SkipWithError("the case could not be set up");
+        if (state)
+            state->SkipWithError("the case could not be set up");
         c.leave();
         return {};
     }
@@ -145,28 +147,35 @@ std::vector<gfx::Rect> runFrames(benchmark::State* state, const std::string& nam
 }
 
 void Frames(benchmark::State& state, const std::string& name) {
-    if (ready(state)) runFrames(&state, name, 2);
+    if (ready(state))
+        runFrames(&state, name, 2);
 }
 
 // Nothing changed, the whole screen drawn again (a window exposed): from kept pictures.
 void StillFrame(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!ready(state))
+        return;
     render::Renderer renderer;
-    for (int i = 0; i < 3; ++i) renderer.renderAll();
-    for (auto _ : state) renderer.renderAll();
+    for (int i = 0; i < 3; ++i)
+        renderer.renderAll();
+    for (auto _ : state)
+        renderer.renderAll();
 }
 
 // The whole screen drawn from scratch, nothing kept: the baseline the old renderer paid per frame.
 void FullRedraw(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!ready(state))
+        return;
     render::Renderer renderer;
     renderer.setKeepsPictures(false);
-    for (auto _ : state) renderer.renderAll();
+    for (auto _ : state)
+        renderer.renderAll();
 }
 
 // A case's redrawn rectangles copied from one frame into another.
 void CopyFloor(benchmark::State& state, const std::string& name) {
-    if (!ready(state)) return;
+    if (!ready(state))
+        return;
     const std::vector<gfx::Rect> damage = runFrames(nullptr, name, 3);
     if (damage.empty()) {
         state.SkipWithError("its case drew nothing");
@@ -187,7 +196,8 @@ void CopyFloor(benchmark::State& state, const std::string& name) {
     }
     for (auto _ : state) {
         cairo_t* cr = cairo_create(to);
-        for (const auto& r : damage) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        for (const auto& r : damage)
+            cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
         cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, from, 0, 0);
@@ -223,8 +233,10 @@ int main(int argc, char** argv) {
     reporter.addRatio("drag: frame / full redraw", "Frames/Drag", "FullRedraw");
     reporter.addRatio("pinch: frame / full redraw", "Frames/Pinch", "FullRedraw");
     reporter.addRatio("pinch: frame / copy floor", "Frames/Pinch", "CopyFloor/Pinch");
-    reporter.addRatio("marquee in player: frame / scene frame", "Frames/MarqueeInPlayer", "Frames/SceneMarquee");
-    reporter.addRatio("marquee in player: frame / copy floor", "Frames/MarqueeInPlayer", "CopyFloor/MarqueeInPlayer");
+    reporter.addRatio("marquee in player: frame / scene frame", "Frames/MarqueeInPlayer",
+                      "Frames/SceneMarquee");
+    reporter.addRatio("marquee in player: frame / copy floor", "Frames/MarqueeInPlayer",
+                      "CopyFloor/MarqueeInPlayer");
     reporter.addRatio("marquee in player: frame / full redraw", "Frames/MarqueeInPlayer", "FullRedraw");
     reporter.addRatio("scene marquee: frame / full redraw", "Frames/SceneMarquee", "FullRedraw");
     reporter.addRatio("still frame: whole screen kept / full redraw", "StillFrame", "FullRedraw");

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         for (int x = 0; x < kSide; ++x) {
             const int base[3] = {x * 255 / kSide, y * 255 / kSide, 255 - (x + y) * 255 / (2 * kSide)};
             uint8_t* p = &rgb[(size_t(y) * kSide + x) * 3];
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(base[c] + grain(random), 0, 255));
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(std::clamp(base[c] + grain(random), 0, 255));
         }
     const std::vector<uint8_t> bytes = fixtures::jpeg(kSide, kSide, rgb, {.quality = 90});
     std::ofstream out(argv[1], std::ios::binary);

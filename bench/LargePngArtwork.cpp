@@ -25,9 +25,11 @@ int main(int argc, char** argv) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const double u = double(x) / side, v = double(y) / side;
-            const double base[3] = {200 * u + 40 * std::sin(9 * v), 180 * v + 50 * std::cos(7 * u), 230 - 150 * u * v};
+            const double base[3] = {200 * u + 40 * std::sin(9 * v), 180 * v + 50 * std::cos(7 * u),
+                                    230 - 150 * u * v};
             uint8_t* p = &rgb[(size_t(y) * side + x) * 3];
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(int(base[c]) + grain(random), 0, 255));
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(std::clamp(int(base[c]) + grain(random), 0, 255));
         }
     const std::vector<uint8_t> bytes = fixtures::png(side, side, rgb, {.colorType = 2});
     std::ofstream out(argv[1], std::ios::binary);

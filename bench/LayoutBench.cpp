@@ -8,6 +8,7 @@
 // copied in, so the player shows its default artwork as on a fresh install.
 #include "BootedPhone.h"
 #include "RatioReporter.h"
+#include "common/TLBaseView.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/render/Renderer.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "player/PIUIImageView.h"
-#include "common/TLBaseView.h"
 #include "player/PlayerState.h"
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
@@ -32,7 +32,9 @@ namespace {
 constexpr int64_t kHomeScreen = BootedPhone::kHomeScreen;
 constexpr int64_t kSystemWide = BootedPhone::kSystemWide;
 
-bool near(double a, double b) { return std::abs(a - b) < 1e-6; }
+bool near(double a, double b) {
+    return std::abs(a - b) < 1e-6;
+}
 
 struct Phone : BootedPhone {
     Phone() : BootedPhone("tl-bench-layout") {}
@@ -55,7 +57,8 @@ struct Phone : BootedPhone {
             return "the container is not where the mode puts it";
         gfx::Size page = controller->homeScreenView()->frame().size;
         double statusBar = ui::Application::shared().statusBarFrame().size.height;
-        gfx::Rect expectedRoot{page.width * selectedHomePage, -statusBar, page.width, page.height + statusBar};
+        gfx::Rect expectedRoot{page.width * selectedHomePage, -statusBar, page.width,
+                               page.height + statusBar};
         if (!(root->frame() == expectedRoot))
             return "the root view does not cover page " + std::to_string(selectedHomePage);
         if (!(containerView->frame() == parent->bounds()))
@@ -83,7 +86,6 @@ struct Phone : BootedPhone {
         layoutPass();
         return laidOutWrongly(mode);
     }
-
 };
 
 std::optional<Phone> phone;
@@ -122,7 +124,8 @@ void FrameAfterLayoutPass(benchmark::State& state) {
     render::Renderer renderer;
     renderer.renderAll();
     double damaged = 0, frames = 0;
-    const double screenPixels = double(renderer.screenImage()->pixelWidth()) * renderer.screenImage()->pixelHeight();
+    const double screenPixels =
+        double(renderer.screenImage()->pixelWidth()) * renderer.screenImage()->pixelHeight();
     for (auto _ : state) {
         phone->layoutPass();
         if (renderer.renderIfNeeded())
@@ -188,7 +191,11 @@ void LogLine(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(LayoutPass)->ArgName("mode")->Arg(kHomeScreen)->Arg(kSystemWide)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrameAfterLayoutPass)->ArgName("mode")->Arg(kHomeScreen)->Arg(kSystemWide)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameAfterLayoutPass)
+    ->ArgName("mode")
+    ->Arg(kHomeScreen)
+    ->Arg(kSystemWide)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullRedraw)->ArgName("mode")->Arg(kHomeScreen)->Arg(kSystemWide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Rebuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SongReload)->Unit(benchmark::kMicrosecond);
@@ -204,8 +211,8 @@ int main(int argc, char** argv) {
         const std::string m = std::string("/mode:") + mode;
         const std::string where = mode[0] == '1' ? "home screen" : "system-wide";
         reporter.addRatio("layout pass / full-screen redraw, " + where, "LayoutPass" + m, "FullRedraw" + m);
-        reporter.addRatio("frame after a still layout pass / full redraw, " + where, "FrameAfterLayoutPass" + m,
-                          "FullRedraw" + m);
+        reporter.addRatio("frame after a still layout pass / full redraw, " + where,
+                          "FrameAfterLayoutPass" + m, "FullRedraw" + m);
     }
     reporter.addRatio("rebuild after a settings change / full-screen redraw", "Rebuild", "FullRedraw/mode:1");
     reporter.addRatio("song reload / rebuild", "SongReload", "Rebuild");

@@ -117,7 +117,7 @@ std::string shownText(const char* label) {
         return "<no label>";
     auto text = view->second.asDictionary()->find("text");
     return text != view->second.asDictionary()->end() && text->second.asString() ? *text->second.asString()
-                                                                                   : "<no text>";
+                                                                                 : "<no text>";
 }
 
 double recordElapsed() {
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
     if (rates.empty())
         rates = {1000, 10000};
     const char* artwork = std::getenv("TL_FLOOD_ARTWORK");
-    const fs::path art = artwork ? fs::path(artwork) : fs::path(TL_DEVICE_ROOT) / "Library/Tunelet/DemoTracks/dusk.jpg";
+    const fs::path art =
+        artwork ? fs::path(artwork) : fs::path(TL_DEVICE_ROOT) / "Library/Tunelet/DemoTracks/dusk.jpg";
     setenv("TL_FAKE_ART_URL", ("file://" + fs::absolute(art).string()).c_str(), 1);
 
     const pid_t bus = testsupport::PrivateSessionBus::start();
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
     }
     testsupport::TemporaryDeviceRoot device("tl-mpris-flood");
     std::error_code ec;
-    fs::copy(TL_DEVICE_ROOT, device.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    fs::copy(TL_DEVICE_ROOT, device.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     fs::remove_all(device.path() / "var", ec);
     base::RunLoop::main().setClock(std::make_shared<base::RealClock>());
     sim::Simulator simulator(false, device.path());
@@ -161,11 +163,12 @@ int main(int argc, char** argv) {
     base::RunLoop::main().addBeforeWaitingObserver([&] { simulator.renderer().renderIfNeeded(); });
     int posts = 0;
     base::NotificationCenter::defaultCenter().addObserver(kMRMediaRemoteNowPlayingInfoDidChangeNotification,
-                                                         [&](const base::Notification&) { ++posts; });
+                                                          [&](const base::Notification&) { ++posts; });
 
     std::printf("artwork %s; %.0f s per flood\n\n", art.filename().c_str(), seconds);
-    std::printf("| kind | rate /s | signals | longest turn ms (quiet) | resident MB quiet | peak | above quiet | "
-                "notifications | last state shown |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| kind | rate /s | signals | longest turn ms (quiet) | resident MB quiet | peak | above quiet | "
+        "notifications | last state shown |\n|---|---|---|---|---|---|---|---|---|\n");
     int failures = 0, run = 0;
     for (long rate : rates) {
         for (const std::string kind : {"title", "same", "seeked"}) {
@@ -173,7 +176,8 @@ int main(int argc, char** argv) {
             const std::string suffix = "flood" + std::to_string(run++);
             const pid_t fake = startFake(suffix, kind, count, rate);
             Probe probe;
-            const bool loaded = fake > 0 && runUntil([] { return shownText("songTitle") == "Fake Song"; }, 10);
+            const bool loaded =
+                fake > 0 && runUntil([] { return shownText("songTitle") == "Fake Song"; }, 10);
             // A quiet second with the song shown: the figures the flood is set against.
             base::RunLoop::main().runFor(1);
             probe.tick();
@@ -191,9 +195,10 @@ int main(int argc, char** argv) {
                                             },
                                             30);
             probe.tick();
-            std::printf("| %s | %ld | %ld | %.1f (%.1f) | %.0f | %.0f | %+.0f | %d | %s |\n", kind.c_str(), rate,
-                        count, probe.longestTurn * 1000, quietTurn * 1000, quietMegabytes, probe.peakMegabytes,
-                        probe.peakMegabytes - quietMegabytes, posts, last ? "yes" : ("no: " + shownText("songTitle")).c_str());
+            std::printf("| %s | %ld | %ld | %.1f (%.1f) | %.0f | %.0f | %+.0f | %d | %s |\n", kind.c_str(),
+                        rate, count, probe.longestTurn * 1000, quietTurn * 1000, quietMegabytes,
+                        probe.peakMegabytes, probe.peakMegabytes - quietMegabytes, posts,
+                        last ? "yes" : ("no: " + shownText("songTitle")).c_str());
             std::fflush(stdout);
             failures += !last;
             if (fake > 0) {

@@ -9,13 +9,16 @@ void RatioReporter::addRatio(std::string label, std::string measured, std::strin
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     // In seconds, so benchmarks shown in different units still compare.
-    auto seconds = [](const Run& run) { return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit); };
+    auto seconds = [](const Run& run) {
+        return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    };
     for (const Run& run : runs) {
         const std::string name = run.run_name.str();
         if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
             rounds_[name].push_back(seconds(run));
             // Without repetitions the one run stands for itself.
-            if (!times_.contains(name)) times_[name] = seconds(run);
+            if (!times_.contains(name))
+                times_[name] = seconds(run);
         } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
             times_[name] = seconds(run);
         }

@@ -15,7 +15,7 @@
 #include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     // `label` reads "NAME: WHAT / BASELINE"; `measured` and `baseline` are full benchmark
     // names ("SongChange/tide.jpg").
     void addRatio(std::string label, std::string measured, std::string baseline);
@@ -24,7 +24,7 @@ public:
     // One line per ratio whose two benchmarks both ran.
     void printRatios() const;
 
-private:
+  private:
     struct Ratio {
         std::string label, measured, baseline;
     };

@@ -21,7 +21,6 @@ namespace {
 using gfx::Color;
 using gfx::Rect;
 
-
 DrawingScene& scene() {
     static DrawingScene shared;
     return shared;

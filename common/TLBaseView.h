@@ -5,7 +5,7 @@
 #include "platform/ui/View.h"
 
 class TLBaseView : public ui::View {
-public:
+  public:
     explicit TLBaseView(gfx::Rect frame = {});
 
     bool pointInside(gfx::Point point, const ui::Event* event) override;

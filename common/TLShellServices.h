@@ -12,7 +12,7 @@ class ViewController;
 }
 
 class TLShellServices {
-public:
+  public:
     // The front application's main-scene orientation, else the shell's own
     // (1 to 4), narrowed to 32 bits; 0 without the shell.
     static int32_t frontInterfaceOrientation();

@@ -144,12 +144,12 @@ gfx::ImageRef QVVolumeAnimation::imageOfVolumeSliderWithValue(double value, std:
 
 void QVVolumeAnimation::drawVolumeSliderWithValue(gfx::DrawingContext& context, double value,
                                                   std::optional<gfx::Color> color) {
-    drawVolumeSliderWithFrame(context, gfx::Rect({0, 0}, kDesignSize), QVVolumeAnimationResizingBehaviorStretch,
-                              value, color);
+    drawVolumeSliderWithFrame(context, gfx::Rect({0, 0}, kDesignSize),
+                              QVVolumeAnimationResizingBehaviorStretch, value, color);
 }
 
-void QVVolumeAnimation::drawVolumeSliderWithFrame(gfx::DrawingContext& context, gfx::Rect, int64_t, double value,
-                                                  std::optional<gfx::Color> color) {
+void QVVolumeAnimation::drawVolumeSliderWithFrame(gfx::DrawingContext& context, gfx::Rect, int64_t,
+                                                  double value, std::optional<gfx::Color> color) {
     const gfx::Color ink = color.value_or(gfx::Color::grey(0.5));
     const Alphas alphas = alphasForValue(value);
 

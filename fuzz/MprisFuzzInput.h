@@ -160,7 +160,9 @@ class Writer {
     const std::string& bytes() const { return out_; }
 
   private:
-    static uint8_t typeIndex(char type) { return uint8_t(std::string_view(kTypes, sizeof kTypes).find(type)); }
+    static uint8_t typeIndex(char type) {
+        return uint8_t(std::string_view(kTypes, sizeof kTypes).find(type));
+    }
     void appendText(std::string_view value) {
         value = value.substr(0, 255);
         out_ += char(value.size());

@@ -42,8 +42,8 @@ int answer(sd_bus_message* call, void*, sd_bus_error*) {
             ok = sd_bus_message_open_container(reply, 'e', "sv") >= 0 &&
                  sd_bus_message_append_basic(reply, 's', names[which]) >= 0;
             if (ok && which == 1) {
-                ok = sd_bus_message_open_container(reply, 'v', "a{sv}") >= 0 && input->appendMetadata(reply) &&
-                     sd_bus_message_close_container(reply) >= 0;
+                ok = sd_bus_message_open_container(reply, 'v', "a{sv}") >= 0 &&
+                     input->appendMetadata(reply) && sd_bus_message_close_container(reply) >= 0;
             } else if (ok) {
                 ok = input->appendAnyVariant(reply);
             }
@@ -76,8 +76,7 @@ sd_bus_message* signal(const char* interface, const char* member) {
 }
 
 // Seals the message and hands it over as the source does, cursor after what it reads itself.
-template <typename Deliver>
-void deliver(sd_bus_message* m, bool ok, Deliver handOver) {
+template <typename Deliver> void deliver(sd_bus_message* m, bool ok, Deliver handOver) {
     if (ok && sd_bus_message_seal(m, 1, 0) >= 0 && sd_bus_message_rewind(m, 1) >= 0)
         handOver(m);
     sd_bus_message_unref(m);
@@ -92,7 +91,8 @@ void propertiesChanged(MprisPlayer& player, fuzzmpris::Reader& in) {
     for (int i = 0; i < 3 && ok; ++i) {
         if (!(parts & (1 << i)))
             continue;
-        ok = sd_bus_message_open_container(m, 'e', "sv") >= 0 && sd_bus_message_append_basic(m, 's', names[i]) >= 0;
+        ok = sd_bus_message_open_container(m, 'e', "sv") >= 0 &&
+             sd_bus_message_append_basic(m, 's', names[i]) >= 0;
         if (ok && i == 2 && !(parts & 0x10))
             ok = sd_bus_message_open_container(m, 'v', "a{sv}") >= 0 && in.appendMetadata(m) &&
                  sd_bus_message_close_container(m) >= 0;
@@ -126,7 +126,8 @@ void checkRecord(const MprisPlayer& player) {
     const base::Dictionary record = player.record();
     for (const char* key : {kMRMediaRemoteNowPlayingInfoTitle, kMRMediaRemoteNowPlayingInfoArtist}) {
         auto it = record.find(key);
-        if (it != record.end() && (!it->second.asString() || it->second.asString()->size() > MprisMetadata::kMaxTextBytes))
+        if (it != record.end() &&
+            (!it->second.asString() || it->second.asString()->size() > MprisMetadata::kMaxTextBytes))
             __builtin_trap();
     }
     for (const char* key : {kMRMediaRemoteNowPlayingInfoDuration, kMRMediaRemoteNowPlayingInfoElapsedTime}) {
@@ -148,8 +149,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     int pair[2];
     sd_id128_t id{};
     id.qwords[0] = 1;
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) < 0 || sd_bus_new(&client) < 0 ||
-        sd_bus_set_fd(client, pair[0], pair[0]) < 0 || sd_bus_new(&peer) < 0 ||
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) < 0 ||
+        sd_bus_new(&client) < 0 || sd_bus_set_fd(client, pair[0], pair[0]) < 0 || sd_bus_new(&peer) < 0 ||
         sd_bus_set_fd(peer, pair[1], pair[1]) < 0 || sd_bus_set_server(peer, 1, id) < 0 ||
         sd_bus_add_fallback(peer, nullptr, "/", answer, nullptr) < 0 || sd_bus_start(peer) < 0 ||
         sd_bus_start(client) < 0)
@@ -166,16 +167,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input = &in;
     {
         int changes = 0;
-        MprisPlayer player(client, "org.mpris.MediaPlayer2.fuzz", [&](MprisPlayer&, MprisPlayer::Change) { ++changes; });
+        MprisPlayer player(client, "org.mpris.MediaPlayer2.fuzz",
+                           [&](MprisPlayer&, MprisPlayer::Change) { ++changes; });
         player.setOwner(":1.1");
         for (int step = 0; step < 256 && !in.empty(); ++step) {
             switch (in.byte() % 6) {
-            case 0: propertiesChanged(player, in); break;
-            case 1: seeked(player, in); break;
-            case 2: player.setOwner(":1." + std::to_string(in.byte())); break;
-            case 3: exchange(); break;
-            case 4: player.pollPosition(); break;
-            default: player.send("PlayPause"); break;
+            case 0:
+                propertiesChanged(player, in);
+                break;
+            case 1:
+                seeked(player, in);
+                break;
+            case 2:
+                player.setOwner(":1." + std::to_string(in.byte()));
+                break;
+            case 3:
+                exchange();
+                break;
+            case 4:
+                player.pollPosition();
+                break;
+            default:
+                player.send("PlayPause");
+                break;
             }
             checkRecord(player);
         }

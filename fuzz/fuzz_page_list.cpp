@@ -24,7 +24,8 @@ class FuzzPage : public PSListController {
   public:
     Specifiers specifiers() override {
         if (specifiers_.empty())
-            specifiers_ = loadSpecifiersFromPlistName("Page", std::static_pointer_cast<PSListController>(shared_from_this()));
+            specifiers_ = loadSpecifiersFromPlistName(
+                "Page", std::static_pointer_cast<PSListController>(shared_from_this()));
         return specifiers_;
     }
 };

@@ -21,7 +21,8 @@ std::filesystem::path domainFile;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The folder goes when the process exits.
     static testsupport::TemporaryDeviceRoot device("tl-fuzz-defaults");
-    domainFile = *base::DeviceRoot::resolve(std::string("/var/mobile/Library/Preferences/") + kDomain + ".plist");
+    domainFile =
+        *base::DeviceRoot::resolve(std::string("/var/mobile/Library/Preferences/") + kDomain + ".plist");
     std::filesystem::create_directories(domainFile.parent_path());
     return 0;
 }

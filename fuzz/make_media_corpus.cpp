@@ -36,8 +36,11 @@ std::vector<std::pair<std::string, base::Dictionary>> records() {
     base::Dictionary extremes{{kMRMediaRemoteNowPlayingInfoDuration, Value(1e300)},
                               {kMRMediaRemoteNowPlayingInfoElapsedTime, Value(-1e300)},
                               {kMRMediaRemoteNowPlayingInfoTimestamp, Value(base::Date{-1e9})}};
-    return {{"playing", playing}, {"artwork", withArtwork}, {"wrong-types", wrongTypes},
-            {"extremes", extremes}, {"empty", {}}};
+    return {{"playing", playing},
+            {"artwork", withArtwork},
+            {"wrong-types", wrongTypes},
+            {"extremes", extremes},
+            {"empty", {}}};
 }
 
 std::vector<std::pair<std::string, std::string>> metadata() {
@@ -57,19 +60,29 @@ std::vector<std::pair<std::string, std::string>> metadata() {
                                  .text(3, 's', "one artist, not a list")
                                  .number(4, 'd', 0)
                                  .bytes();
-    std::string widths = Writer().number(2, 'u', 5000000).number(2, 't', ~uint64_t(0)).number(2, 'x', uint64_t(-1))
-                             .number(2, 'd', 0x4059000000000000).bytes();
+    std::string widths = Writer()
+                             .number(2, 'u', 5000000)
+                             .number(2, 't', ~uint64_t(0))
+                             .number(2, 'x', uint64_t(-1))
+                             .number(2, 'd', 0x4059000000000000)
+                             .bytes();
     std::string idle = Writer().text(0, 'o', "/org/mpris/MediaPlayer2/TrackList/NoTrack").bytes();
-    return {{"full", full}, {"wrong-types", wrongTypes}, {"widths", widths}, {"idle", idle},
-            {"not-a-dictionary", std::string(1, char(fuzzmpris::kPlainString)) + "\x03" "abc"}};
+    return {{"full", full},
+            {"wrong-types", wrongTypes},
+            {"widths", widths},
+            {"idle", idle},
+            {"not-a-dictionary", std::string(1, char(fuzzmpris::kPlainString)) + "\x03"
+                                                                                 "abc"}};
 }
 
 // Sequences for the MPRIS player fuzzer: step bytes, then what each step reads
 // (see fuzz_mpris_player.cpp); Metadata, which reads to the end, comes last.
 std::vector<std::pair<std::string, std::string>> playerSequences(const std::string& fullMetadata) {
-    auto text = [](std::string_view value) { return std::string(1, char(value.size())) + std::string(value); };
+    auto text = [](std::string_view value) {
+        return std::string(1, char(value.size())) + std::string(value);
+    };
     auto int64 = [](int64_t value) { return std::string(reinterpret_cast<const char*>(&value), 8); };
-    const std::string playing = std::string(1, '\0') + text("Playing"); // variant 's'
+    const std::string playing = std::string(1, '\0') + text("Playing");  // variant 's'
     const std::string position = std::string(1, '\3') + int64(42000000); // variant 'x'
     std::string burst;
     for (int i = 0; i < 40; ++i)
@@ -77,9 +90,8 @@ std::vector<std::pair<std::string, std::string>> playerSequences(const std::stri
     return {
         {"changed-all", std::string("\0\7", 2) + playing + position + fullMetadata},
         {"seek-then-read", std::string("\1\0", 2) + int64(42000000) + "\4\3\1" + position},
-        {"owner-and-answers",
-         std::string("\2\7\3\1\2\2", 6) + playing + "\3" + position + "\1\1" + std::string("\0\0", 2) +
-             text("mpv")},
+        {"owner-and-answers", std::string("\2\7\3\1\2\2", 6) + playing + "\3" + position + "\1\1" +
+                                  std::string("\0\0", 2) + text("mpv")},
         {"invalidated-refused", std::string("\0\x08\2\0\1\3\0\0", 8)},
         {"burst", burst},
     };
@@ -117,7 +129,7 @@ int main(int argc, char** argv) {
         }
         // Odd and even last bytes: the fuzzer's play switch both ways.
         ok &= corpus::write(folder / "now_playing" / (name + ".bplist"),
-                    std::string_view(reinterpret_cast<const char*>(binary->data()), binary->size()));
+                            std::string_view(reinterpret_cast<const char*>(binary->data()), binary->size()));
         ok &= corpus::write(folder / "now_playing" / (name + ".xml"), *xml);
     }
     for (auto& [name, bytes] : metadata()) {

@@ -1,17 +1,17 @@
 #include "media/QVMediaViewController.h"
 
+#include "common/TLBaseView.h"
+#include "media/MusicTime.h"
+#include "media/QVAppManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
-#include "media/MusicTime.h"
-#include "media/QVAppManager.h"
 #include "platform/graphics/AreaAverager.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/springboard/SBMediaController.h"
 #include "platform/ui/Screen.h"
-#include "common/TLBaseView.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +23,7 @@
 namespace {
 constexpr const char* kNoTextYet = "- - - -";
 constexpr const char* kMusicApp = "com.apple.Music";
-}
+} // namespace
 
 QVMediaViewController::~QVMediaViewController() = default;
 
@@ -149,7 +149,8 @@ QVMediaViewController::ColorScheme QVMediaViewController::mainColoursInImage(con
 
     ColorScheme kept;
     for (const Entry& entry : sorted) {
-        if (std::none_of(kept.begin(), kept.end(), [&](const gfx::Color& k) { return isNear(entry.colour, k); }))
+        if (std::none_of(kept.begin(), kept.end(),
+                         [&](const gfx::Color& k) { return isNear(entry.colour, k); }))
             kept.push_back(entry.colour);
     }
 

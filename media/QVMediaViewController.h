@@ -19,7 +19,7 @@ class QVVolumeSlider;
 class SBApplication;
 
 class QVMediaViewController : public ui::ViewController {
-public:
+  public:
     QVMediaViewController() = default;
     ~QVMediaViewController() override;
 
@@ -95,15 +95,16 @@ public:
 
     // ---- Announcements to a subclass (both do nothing here; overrides call them first) ----
     virtual void songUpdateWithName(const std::string& name, const std::string& artist,
-                                    std::shared_ptr<const gfx::Image> artwork, const ColorScheme& colorScheme);
+                                    std::shared_ptr<const gfx::Image> artwork,
+                                    const ColorScheme& colorScheme);
     virtual void updateSongLength(const std::string& length, const std::string& elapsedTime,
                                   double elapsedPercentage);
 
-protected:
+  protected:
     // Repeats the position step while something plays; none otherwise.
     std::shared_ptr<base::Timer> timer_;
 
-private:
+  private:
     std::shared_ptr<QVMediaViewController> self();
     // artworkFromData, kept for the bytes it was last given: song changes that
     // keep their artwork do not decode it again.

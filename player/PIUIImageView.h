@@ -4,7 +4,7 @@
 #include "platform/ui/ImageView.h"
 
 class PIUIImageView : public ui::ImageView {
-public:
+  public:
     using ui::ImageView::ImageView;
 
     bool pointInside(gfx::Point point, const ui::Event* event) override;

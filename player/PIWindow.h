@@ -6,7 +6,7 @@
 #include "platform/ui/Window.h"
 
 class PIWindow : public ui::Window {
-public:
+  public:
     static constexpr double kLevel = 1070.0;
 
     explicit PIWindow(gfx::Rect frame = {});

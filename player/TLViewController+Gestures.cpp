@@ -142,8 +142,8 @@ bool TLViewController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer
     return true;
 }
 
-bool TLViewController::gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(ui::GestureRecognizer& recognizer,
-                                                                                 ui::GestureRecognizer& other) {
+bool TLViewController::gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(
+    ui::GestureRecognizer& recognizer, ui::GestureRecognizer& other) {
     auto view = recognizer.view();
     if (!view || !view->superview())
         return false;

@@ -30,8 +30,10 @@ void TLViewController::showGrabber(bool grabber) {
     isGrabber_ = grabber;
     auto sliderRecognizer = volumeSlider() ? volumeSlider()->sliderRecognizer() : nullptr;
     for (const std::shared_ptr<ui::GestureRecognizer>& recognizer :
-         {std::shared_ptr<ui::GestureRecognizer>(upSwipe_), std::shared_ptr<ui::GestureRecognizer>(downSwipe_),
-          std::shared_ptr<ui::GestureRecognizer>(leftSwipe_), std::shared_ptr<ui::GestureRecognizer>(rightSwipe_),
+         {std::shared_ptr<ui::GestureRecognizer>(upSwipe_),
+          std::shared_ptr<ui::GestureRecognizer>(downSwipe_),
+          std::shared_ptr<ui::GestureRecognizer>(leftSwipe_),
+          std::shared_ptr<ui::GestureRecognizer>(rightSwipe_),
           std::shared_ptr<ui::GestureRecognizer>(twoFingerPinch_),
           std::shared_ptr<ui::GestureRecognizer>(sliderRecognizer)})
         if (recognizer)
@@ -59,8 +61,8 @@ void TLViewController::setPlayerOpen(bool open) {
             if (open) {
                 gfx::Size player = self->backgroundView_ ? self->backgroundView_->frame().size : gfx::Size{};
                 transform = gfx::AffineTransform::makeScale(0.25, 0.25)
-                                .concat(gfx::AffineTransform::makeTranslation(-(player.width * 0.5 - 33.25),
-                                                                              -(player.height * 0.5 - 33.25)));
+                                .concat(gfx::AffineTransform::makeTranslation(
+                                    -(player.width * 0.5 - 33.25), -(player.height * 0.5 - 33.25)));
             }
             self->musicCoverView_->setTransform(transform);
         });

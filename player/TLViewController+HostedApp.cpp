@@ -65,7 +65,8 @@ void TLViewController::showApp() {
 void TLViewController::layoutAppView() {
     if (!containerView || !hostView_)
         return;
-    float s = float(containerView->bounds().size.height / hostView_->bounds().size.height * kHostedHeightFraction);
+    float s =
+        float(containerView->bounds().size.height / hostView_->bounds().size.height * kHostedHeightFraction);
     hostView_->setTransform(gfx::AffineTransform::makeScale(s, s));
     gfx::Size room = containerView->frame().size;
     hostView_->setCenter({room.width * 0.5, room.height * 0.5});

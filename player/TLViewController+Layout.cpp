@@ -1,10 +1,10 @@
 // TLViewController: the layout pass and the geometry it places the player by.
 #include "player/TLViewController.h"
 
+#include "common/TLBaseView.h"
+#include "common/TLShellServices.h"
 #include "platform/base/SystemLog.h"
 #include "platform/ui/Application.h"
-#include "common/TLShellServices.h"
-#include "common/TLBaseView.h"
 #include "player/PIWindow.h"
 #include "player/PlayerState.h"
 
@@ -32,7 +32,8 @@ void TLViewController::layoutHomeScreenBaseView() {
 
 void TLViewController::layoutWindow() {
     if (window_)
-        window_->rotateToOrientation(ui::InterfaceOrientation(TLShellServices::frontInterfaceOrientation()), 0.3);
+        window_->rotateToOrientation(ui::InterfaceOrientation(TLShellServices::frontInterfaceOrientation()),
+                                     0.3);
 }
 
 void TLViewController::layoutContainerView() {

@@ -2,6 +2,7 @@
 // dump reads, in the order it lists them.
 #include "player/TLViewController.h"
 
+#include "common/TLBaseView.h"
 #include "controls/QVVolumeSlider.h"
 #include "platform/frontboard/FBSceneHostManager.h"
 #include "platform/frontboard/FBSceneHostWrapperView.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
-#include "common/TLBaseView.h"
 #include "player/PIUIImageView.h"
 #include "player/PIWindow.h"
 #include "player/PlayerState.h"
@@ -45,7 +45,8 @@ const struct {
     {"isGrabber", [](const C& c) -> rt::PropertyValue { return base::Value(c.isGrabber()); }},
     {"wantsGrabber", [](const C& c) -> rt::PropertyValue { return base::Value(c.wantsGrabber()); }},
     {"wantsHomeScreen", [](const C& c) -> rt::PropertyValue { return base::Value(c.wantsHomeScreen()); }},
-    {"playerWantsOpening", [](const C& c) -> rt::PropertyValue { return base::Value(c.playerWantsOpening()); }},
+    {"playerWantsOpening",
+     [](const C& c) -> rt::PropertyValue { return base::Value(c.playerWantsOpening()); }},
     {"isDisplayingApp", [](const C& c) -> rt::PropertyValue { return base::Value(c.isDisplayingApp()); }},
     {"grabberScale", [](const C& c) -> rt::PropertyValue { return base::Value(double(c.grabberScale())); }},
     {"defaultApp", [](const C& c) -> rt::PropertyValue { return base::Value(c.defaultApp()); }},
@@ -54,11 +55,13 @@ const struct {
          auto app = c.nowPlayingApp();
          return app ? base::Value(app->bundleIdentifier()) : base::Value();
      }},
-    {"selectedHomePage", [](const C&) -> rt::PropertyValue { return base::Value(int64_t(selectedHomePage)); }},
+    {"selectedHomePage",
+     [](const C&) -> rt::PropertyValue { return base::Value(int64_t(selectedHomePage)); }},
     {"tuneletCenterRef", [](const C&) { return point(tuneletCenterRef); }},
     {"grabberCenterRef", [](const C&) { return point(grabberCenterRef); }},
     {"tuneletScale", [](const C&) -> rt::PropertyValue { return base::Value(double(tuneletScale)); }},
-    {"backgroundOpacity", [](const C&) -> rt::PropertyValue { return base::Value(double(backgroundOpacity)); }},
+    {"backgroundOpacity",
+     [](const C&) -> rt::PropertyValue { return base::Value(double(backgroundOpacity)); }},
     {"darkDefaultImage", [](const C&) -> rt::PropertyValue { return base::Value(darkDefaultImage); }},
     // The root view is read without loading it: a dump must not change the view tree.
     {"view", [](const C& c) { return view(c.isViewLoaded() ? const_cast<C&>(c).view() : nullptr); }},

@@ -2,11 +2,11 @@
 // and the rebuild when the settings change.
 #include "player/TLViewController.h"
 
+#include "common/TLBaseView.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/PointText.h"
 #include "player/PlayerState.h"
-#include "common/TLBaseView.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ void TLViewController::loadPreferences() {
     setGrabberScale((stored("grabberSize") ? preferences->floatForKey("grabberSize") : 30.0f) / 100.0f);
     setPlayerWantsOpening(false);
     setBackgroundColor(gfx::Color::clear());
-    backgroundOpacity = (stored("backgroundOpacity") ? preferences->floatForKey("backgroundOpacity") : 100.0f) / 100.0f;
+    backgroundOpacity =
+        (stored("backgroundOpacity") ? preferences->floatForKey("backgroundOpacity") : 100.0f) / 100.0f;
     darkDefaultImage = stored("darkDefaultImage") ? preferences->boolForKey("darkDefaultImage") : true;
     auto defaultApp = stored("defaultApp");
     setDefaultApp(defaultApp ? bundleIDOfFirstRecord(*defaultApp) : kDefaultApp);

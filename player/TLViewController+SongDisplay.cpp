@@ -34,7 +34,8 @@ void TLViewController::danceForSong(const std::string& title) {
 }
 
 void TLViewController::songUpdateWithName(const std::string& name, const std::string& artist,
-                                          std::shared_ptr<const gfx::Image> artwork, const ColorScheme& colorScheme) {
+                                          std::shared_ptr<const gfx::Image> artwork,
+                                          const ColorScheme& colorScheme) {
     QVMediaViewController::songUpdateWithName(name, artist, artwork, colorScheme);
     danceForSong(name);
     // The model always gives two colours; anything shorter is drawn black on white.

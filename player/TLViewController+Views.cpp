@@ -91,7 +91,8 @@ void TLViewController::loadPlayerViews() {
     auto self = std::static_pointer_cast<TLViewController>(shared_from_this());
     std::shared_ptr<QVMediaViewController> media = self;
     std::shared_ptr<ui::GestureRecognizerDelegate> delegate = self;
-    auto attach = [&](const std::shared_ptr<ui::GestureRecognizer>& recognizer, const char* name, bool delegated) {
+    auto attach = [&](const std::shared_ptr<ui::GestureRecognizer>& recognizer, const char* name,
+                      bool delegated) {
         recognizer->setName(name);
         if (delegated)
             recognizer->setDelegate(delegate);
@@ -148,22 +149,23 @@ void TLViewController::loadPlayerViews() {
 
     // Who waits for whom: the one on the left begins only once the one on the
     // right has failed. The slider's own recogniser may be absent.
-    const std::pair<std::shared_ptr<ui::GestureRecognizer>, std::shared_ptr<ui::GestureRecognizer>> waits[] = {
-        {pan, forceTouch},
-        {pan, rightSwipe_},
-        {pan, leftSwipe_},
-        {pan, upSwipe_},
-        {pan, downSwipe_},
-        {rightSwipe_, twoFingerPinch_},
-        {leftSwipe_, twoFingerPinch_},
-        {downSwipe_, twoFingerPinch_},
-        {upSwipe_, twoFingerPinch_},
-        {singleTap, longPress},
-        {longPress, pan},
-        {upSwipe_, sliderRecognizer},
-        {downSwipe_, sliderRecognizer},
-        {singleTap, doubleTap},
-    };
+    const std::pair<std::shared_ptr<ui::GestureRecognizer>, std::shared_ptr<ui::GestureRecognizer>> waits[] =
+        {
+            {pan, forceTouch},
+            {pan, rightSwipe_},
+            {pan, leftSwipe_},
+            {pan, upSwipe_},
+            {pan, downSwipe_},
+            {rightSwipe_, twoFingerPinch_},
+            {leftSwipe_, twoFingerPinch_},
+            {downSwipe_, twoFingerPinch_},
+            {upSwipe_, twoFingerPinch_},
+            {singleTap, longPress},
+            {longPress, pan},
+            {upSwipe_, sliderRecognizer},
+            {downSwipe_, sliderRecognizer},
+            {singleTap, doubleTap},
+        };
     for (const auto& [waiting, awaited] : waits)
         if (awaited)
             waiting->requireGestureRecognizerToFail(awaited);

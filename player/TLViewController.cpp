@@ -3,16 +3,17 @@
 // file per concern.
 #include "player/TLViewController.h"
 
+#include "common/TLBaseView.h"
 #include "platform/notify/notify.h"
 #include "platform/ui/Screen.h"
 #include "player/PIWindow.h"
 #include "player/PlayerState.h"
-#include "common/TLBaseView.h"
 
 TLViewController::TLViewController() = default;
 TLViewController::~TLViewController() = default;
 
-std::shared_ptr<TLViewController> TLViewController::initWithHomeScreenView(std::shared_ptr<ui::View> homeScreenView) {
+std::shared_ptr<TLViewController>
+TLViewController::initWithHomeScreenView(std::shared_ptr<ui::View> homeScreenView) {
     registerWithRuntime();
     auto controller = std::make_shared<TLViewController>();
     if (!controller->init())

@@ -36,7 +36,7 @@ class PIUIImageView;
 class PIWindow;
 
 class TLViewController : public QVMediaViewController, public ui::GestureRecognizerDelegate {
-public:
+  public:
     static constexpr const char* kDomain = "com.vantor.tunelet12";
     static constexpr const char* kPrefsChangedNotification = "com.vantor.tunelet12/prefchanged";
     static constexpr double kPlacingDuration = 0.6;
@@ -102,17 +102,19 @@ public:
     void scalePlayer(ui::PinchGestureRecognizer& recognizer);
     void didSwipe(ui::SwipeGestureRecognizer& recognizer);
     void showOrHideApp(ui::GestureRecognizer& recognizer);
-    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer& recognizer,
-                                                                            ui::GestureRecognizer& other) override;
-    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+        ui::GestureRecognizer& recognizer, ui::GestureRecognizer& other) override;
+    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer,
+                                             const ui::Touch& touch) override;
     bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(ui::GestureRecognizer& recognizer,
-                                                                   ui::GestureRecognizer& other) override;
+                                                                    ui::GestureRecognizer& other) override;
 
     // ---- Song display ----
     // The shake along the diagonal for the one title, 1.6 s under the layer key "position".
     void danceForSong(const std::string& title);
     void songUpdateWithName(const std::string& name, const std::string& artist,
-                            std::shared_ptr<const gfx::Image> artwork, const ColorScheme& colorScheme) override;
+                            std::shared_ptr<const gfx::Image> artwork,
+                            const ColorScheme& colorScheme) override;
     void updateSongLength(const std::string& length, const std::string& elapsedTime,
                           double elapsedPercentage) override;
 
@@ -175,7 +177,7 @@ public:
     const std::shared_ptr<ui::SwipeGestureRecognizer>& rightSwipe() const { return rightSwipe_; }
     const std::shared_ptr<ui::PinchGestureRecognizer>& twoFingerPinch() const { return twoFingerPinch_; }
 
-private:
+  private:
     static void registerWithRuntime();
 
     float lastScale_ = 0;

@@ -9,6 +9,7 @@ const bool registered = PSListControllerRegistry::shared().registerClass(
 
 PSListController::Specifiers QVActivatorController::specifiers() {
     if (specifiers_.empty())
-        specifiers_ = loadSpecifiersFromPlistName("QVActivatorController", std::static_pointer_cast<PSListController>(shared_from_this()));
+        specifiers_ = loadSpecifiersFromPlistName(
+            "QVActivatorController", std::static_pointer_cast<PSListController>(shared_from_this()));
     return specifiers_;
 }

@@ -9,7 +9,8 @@ const bool registered = PSListControllerRegistry::shared().registerClass(
 
 PSListController::Specifiers QVInstructionsController::specifiers() {
     if (specifiers_.empty())
-        specifiers_ = loadSpecifiersFromPlistName("QVInstructionsController", std::static_pointer_cast<PSListController>(shared_from_this()));
+        specifiers_ = loadSpecifiersFromPlistName(
+            "QVInstructionsController", std::static_pointer_cast<PSListController>(shared_from_this()));
     return specifiers_;
 }
 

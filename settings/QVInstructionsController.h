@@ -8,5 +8,6 @@ class QVInstructionsController : public QVInfoListController {
     Specifiers specifiers() override;
     gfx::Color cellsBackgroundColorForRowAtIndexPath(IndexPath indexPath) override;
     double tableViewHeightForRowAtIndexPath(PSTableView& tableView, IndexPath indexPath) override;
-    std::shared_ptr<PSTableCell> tableViewCellForRowAtIndexPath(PSTableView& tableView, IndexPath indexPath) override;
+    std::shared_ptr<PSTableCell> tableViewCellForRowAtIndexPath(PSTableView& tableView,
+                                                                IndexPath indexPath) override;
 };

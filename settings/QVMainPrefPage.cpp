@@ -9,6 +9,7 @@ const bool registered = PSListControllerRegistry::shared().registerClass(
 
 PSListController::Specifiers QVMainPrefPage::specifiers() {
     if (specifiers_.empty())
-        specifiers_ = loadSpecifiersFromPlistName("QVMainPrefPage", std::static_pointer_cast<PSListController>(shared_from_this()));
+        specifiers_ = loadSpecifiersFromPlistName(
+            "QVMainPrefPage", std::static_pointer_cast<PSListController>(shared_from_this()));
     return specifiers_;
 }

@@ -17,7 +17,8 @@ void logValue(const std::shared_ptr<PSSpecifier>& specifier, const base::Value& 
 
 PSListController::Specifiers QVOptionsController::specifiers() {
     if (specifiers_.empty())
-        specifiers_ = loadSpecifiersFromPlistName("QVOptionsController", std::static_pointer_cast<PSListController>(shared_from_this()));
+        specifiers_ = loadSpecifiersFromPlistName(
+            "QVOptionsController", std::static_pointer_cast<PSListController>(shared_from_this()));
     return specifiers_;
 }
 
@@ -48,7 +49,8 @@ base::Value QVOptionsController::readPreferenceValue(const std::shared_ptr<PSSpe
     return value;
 }
 
-void QVOptionsController::setPreferenceValue(const base::Value& value, const std::shared_ptr<PSSpecifier>& specifier) {
+void QVOptionsController::setPreferenceValue(const base::Value& value,
+                                             const std::shared_ptr<PSSpecifier>& specifier) {
     QVHeaderListController::setPreferenceValue(value, specifier);
     if (!specifier || specifier != addToHomeScreenSpecifer())
         return;

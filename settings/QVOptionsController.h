@@ -7,7 +7,8 @@ class QVOptionsController : public QVHeaderListController {
   public:
     Specifiers specifiers() override;
 
-    std::shared_ptr<PSTableCell> tableViewCellForRowAtIndexPath(PSTableView& tableView, IndexPath indexPath) override;
+    std::shared_ptr<PSTableCell> tableViewCellForRowAtIndexPath(PSTableView& tableView,
+                                                                IndexPath indexPath) override;
     base::Value readPreferenceValue(const std::shared_ptr<PSSpecifier>& specifier) override;
     void setPreferenceValue(const base::Value& value, const std::shared_ptr<PSSpecifier>& specifier) override;
 

@@ -9,7 +9,7 @@
 class TLViewController;
 
 class TLControllerReference {
-public:
+  public:
     TLControllerReference() = default;
     // Replaces (and so releases) the controller held before.
     TLControllerReference& operator=(std::shared_ptr<TLViewController> controller);
@@ -24,6 +24,6 @@ public:
     void removeFromSystemWide() const;
     void toggleTunelet() const;
 
-private:
+  private:
     std::shared_ptr<TLViewController> controller_;
 };

@@ -26,8 +26,10 @@ struct Action {
 const Action kActions[] = {
     {TLLAListener::kShow, "Show Tunelet", "Displays Tunelet as full player", "1",
      [] { tuneletViewController.addToSystemWideAsGrabber(false); }},
-    {TLLAListener::kHide, "Hide Tunelet", "Hides Tunelet", "2", [] { tuneletViewController.removeFromSystemWide(); }},
-    {TLLAListener::kToggle, "Toggle Tunelet", "Toggles Tunelet", "3", [] { tuneletViewController.toggleTunelet(); }},
+    {TLLAListener::kHide, "Hide Tunelet", "Hides Tunelet", "2",
+     [] { tuneletViewController.removeFromSystemWide(); }},
+    {TLLAListener::kToggle, "Toggle Tunelet", "Toggles Tunelet", "3",
+     [] { tuneletViewController.toggleTunelet(); }},
     {TLLAListener::kShowGrabber, "Show Tunelet grabber", "Displays Tunelet as the grabber", "4",
      [] { tuneletViewController.addToSystemWideAsGrabber(true); }},
 };
@@ -65,7 +67,8 @@ void TLLAListener::activatorReceiveEvent(LAActivator&, LAEvent& event, const std
     event.setHandled(true);
 }
 
-std::string TLLAListener::activatorRequiresLocalizedTitleForListenerName(LAActivator&, const std::string& name) {
+std::string TLLAListener::activatorRequiresLocalizedTitleForListenerName(LAActivator&,
+                                                                         const std::string& name) {
     const Action* action = actionNamed(name);
     return action ? action->title : kUnknown;
 }
@@ -82,18 +85,18 @@ std::string TLLAListener::activatorRequiresLocalizedGroupForListenerName(LAActiv
     return kGroup;
 }
 
-std::vector<std::string> TLLAListener::activatorRequiresExclusiveAssignmentGroupsForListenerName(LAActivator&,
-                                                                                                 const std::string&) {
+std::vector<std::string>
+TLLAListener::activatorRequiresExclusiveAssignmentGroupsForListenerName(LAActivator&, const std::string&) {
     return {kGroup};
 }
 
-std::vector<std::string> TLLAListener::activatorRequiresCompatibleEventModesForListenerWithName(LAActivator&,
-                                                                                                const std::string&) {
+std::vector<std::string>
+TLLAListener::activatorRequiresCompatibleEventModesForListenerWithName(LAActivator&, const std::string&) {
     return {LAEventModeSpringBoard, LAEventModeApplication, LAEventModeLockScreen};
 }
 
-std::shared_ptr<const gfx::Image> TLLAListener::activatorRequiresIconForListenerName(LAActivator&,
-                                                                                     const std::string&, double) {
+std::shared_ptr<const gfx::Image>
+TLLAListener::activatorRequiresIconForListenerName(LAActivator&, const std::string&, double) {
     return bundleIcon();
 }
 

@@ -14,7 +14,7 @@ class Class;
 }
 
 class TLLAListener : public LAListener {
-public:
+  public:
     static constexpr const char* kShow = "com.tunelet12.show";
     static constexpr const char* kHide = "com.tunelet12.hide";
     static constexpr const char* kToggle = "com.tunelet12.toggleshowing";
@@ -26,21 +26,25 @@ public:
     // of class "LAActivator"; nothing when that class is absent.
     static void load();
 
-    void activatorReceiveEvent(LAActivator& activator, LAEvent& event, const std::string& listenerName) override;
-    std::string activatorRequiresLocalizedTitleForListenerName(LAActivator&, const std::string& name) override;
-    std::string activatorRequiresLocalizedDescriptionForListenerName(LAActivator&, const std::string& name) override;
-    std::string activatorRequiresLocalizedGroupForListenerName(LAActivator&, const std::string& name) override;
-    std::vector<std::string> activatorRequiresExclusiveAssignmentGroupsForListenerName(LAActivator&,
-                                                                                       const std::string&) override;
-    std::vector<std::string> activatorRequiresCompatibleEventModesForListenerWithName(LAActivator&,
-                                                                                      const std::string&) override;
+    void activatorReceiveEvent(LAActivator& activator, LAEvent& event,
+                               const std::string& listenerName) override;
+    std::string activatorRequiresLocalizedTitleForListenerName(LAActivator&,
+                                                               const std::string& name) override;
+    std::string activatorRequiresLocalizedDescriptionForListenerName(LAActivator&,
+                                                                     const std::string& name) override;
+    std::string activatorRequiresLocalizedGroupForListenerName(LAActivator&,
+                                                               const std::string& name) override;
+    std::vector<std::string>
+    activatorRequiresExclusiveAssignmentGroupsForListenerName(LAActivator&, const std::string&) override;
+    std::vector<std::string>
+    activatorRequiresCompatibleEventModesForListenerWithName(LAActivator&, const std::string&) override;
     // The image "icon" of the settings bundle, whatever scale is asked for.
     std::shared_ptr<const gfx::Image> activatorRequiresIconForListenerName(LAActivator&, const std::string&,
                                                                            double scale) override;
-    std::shared_ptr<const gfx::Image> activatorRequiresSmallIconForListenerName(LAActivator&, const std::string&,
-                                                                                double scale) override;
+    std::shared_ptr<const gfx::Image>
+    activatorRequiresSmallIconForListenerName(LAActivator&, const std::string&, double scale) override;
 
-private:
+  private:
     // The dispatcher's class, looked up while this is empty.
     static rt::Class* activatorClass_;
 };

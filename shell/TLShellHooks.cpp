@@ -1,5 +1,6 @@
 #include "shell/TLShellHooks.h"
 
+#include "common/TLShellServices.h"
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/runtime/MethodHook.h"
 #include "platform/springboard/SBIconController.h"
@@ -8,7 +9,6 @@
 #include "platform/springboard/SpringBoard.h"
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
-#include "common/TLShellServices.h"
 
 void (*TLShellHooks::shellPerformInitialLayout_)(SBIconController&, int64_t) = nullptr;
 void (*TLShellHooks::shellIconScrollViewLayoutSubviews_)(SBIconScrollView&) = nullptr;

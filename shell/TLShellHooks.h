@@ -20,7 +20,7 @@ class SBIconScrollView;
 class SpringBoard;
 
 class TLShellHooks {
-public:
+  public:
     // Looks each class up by name and replaces its method; whatever the
     // look-up yields is handed to the hooking framework unchecked.
     static void install();
@@ -29,7 +29,7 @@ public:
     static void iconScrollViewLayoutSubviews(SBIconScrollView& self);
     static void frontDisplayDidChange(SpringBoard& self, std::shared_ptr<SBApplication> display);
 
-private:
+  private:
     static void (*shellPerformInitialLayout_)(SBIconController&, int64_t);
     static void (*shellIconScrollViewLayoutSubviews_)(SBIconScrollView&);
     static void (*shellFrontDisplayDidChange_)(SpringBoard&, std::shared_ptr<SBApplication>);

@@ -68,7 +68,8 @@ std::vector<std::string> wrapped(const std::string& text, size_t width) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        std::vector<std::string> chars = characters(text.substr(start, end == std::string::npos ? end : end - start));
+        std::vector<std::string> chars =
+            characters(text.substr(start, end == std::string::npos ? end : end - start));
         while (chars.size() > width) {
             size_t cut = width;
             while (cut > 0 && chars[cut] != " ")
@@ -148,11 +149,16 @@ InteractiveSession::Key InteractiveSession::readKey() const {
     if (seq[0] != '[' || read(STDIN_FILENO, &seq[1], 1) != 1)
         return Key::Escape;
     switch (seq[1]) {
-    case 'A': return Key::Up;
-    case 'B': return Key::Down;
-    case 'C': return Key::Right;
-    case 'D': return Key::Left;
-    default: return Key::None;
+    case 'A':
+        return Key::Up;
+    case 'B':
+        return Key::Down;
+    case 'C':
+        return Key::Right;
+    case 'D':
+        return Key::Left;
+    default:
+        return Key::None;
     }
 }
 
@@ -185,11 +191,18 @@ void InteractiveSession::handle(Key key) {
     for (auto& section : RowPresenter::present(*page))
         for (auto& row : section.rows)
             rows.push_back(row);
-    const RowPresenter::Row* row = selected_ < rows.size() && rows[selected_].selectable ? &rows[selected_] : nullptr;
+    const RowPresenter::Row* row =
+        selected_ < rows.size() && rows[selected_].selectable ? &rows[selected_] : nullptr;
     switch (key) {
-    case Key::Up: moveSelection(-1); break;
-    case Key::Down: moveSelection(+1); break;
-    case Key::Quit: quit_ = true; break;
+    case Key::Up:
+        moveSelection(-1);
+        break;
+    case Key::Down:
+        moveSelection(+1);
+        break;
+    case Key::Quit:
+        quit_ = true;
+        break;
     case Key::Escape:
         stack_.pop_back();
         selected_ = 0;
@@ -220,11 +233,13 @@ void InteractiveSession::handle(Key key) {
             auto indexPath = page->indexPathForSpecifier(row->specifier);
             auto cell = indexPath ? page->table()->cellForRowAtIndexPath(*indexPath) : nullptr;
             if (cell)
-                if (auto value = SettingsApp::steppedValue(row->specifier, cell->value(), key == Key::Left ? -1 : 1))
+                if (auto value =
+                        SettingsApp::steppedValue(row->specifier, cell->value(), key == Key::Left ? -1 : 1))
                     page->applyValue(row->specifier, *value);
         }
         break;
-    case Key::None: break;
+    case Key::None:
+        break;
     }
 }
 
@@ -241,13 +256,16 @@ void InteractiveSession::draw() {
             const bool current = index++ == selected_ && row.selectable;
             std::string value = row.value.empty() ? "" : " " + row.value;
             // Room for the marker, the value and " (disabled)" on one terminal line.
-            size_t labelWidth = width - 2 - kDisabledMark.size() - std::min(width / 2, characters(value).size());
-            std::vector<std::string> lines = row.wraps ? wrapped(row.label, labelWidth) : std::vector<std::string>{row.label};
+            size_t labelWidth =
+                width - 2 - kDisabledMark.size() - std::min(width / 2, characters(value).size());
+            std::vector<std::string> lines =
+                row.wraps ? wrapped(row.label, labelWidth) : std::vector<std::string>{row.label};
             for (size_t i = 0; i < lines.size(); ++i) {
                 std::string text = (current && i == 0 ? "> " : "  ") + fitted(lines[i], labelWidth);
                 text += i == 0 ? value : std::string(characters(value).size(), ' ');
-                out += colorCode(row.background) + (row.enabled ? "" : "\x1b[2m") + (current ? "\x1b[7m" : "") + text +
-                       "\x1b[0m" + (row.enabled || i > 0 ? "" : kDisabledMark) + "\n";
+                out += colorCode(row.background) + (row.enabled ? "" : "\x1b[2m") +
+                       (current ? "\x1b[7m" : "") + text + "\x1b[0m" +
+                       (row.enabled || i > 0 ? "" : kDisabledMark) + "\n";
             }
         }
         if (!section.footer.empty())

@@ -21,8 +21,8 @@ std::string RowPresenter::backgroundName(const std::optional<gfx::Color>& color)
     if (color->alpha == 0)
         return "clear";
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "rgba(%.3g, %.3g, %.3g, %.3g)", color->red, color->green, color->blue,
-                  color->alpha);
+    std::snprintf(buffer, sizeof buffer, "rgba(%.3g, %.3g, %.3g, %.3g)", color->red, color->green,
+                  color->blue, color->alpha);
     return buffer;
 }
 
@@ -33,14 +33,16 @@ std::vector<RowPresenter::Section> RowPresenter::present(PSListController& page)
         return sections;
     for (int64_t s = 0; s < table->numberOfSections(); ++s) {
         Section section{page.tableViewTitleForHeaderInSection(*table, s),
-                        page.tableViewTitleForFooterInSection(*table, s), {}};
+                        page.tableViewTitleForFooterInSection(*table, s),
+                        {}};
         for (int64_t r = 0; r < table->numberOfRowsInSection(s); ++r) {
             auto cell = table->cellForRowAtIndexPath({s, r});
             if (!cell || !cell->specifier())
                 continue;
-            section.rows.push_back({cell->specifier(), cell->specifier()->identifier(), cell->titleLabel()->text(),
-                                    cell->valueText(), cell->cellEnabled(), cell->isSelectable(),
-                                    cell->titleLabel()->numberOfLines() == 0, backgroundName(cell->backgroundColor())});
+            section.rows.push_back({cell->specifier(), cell->specifier()->identifier(),
+                                    cell->titleLabel()->text(), cell->valueText(), cell->cellEnabled(),
+                                    cell->isSelectable(), cell->titleLabel()->numberOfLines() == 0,
+                                    backgroundName(cell->backgroundColor())});
         }
         sections.push_back(std::move(section));
     }

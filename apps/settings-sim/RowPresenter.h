@@ -12,7 +12,7 @@ class RowPresenter {
         std::shared_ptr<PSSpecifier> specifier;
         std::string identifier, label, value;
         bool enabled = true, selectable = false;
-        bool wraps = false; // the label shows every line (else one line, cut short)
+        bool wraps = false;     // the label shows every line (else one line, cut short)
         std::string background; // "white", "clear", "none" or "rgba(r, g, b, a)"
     };
     struct Section {

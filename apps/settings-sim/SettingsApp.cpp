@@ -56,7 +56,8 @@ std::vector<Choice> choicesOf(const PSSpecifier& specifier) {
     for (size_t i = 0; i < values->asArray()->size(); ++i) {
         const base::Value* title =
             titles && titles->asArray() && i < titles->asArray()->size() ? &(*titles->asArray())[i] : nullptr;
-        choices.push_back({(*values->asArray())[i], title && title->asString() ? std::optional(*title->asString()) : std::nullopt});
+        choices.push_back({(*values->asArray())[i],
+                           title && title->asString() ? std::optional(*title->asString()) : std::nullopt});
     }
     return choices;
 }
@@ -98,7 +99,8 @@ std::unique_ptr<SettingsApp> SettingsApp::load(std::string* error) {
         // The plug-in stays loaded for the life of the process, as on the phone.
         if (!hostLibrary || !dlopen(hostLibrary->c_str(), RTLD_NOW | RTLD_GLOBAL)) {
             if (error)
-                *error = "cannot load " + *executable->asString() + ": " + (hostLibrary ? dlerror() : "missing");
+                *error =
+                    "cannot load " + *executable->asString() + ": " + (hostLibrary ? dlerror() : "missing");
             return nullptr;
         }
         auto page = PSListControllerRegistry::shared().make(*principal->asString());
@@ -164,9 +166,11 @@ std::optional<base::Value> SettingsApp::steppedValue(const std::shared_ptr<PSSpe
         std::string id = QVAppList::bundleIDFromValue(current);
         auto it = std::find_if(apps.begin(), apps.end(), [&](const auto& app) { return app.bundleID == id; });
         long index = it == apps.end() ? 0 : long(it - apps.begin()) + direction;
-        return QVAppList::valueForBundleID(apps[size_t(std::clamp(index, 0L, long(apps.size()) - 1))].bundleID);
+        return QVAppList::valueForBundleID(
+            apps[size_t(std::clamp(index, 0L, long(apps.size()) - 1))].bundleID);
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -175,21 +179,25 @@ bool SettingsApp::takesValue(const PSSpecifier& specifier) {
     case PSCellType::Switch:
     case PSCellType::Slider:
     case PSCellType::LinkList:
-    case PSCellType::AppList: return true;
-    default: return false;
+    case PSCellType::AppList:
+        return true;
+    default:
+        return false;
     }
 }
 
 std::string SettingsApp::valuesTaken(const PSSpecifier& specifier) {
     switch (specifier.cellType()) {
-    case PSCellType::Switch: return "on or off";
+    case PSCellType::Switch:
+        return "on or off";
     case PSCellType::Slider:
         return "a number from " + base::Value(specifier.minimum()).description() + " to " +
                base::Value(specifier.maximum()).description();
     case PSCellType::LinkList: {
         std::string out;
         for (const Choice& choice : choicesOf(specifier))
-            out += (out.empty() ? "" : ", ") + choice.value.description() + (choice.title ? ": " + *choice.title : "");
+            out += (out.empty() ? "" : ", ") + choice.value.description() +
+                   (choice.title ? ": " + *choice.title : "");
         return out.empty() ? "no choices" : "one of " + out;
     }
     case PSCellType::AppList: {
@@ -198,7 +206,8 @@ std::string SettingsApp::valuesTaken(const PSSpecifier& specifier) {
             out += (out.empty() ? "" : ", ") + app.name;
         return (out.empty() ? "" : out + ", or ") + "an installed app's bundle identifier";
     }
-    default: return "no value";
+    default:
+        return "no value";
     }
 }
 
@@ -243,7 +252,8 @@ bool SettingsApp::setValueFromText(PSListController& page, const std::shared_ptr
             if (app.bundleID == text || (!value && app.name == text))
                 value = QVAppList::valueForBundleID(app.bundleID);
         break;
-    default: break;
+    default:
+        break;
     }
     if (!value)
         return fail("'" + text + "' is not a value for row '" + id + "' (" + valuesTaken(*specifier) + ")");

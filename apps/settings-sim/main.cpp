@@ -28,7 +28,8 @@ constexpr double kLockWaitSeconds = 5;
 const char kUsage[] =
     "usage: settings-sim [--device-root DIR] [--verbose]                    the pages in the terminal\n"
     "       settings-sim [--device-root DIR] [--verbose] show PAGE          print a page's rows\n"
-    "       settings-sim [--device-root DIR] [--verbose] set PAGE ROW VALUE change a row, then print the page\n"
+    "       settings-sim [--device-root DIR] [--verbose] set PAGE ROW VALUE change a row, then print the "
+    "page\n"
     "       settings-sim --desktop ...    the same against tunelet-desktop's device (~/.config/tunelet12)\n"
     "       settings-sim --help\n"
     "VALUE is written as `show` prints it (on, 50, Music) or as it is stored (true, com.apple.Music).\n"
@@ -63,7 +64,8 @@ std::string pagesText(const SettingsApp& app) {
         auto page = app.pageNamed(name);
         for (const auto& specifier : page ? page->specifiers() : PSListController::Specifiers{})
             if (SettingsApp::takesValue(*specifier))
-                out += "  " + name + " " + specifier->identifier() + ": " + SettingsApp::valuesTaken(*specifier) + "\n";
+                out += "  " + name + " " + specifier->identifier() + ": " +
+                       SettingsApp::valuesTaken(*specifier) + "\n";
     }
     return out;
 }
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
         }
     }
     const bool interactive = args.empty() && !help;
-    if (!help && !interactive && !((args[0] == "show" && args.size() == 2) || (args[0] == "set" && args.size() == 4))) {
+    if (!help && !interactive &&
+        !((args[0] == "show" && args.size() == 2) || (args[0] == "set" && args.size() == 4))) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
@@ -136,7 +139,8 @@ int main(int argc, char** argv) {
         if (!specifier) {
             auto rows = valueRows(*page);
             return usageError("no row '" + args[2] + "' on page '" + args[1] + "' (" +
-                              (rows.empty() ? "it has none that takes a value" : "rows: " + joined(rows)) + ")");
+                              (rows.empty() ? "it has none that takes a value" : "rows: " + joined(rows)) +
+                              ")");
         }
         std::string note;
         if (!SettingsApp::setValueFromText(*page, specifier, args[3], &error, &note))

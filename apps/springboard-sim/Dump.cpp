@@ -37,7 +37,9 @@ base::Value device() {
                             {"scale", screen.scale()}};
 }
 
-base::Value optionalString(const std::optional<std::string>& s) { return s ? base::Value(*s) : base::Value(); }
+base::Value optionalString(const std::optional<std::string>& s) {
+    return s ? base::Value(*s) : base::Value();
+}
 
 base::Value shell() {
     springboard::ShellState s = springboard::Shell::shared().state();
@@ -45,10 +47,14 @@ base::Value shell() {
     base::Dictionary backgrounded;
     for (const auto& [id, bg] : s.backgrounded)
         backgrounded[id] = bg;
-    return base::Dictionary{{"atHomescreen", s.atHomescreen},   {"frontApp", optionalString(s.frontApp)},
-                            {"orientation", s.orientation},     {"currentPage", s.currentPage},
-                            {"volume", double(s.volume)},       {"suppressHUD", s.suppressHUD},
-                            {"hudVisible", s.hudVisible},       {"running", std::move(running)},
+    return base::Dictionary{{"atHomescreen", s.atHomescreen},
+                            {"frontApp", optionalString(s.frontApp)},
+                            {"orientation", s.orientation},
+                            {"currentPage", s.currentPage},
+                            {"volume", double(s.volume)},
+                            {"suppressHUD", s.suppressHUD},
+                            {"hudVisible", s.hudVisible},
+                            {"running", std::move(running)},
                             {"backgrounded", std::move(backgrounded)}};
 }
 

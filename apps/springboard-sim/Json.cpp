@@ -13,11 +13,21 @@ void printString(std::string& out, const std::string& s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -69,13 +79,27 @@ void newline(std::string& out, int indent, int depth) {
 void printValue(std::string& out, const base::Value& v, int indent, int depth) {
     using T = base::Value::Type;
     switch (v.type()) {
-    case T::Null: out += "null"; break;
-    case T::Bool: out += *v.asBool() ? "true" : "false"; break;
-    case T::Integer: out += std::to_string(*v.asInteger()); break;
-    case T::Double: printDouble(out, *v.asNumber()); break;
-    case T::String: printString(out, *v.asString()); break;
-    case T::Data: out += "{\"bytes\": " + std::to_string(v.asData()->size()) + "}"; break;
-    case T::Date: printDouble(out, v.asDate()->seconds); break;
+    case T::Null:
+        out += "null";
+        break;
+    case T::Bool:
+        out += *v.asBool() ? "true" : "false";
+        break;
+    case T::Integer:
+        out += std::to_string(*v.asInteger());
+        break;
+    case T::Double:
+        printDouble(out, *v.asNumber());
+        break;
+    case T::String:
+        printString(out, *v.asString());
+        break;
+    case T::Data:
+        out += "{\"bytes\": " + std::to_string(v.asData()->size()) + "}";
+        break;
+    case T::Date:
+        printDouble(out, v.asDate()->seconds);
+        break;
     case T::Array: {
         const auto& a = *v.asArray();
         out += '[';
@@ -135,8 +159,8 @@ class Parser {
         return std::nullopt;
     }
     void skipSpace() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
-                                       text_[pos_] == '\r'))
+        while (pos_ < text_.size() &&
+               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
             ++pos_;
     }
     bool literal(std::string_view word) {
@@ -269,14 +293,30 @@ class Parser {
                 break;
             char e = text_[pos_++];
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 auto cp = hex4();
                 if (!cp)
@@ -294,7 +334,8 @@ class Parser {
                 appendUtf8(out, *cp);
                 break;
             }
-            default: return fail("unknown escape");
+            default:
+                return fail("unknown escape");
             }
         }
         return fail("unterminated string");

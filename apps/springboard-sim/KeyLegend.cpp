@@ -34,7 +34,8 @@ std::string KeyLegend::terminalText() {
         width = std::max(width, std::strlen(e.keys));
     std::string out = "keys:\n";
     for (const Entry& e : entries())
-        out += "  " + std::string(e.keys) + std::string(width + 2 - std::strlen(e.keys), ' ') + e.effect + "\n";
+        out +=
+            "  " + std::string(e.keys) + std::string(width + 2 - std::strlen(e.keys), ' ') + e.effect + "\n";
     return out;
 }
 

@@ -8,7 +8,8 @@ std::string Options::usage() {
     return "usage: springboard-sim [--device-root DIR | --fresh] [--device phone|phone-plus|phone-x|tablet]\n"
            "                       [--headless] [--window] [--scenario FILE] [--media demo|mpris]\n"
            "                       [--player NAME] [--play]\n"
-           "                       [--real-time] [--without CLASS[,CLASS]] [--list-actions] [--screenshot FILE]\n"
+           "                       [--real-time] [--without CLASS[,CLASS]] [--list-actions] [--screenshot "
+           "FILE]\n"
            "                       [--output DIR] [--verbose] [--help]\n"
            "Without a scenario or screenshot, a headless run takes the built-in tour and writes\n"
            "its numbered pictures and contact sheet into --output (default: the current folder).\n"
@@ -68,7 +69,8 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
             error = flag(o.verbose);
         } else if (arg == "--list-actions") {
             error = flag(o.listActions);
-        } else if (arg == "--device-root" || arg == "--scenario" || arg == "--screenshot" || arg == "--output") {
+        } else if (arg == "--device-root" || arg == "--scenario" || arg == "--screenshot" ||
+                   arg == "--output") {
             auto v = value();
             if (!v || v->empty())
                 return needsValue(arg);
@@ -131,7 +133,8 @@ std::optional<std::string> Options::unusablePath() const {
     if (deviceRoot && !std::filesystem::is_directory(*deviceRoot, ec))
         return "--device-root: " + deviceRoot->string() + " is not a folder";
     if (screenshot) {
-        auto folder = screenshot->parent_path().empty() ? std::filesystem::path(".") : screenshot->parent_path();
+        auto folder =
+            screenshot->parent_path().empty() ? std::filesystem::path(".") : screenshot->parent_path();
         if (!std::filesystem::is_directory(folder, ec))
             return "--screenshot: no folder " + folder.string() + " to write into";
     }

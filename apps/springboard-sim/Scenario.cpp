@@ -7,7 +7,8 @@
 
 namespace sim {
 
-std::variant<Scenario, ScenarioError> Scenario::parse(const std::string& text, const std::filesystem::path& folder) {
+std::variant<Scenario, ScenarioError> Scenario::parse(const std::string& text,
+                                                      const std::filesystem::path& folder) {
     Scenario scenario;
     std::istringstream in(text);
     std::string raw;

@@ -18,13 +18,13 @@ namespace sim {
 
 struct ScenarioCommand {
     int line = 0;
-    std::string verb;                    // "tap", "music", "expect", ...
-    std::string word;                    // sub-command, name, key, path, file or text
-    std::string op;                      // expect's operator; swipe's or touch's direction/phase
-    std::vector<double> numbers;         // coordinates, seconds, levels in written order
-    std::optional<base::Value> value;    // pref's and expect's JSON (nothing: `pref KEY delete`)
-    int fingers = 1;                     // drag
-    std::optional<double> force;         // touch
+    std::string verb;                 // "tap", "music", "expect", ...
+    std::string word;                 // sub-command, name, key, path, file or text
+    std::string op;                   // expect's operator; swipe's or touch's direction/phase
+    std::vector<double> numbers;      // coordinates, seconds, levels in written order
+    std::optional<base::Value> value; // pref's and expect's JSON (nothing: `pref KEY delete`)
+    int fingers = 1;                  // drag
+    std::optional<double> force;      // touch
     // music load: the host artwork file is kept apart from the track, which
     // only knows phone paths.
     DemoTrack track;

@@ -173,7 +173,8 @@ bool ScenarioLineParser::name() {
 
 bool ScenarioLineParser::device() {
     cmd_.word = word(1);
-    return count(2) && (ui::Screen::profileNamed(word(1)) ? true : reason("unknown device '" + word(1) + "'"));
+    return count(2) &&
+           (ui::Screen::profileNamed(word(1)) ? true : reason("unknown device '" + word(1) + "'"));
 }
 
 bool ScenarioLineParser::pref() {

@@ -42,11 +42,13 @@ ui::TouchSequence dragWithFingers(gfx::Point from, gfx::Point to, double seconds
     std::vector<ui::TimedTouchEvent> events;
     for (int f = 0; f < fingers; ++f) {
         double dx = (f - (fingers - 1) / 2.0) * kFingerSpacing;
-        auto one = ui::TouchSequence::drag({{from.x + dx, from.y}, {to.x + dx, to.y}}, seconds, uint64_t(f + 1));
+        auto one =
+            ui::TouchSequence::drag({{from.x + dx, from.y}, {to.x + dx, to.y}}, seconds, uint64_t(f + 1));
         events.insert(events.end(), one.events().begin(), one.events().end());
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ui::TimedTouchEvent& a, const ui::TimedTouchEvent& b) { return a.time < b.time; });
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const ui::TimedTouchEvent& a, const ui::TimedTouchEvent& b) { return a.time < b.time; });
     return ui::TouchSequence(std::move(events));
 }
 
@@ -67,7 +69,8 @@ unsigned swipeDirection(const std::string& name) {
 
 } // namespace
 
-ScenarioRunner::ScenarioRunner(Simulator& simulator, std::string name, std::ostream& output, std::ostream& failures)
+ScenarioRunner::ScenarioRunner(Simulator& simulator, std::string name, std::ostream& output,
+                               std::ostream& failures)
     : simulator_(simulator), name_(std::move(name)), output_(output), failures_(failures) {}
 
 void ScenarioRunner::setDefaults(ui::DeviceProfile device, std::vector<std::string> without, bool play) {
@@ -254,8 +257,8 @@ std::string ScenarioRunner::unmet(const ScenarioCommand& cmd) const {
     auto actual = Expectation::lookUp(dump, cmd.word);
     if (actual && Expectation::holds(*actual, cmd.op, *cmd.value))
         return {};
-    return cmd.word + " " + cmd.op + " " + Json::print(*cmd.value) +
-           ": actual " + (actual ? Json::print(*actual) : std::string("(no such path)"));
+    return cmd.word + " " + cmd.op + " " + Json::print(*cmd.value) + ": actual " +
+           (actual ? Json::print(*actual) : std::string("(no such path)"));
 }
 
 void ScenarioRunner::expect(const ScenarioCommand& cmd) {
@@ -279,8 +282,8 @@ void ScenarioRunner::expectLog(const ScenarioCommand& cmd, bool wanted) {
     bool found = std::find(lines.begin(), lines.end(), cmd.word) != lines.end();
     if (found == wanted)
         return;
-    report(cmd.line, std::string(wanted ? "expect-log" : "expect-no-log") + " \"" + cmd.word + "\": " +
-                         (wanted ? "not logged" : "logged") + " since the last log-clear");
+    report(cmd.line, std::string(wanted ? "expect-log" : "expect-no-log") + " \"" + cmd.word +
+                         "\": " + (wanted ? "not logged" : "logged") + " since the last log-clear");
 }
 
 void ScenarioRunner::loadTrack(const ScenarioCommand& cmd) {
@@ -294,8 +297,8 @@ void ScenarioRunner::loadTrack(const ScenarioCommand& cmd) {
         std::error_code ec;
         if (hostPath) {
             std::filesystem::create_directories(hostPath->parent_path(), ec);
-            std::filesystem::copy_file(*cmd.artworkFile, *hostPath, std::filesystem::copy_options::overwrite_existing,
-                                       ec);
+            std::filesystem::copy_file(*cmd.artworkFile, *hostPath,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
         }
         if (!hostPath || ec)
             base::log("springboard-sim: artwork " + cmd.artworkFile->string() + " not loaded (" +
@@ -310,7 +313,9 @@ void ScenarioRunner::loadTrack(const ScenarioCommand& cmd) {
 void ScenarioRunner::touch(const ScenarioCommand& cmd) {
     ui::RawTouch t;
     t.id = uint64_t(cmd.numbers[0]);
-    t.phase = cmd.op == "down" ? ui::TouchPhase::Began : cmd.op == "move" ? ui::TouchPhase::Moved : ui::TouchPhase::Ended;
+    t.phase = cmd.op == "down"   ? ui::TouchPhase::Began
+              : cmd.op == "move" ? ui::TouchPhase::Moved
+                                 : ui::TouchPhase::Ended;
     t.location = {cmd.numbers[1], cmd.numbers[2]};
     if (cmd.force) {
         t.force = *cmd.force;

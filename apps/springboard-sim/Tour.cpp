@@ -89,9 +89,8 @@ std::vector<std::filesystem::path> Tour::run() {
         action(*at);
         shoot(name);
     };
-    withPlayer("open-player", [&](gfx::Point at) {
-        simulator_.play(ui::TouchSequence::swipe(at, ui::SwipeDirection::Up));
-    });
+    withPlayer("open-player",
+               [&](gfx::Point at) { simulator_.play(ui::TouchSequence::swipe(at, ui::SwipeDirection::Up)); });
     withPlayer("next-song", [&](gfx::Point at) {
         simulator_.play(ui::TouchSequence::swipe(at, ui::SwipeDirection::Left));
     });

@@ -14,11 +14,21 @@ namespace sim {
 
 namespace {
 
-base::Value point(gfx::Point p) { return base::Array{p.x, p.y}; }
-base::Value rect(const gfx::Rect& r) { return base::Array{r.origin.x, r.origin.y, r.size.width, r.size.height}; }
-base::Value color(const gfx::Color& c) { return base::Array{c.red, c.green, c.blue, c.alpha}; }
-base::Value color(const std::optional<gfx::Color>& c) { return c ? color(*c) : base::Value(); }
-base::Value transform(const gfx::AffineTransform& t) { return base::Array{t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+base::Value point(gfx::Point p) {
+    return base::Array{p.x, p.y};
+}
+base::Value rect(const gfx::Rect& r) {
+    return base::Array{r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
+base::Value color(const gfx::Color& c) {
+    return base::Array{c.red, c.green, c.blue, c.alpha};
+}
+base::Value color(const std::optional<gfx::Color>& c) {
+    return c ? color(*c) : base::Value();
+}
+base::Value transform(const gfx::AffineTransform& t) {
+    return base::Array{t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
 
 base::Value animatable(const ui::AnimatableValue& v) {
     return std::visit(
@@ -40,10 +50,14 @@ base::Value animatable(const ui::AnimatableValue& v) {
 
 const char* curveName(ui::AnimationCurve curve) {
     switch (curve) {
-    case ui::AnimationCurve::EaseInOut: return "easeInOut";
-    case ui::AnimationCurve::EaseIn: return "easeIn";
-    case ui::AnimationCurve::EaseOut: return "easeOut";
-    case ui::AnimationCurve::Linear: return "linear";
+    case ui::AnimationCurve::EaseInOut:
+        return "easeInOut";
+    case ui::AnimationCurve::EaseIn:
+        return "easeIn";
+    case ui::AnimationCurve::EaseOut:
+        return "easeOut";
+    case ui::AnimationCurve::Linear:
+        return "linear";
     }
     return "unknown";
 }
@@ -124,13 +138,14 @@ base::Value ViewDescriber::describe(const ui::View& view) const {
         auto a = layer.animationForKey(key);
         if (!a || !a->isRunningAt(now_))
             continue;
-        animations.push_back(base::Dictionary{{"key", key},
-                                              {"keyPath", a->keyPath()},
-                                              {"duration", a->duration()},
-                                              {"autoreverses", a->autoreverses()},
-                                              {"repeatCount", a->repeatCount()},
-                                              {"from", a->fromValue() ? animatable(*a->fromValue()) : base::Value()},
-                                              {"to", a->toValue() ? animatable(*a->toValue()) : base::Value()}});
+        animations.push_back(
+            base::Dictionary{{"key", key},
+                             {"keyPath", a->keyPath()},
+                             {"duration", a->duration()},
+                             {"autoreverses", a->autoreverses()},
+                             {"repeatCount", a->repeatCount()},
+                             {"from", a->fromValue() ? animatable(*a->fromValue()) : base::Value()},
+                             {"to", a->toValue() ? animatable(*a->toValue()) : base::Value()}});
     }
     d["animations"] = std::move(animations);
 

@@ -38,7 +38,8 @@ void fit(ui::View& panel, ui::Label& label, double top) {
     gfx::Size screen = ui::Screen::main().bounds().size;
     double width = screen.width - 2 * kMargin;
     double textWidth = width - 2 * kPadding;
-    double height = std::ceil(double(label.linesForWidth(textWidth).size()) * label.lineHeight()) + 2 * kPadding;
+    double height =
+        std::ceil(double(label.linesForWidth(textWidth).size()) * label.lineHeight()) + 2 * kPadding;
     double y = top >= 0 ? top : screen.height + top - height;
     panel.setFrame({{kMargin, y}, {width, height}});
     label.setFrame({{kPadding, kPadding}, {textWidth, height - 2 * kPadding}});
@@ -47,8 +48,8 @@ void fit(ui::View& panel, ui::Label& label, double top) {
 } // namespace
 
 WindowOverlay::WindowOverlay()
-    : window_(std::make_shared<ui::Window>()), helpPanel_(panel()), messagePanel_(panel()), helpLabel_(text(13)),
-      messageLabel_(text(14)) {
+    : window_(std::make_shared<ui::Window>()), helpPanel_(panel()), messagePanel_(panel()),
+      helpLabel_(text(13)), messageLabel_(text(14)) {
     window_->setWindowLevel(kLevel);
     window_->setBackgroundColor(std::nullopt);
     window_->setUserInteractionEnabled(false);

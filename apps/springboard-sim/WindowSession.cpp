@@ -127,7 +127,8 @@ double WindowSession::firmForce() const {
 void WindowSession::sendFingers(int phase, gfx::Point location, double force) {
     ui::RawTouchEvent event;
     auto touchPhase = static_cast<ui::TouchPhase>(phase);
-    ui::RawTouch first{1, touchPhase, location, force, force > 0 ? ui::TouchSequence::kTypicalMaximumForce : 0};
+    ui::RawTouch first{1, touchPhase, location, force,
+                       force > 0 ? ui::TouchSequence::kTypicalMaximumForce : 0};
     event.touches.push_back(first);
     if (gesture_ == Gesture::Pinch) {
         auto [a, b] = pinchFingers(start_, location);
@@ -150,13 +151,15 @@ void WindowSession::pointer(const present::SdlPresenter::PointerEvent& event) {
         start_ = last_ = event.location;
         down_ = true;
         pressStart_ = base::RunLoop::main().now();
-        sendFingers(int(ui::TouchPhase::Began), event.location, gesture_ == Gesture::FirmPress ? firmForce() : 0);
+        sendFingers(int(ui::TouchPhase::Began), event.location,
+                    gesture_ == Gesture::FirmPress ? firmForce() : 0);
         if (gesture_ == Gesture::FirmPress) {
             // Force keeps rising while the finger rests, so send it at the touch screen's rate.
-            forceTimer_ = base::Timer::scheduled(ui::TouchSequence::kStepInterval, true, [this](base::Timer&) {
-                if (down_)
-                    sendFingers(int(ui::TouchPhase::Moved), last_, firmForce());
-            });
+            forceTimer_ =
+                base::Timer::scheduled(ui::TouchSequence::kStepInterval, true, [this](base::Timer&) {
+                    if (down_)
+                        sendFingers(int(ui::TouchPhase::Moved), last_, firmForce());
+                });
         }
         return;
     }
@@ -200,9 +203,15 @@ void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
         return;
     springboard::Shell& shell = springboard::Shell::shared();
     switch (event.keycode) {
-    case SDLK_h: shell.pressHome(); break;
-    case SDLK_UP: shell.pressVolumeUp(); break;
-    case SDLK_DOWN: shell.pressVolumeDown(); break;
+    case SDLK_h:
+        shell.pressHome();
+        break;
+    case SDLK_UP:
+        shell.pressVolumeUp();
+        break;
+    case SDLK_DOWN:
+        shell.pressVolumeDown();
+        break;
     case SDLK_F1:
     case SDLK_F2:
     case SDLK_F3:
@@ -218,28 +227,44 @@ void WindowSession::key(const present::SdlPresenter::KeyEvent& event) {
     case SDLK_r: {
         springboard::ShellState state = shell.state();
         if (!state.frontApp)
-            overlay_->say("R turns the app in front; the home screen does not turn. Open an app, then press R.");
+            overlay_->say(
+                "R turns the app in front; the home screen does not turn. Open an app, then press R.");
         else
             shell.rotate(state.orientation % 4 + 1);
         break;
     }
     // Media keys go where the player's tap and swipes go: to the now-playing source.
-    case SDLK_SPACE: MRMediaRemoteSendCommand(kMRTogglePlayPause, nullptr); break;
-    case SDLK_n: MRMediaRemoteSendCommand(kMRNextTrack, nullptr); break;
-    case SDLK_p: MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr); break;
-    case SDLK_TAB: followNextPlayer(); break;
-    case SDLK_s: screenshot(); break;
+    case SDLK_SPACE:
+        MRMediaRemoteSendCommand(kMRTogglePlayPause, nullptr);
+        break;
+    case SDLK_n:
+        MRMediaRemoteSendCommand(kMRNextTrack, nullptr);
+        break;
+    case SDLK_p:
+        MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr);
+        break;
+    case SDLK_TAB:
+        followNextPlayer();
+        break;
+    case SDLK_s:
+        screenshot();
+        break;
     case SDLK_SLASH:
         if (!(event.modifiers & KMOD_SHIFT))
             break;
         [[fallthrough]];
-    case SDLK_QUESTION: overlay_->toggleHelp(KeyLegend::overlayText()); break;
+    case SDLK_QUESTION:
+        overlay_->toggleHelp(KeyLegend::overlayText());
+        break;
     case SDLK_ESCAPE:
         if (overlay_->showsHelp())
             overlay_->toggleHelp(KeyLegend::overlayText());
         break;
-    case SDLK_q: base::RunLoop::main().stop(); break;
-    default: break;
+    case SDLK_q:
+        base::RunLoop::main().stop();
+        break;
+    default:
+        break;
     }
 }
 

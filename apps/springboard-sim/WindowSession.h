@@ -30,10 +30,10 @@ class WindowOverlay;
 class WindowSession {
   public:
     static constexpr double kFirmPressRise = 0.3;
-    static constexpr double kFingerOffset = 40; // second finger of an Alt+Shift drag, to the right
-    static constexpr double kPinchStartSpan = 100; // the Alt pinch's fingers at the press
+    static constexpr double kFingerOffset = 40;     // second finger of an Alt+Shift drag, to the right
+    static constexpr double kPinchStartSpan = 100;  // the Alt pinch's fingers at the press
     static constexpr double kPinchMinimumSpan = 20; // closer, and they would cross
-    static constexpr double kWheelStepScale = 1.2; // one notch of the wheel
+    static constexpr double kWheelStepScale = 1.2;  // one notch of the wheel
     static constexpr double kWheelPinchSeconds = 0.2;
     // At quit, the longest wait for a settings file another process holds locked.
     static constexpr double kSaveSeconds = 0.1;

@@ -1,7 +1,7 @@
 // tunelet-desktop: the Tunelet12 player floating over a real Linux desktop,
 // following the music that plays there over MPRIS.
-#include "apps/tunelet-desktop/Options.h"
 #include "apps/tunelet-desktop/DesktopDevice.h"
+#include "apps/tunelet-desktop/Options.h"
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
@@ -20,9 +20,11 @@ constexpr int kExitUsage = 2;
 
 int run(const desk::Options& options) {
     if (!std::getenv("DISPLAY")) {
-        std::cerr << (std::getenv("WAYLAND_DISPLAY")
-                          ? "tunelet-desktop: no X11 display (DISPLAY is not set): start XWayland for this session\n"
-                          : "tunelet-desktop: no display (DISPLAY is not set): run it from a desktop session\n");
+        std::cerr
+            << (std::getenv("WAYLAND_DISPLAY")
+                    ? "tunelet-desktop: no X11 display (DISPLAY is not set): start XWayland for this "
+                      "session\n"
+                    : "tunelet-desktop: no display (DISPLAY is not set): run it from a desktop session\n");
         return kExitFailed;
     }
     if (options.deviceRoot) {
@@ -38,8 +40,9 @@ int run(const desk::Options& options) {
     auto source = MprisSource::connect();
     base::SystemLog::shared().setMirrorsToStderr(true);
     if (!source) {
-        std::cerr << "tunelet-desktop: no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS); run it from a desktop "
-                     "session\n";
+        std::cerr
+            << "tunelet-desktop: no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS); run it from a desktop "
+               "session\n";
         return kExitFailed;
     }
     MediaRemoteService::shared().setSource(source);

@@ -11,11 +11,16 @@ static double steadySeconds() {
 
 RealClock::RealClock()
     : startSteady_(steadySeconds()),
-      startAbsolute_(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
-                     kReferenceDateUnixSeconds) {}
+      startAbsolute_(
+          std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+          kReferenceDateUnixSeconds) {}
 
-double RealClock::now() const { return steadySeconds() - startSteady_; }
+double RealClock::now() const {
+    return steadySeconds() - startSteady_;
+}
 
-double RealClock::absoluteTime() const { return startAbsolute_ + now(); }
+double RealClock::absoluteTime() const {
+    return startAbsolute_ + now();
+}
 
 } // namespace base

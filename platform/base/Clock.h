@@ -14,7 +14,7 @@ namespace base {
 inline constexpr double kReferenceDateUnixSeconds = 978307200.0;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double now() const = 0;
     virtual double absoluteTime() const = 0;
@@ -22,30 +22,32 @@ public:
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     RealClock();
     double now() const override;
     double absoluteTime() const override;
     bool isVirtual() const override { return false; }
 
-private:
+  private:
     double startSteady_;
     double startAbsolute_;
 };
 
 class VirtualClock final : public Clock {
-public:
+  public:
     // absoluteStart: the absolute time at now() == 0 (a fixed date keeps runs repeatable).
-    explicit VirtualClock(double absoluteStart = 820454400.0 /* 2027-01-01 */) : absoluteStart_(absoluteStart) {}
+    explicit VirtualClock(double absoluteStart = 820454400.0 /* 2027-01-01 */)
+        : absoluteStart_(absoluteStart) {}
     double now() const override { return now_; }
     double absoluteTime() const override { return absoluteStart_ + now_; }
     bool isVirtual() const override { return true; }
     // Only the run loop moves the clock; time never goes backwards.
     void advanceTo(double t) {
-        if (t > now_) now_ = t;
+        if (t > now_)
+            now_ = t;
     }
 
-private:
+  private:
     double absoluteStart_;
     double now_ = 0;
 };

@@ -107,7 +107,8 @@ class TriedLock {
 
 // mkstemp's six letters after "<name>.".
 bool isTemporaryOf(const std::string& entry, const std::string& name) {
-    if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
+    if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 ||
+        entry[name.size()] != '.')
         return false;
     for (size_t i = name.size() + 1; i < entry.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(entry[i])))
@@ -133,7 +134,8 @@ DefaultsFile& DefaultsFile::forPath(const fs::path& path, const std::string& dom
     return *file;
 }
 
-DefaultsFile::DefaultsFile(fs::path path, std::string domain) : path_(std::move(path)), domain_(std::move(domain)) {}
+DefaultsFile::DefaultsFile(fs::path path, std::string domain)
+    : path_(std::move(path)), domain_(std::move(domain)) {}
 
 DefaultsFile::Identity DefaultsFile::identityOf(const struct stat& info) {
     return {uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size),
@@ -189,7 +191,8 @@ void DefaultsFile::reportBroken(const Content& content) {
         return;
     reportedBroken_ = true;
     reportedIdentity_ = content.identity;
-    std::string line = "UserDefaults: " + path_.string() + " " + content.why + "; domain " + domain_ + " reads as empty";
+    std::string line =
+        "UserDefaults: " + path_.string() + " " + content.why + "; domain " + domain_ + " reads as empty";
     if (content.state == State::Broken)
         line += ", and the next save keeps the file as " + path_.filename().string() + ".corrupt";
     log(line);
@@ -342,7 +345,8 @@ void DefaultsFile::scheduleRetry() {
             std::to_string(int(kPatienceSeconds)) + " s; " + std::to_string(unwritten_.size()) +
             " changed key(s) of domain " + domain_ + " wait to be saved");
     }
-    lastFailure_ = "cannot save domain " + domain_ + ": " + path_.string() + ".lock is held by another process";
+    lastFailure_ =
+        "cannot save domain " + domain_ + ": " + path_.string() + ".lock is held by another process";
     if (retry_)
         return;
     retry_ = Timer::scheduled(kRetrySeconds, true, [this](Timer& timer) {

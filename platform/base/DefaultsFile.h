@@ -85,7 +85,7 @@ class DefaultsFile {
     struct Content {
         State state = State::Missing;
         Dictionary values;
-        std::string why; // for Broken and Unreadable, after the file's path
+        std::string why;                  // for Broken and Unreadable, after the file's path
         std::optional<std::string> bytes; // a broken file's bytes, when they could be read
         std::optional<Identity> identity;
     };
@@ -93,7 +93,7 @@ class DefaultsFile {
     DefaultsFile(std::filesystem::path path, std::string domain);
     static Identity identityOf(const struct stat& info);
     static std::map<std::filesystem::path, std::unique_ptr<DefaultsFile>>& registry();
-    Content load();                   // mutex_ held
+    Content load();                        // mutex_ held
     Outcome tryWrite(Dictionary* content); // mutex_ held
     bool keepBrokenCopy(const Content& broken, std::string& error);
     void removeStaleTemporaries();

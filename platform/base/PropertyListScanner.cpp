@@ -24,7 +24,8 @@ std::string deeperThan(int maxDepth) {
 // library never reads a tag the scan has not counted.
 class XmlScan {
   public:
-    XmlScan(std::string_view bytes, int maxDepth) : p_(bytes.data()), end_(p_ + bytes.size()), max_(maxDepth) {}
+    XmlScan(std::string_view bytes, int maxDepth)
+        : p_(bytes.data()), end_(p_ + bytes.size()), max_(maxDepth) {}
 
     std::optional<std::string> run() {
         if (std::memchr(p_, 0, size_t(end_ - p_)))
@@ -205,8 +206,9 @@ class BinaryScan {
         refSize_ = trailer[7];
         uint64_t objects = bigEndian(trailer + 8, 8), root = bigEndian(trailer + 16, 8),
                  table = bigEndian(trailer + 24, 8);
-        if (offsetSize_ == 0 || offsetSize_ > 8 || refSize_ == 0 || refSize_ > 8 || objects == 0 || root >= objects ||
-            table < kHeader || table >= size_ - kTrailer || (size_ - kTrailer - table) / offsetSize_ < objects)
+        if (offsetSize_ == 0 || offsetSize_ > 8 || refSize_ == 0 || refSize_ > 8 || objects == 0 ||
+            root >= objects || table < kHeader || table >= size_ - kTrailer ||
+            (size_ - kTrailer - table) / offsetSize_ < objects)
             return malformed();
         if (objects > PropertyListScanner::kMaxValues)
             return "holds more than " + std::to_string(PropertyListScanner::kMaxValues) + " objects";
@@ -219,10 +221,10 @@ class BinaryScan {
   private:
     struct Frame {
         uint64_t object;
-        size_t refs;      // offset of the first reference
-        uint64_t count;   // references
+        size_t refs;    // offset of the first reference
+        uint64_t count; // references
         uint64_t next = 0;
-        int deepest = 0;  // of the children so far
+        int deepest = 0; // of the children so far
         uint64_t values = 1;
     };
     enum : uint8_t { Unseen, Open, Done };

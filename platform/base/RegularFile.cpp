@@ -25,7 +25,8 @@ const char* kindOf(mode_t mode) {
     return "not a regular file";
 }
 
-RegularFile::Error failure(RegularFile::Failure kind, const std::filesystem::path& path, const std::string& why) {
+RegularFile::Error failure(RegularFile::Failure kind, const std::filesystem::path& path,
+                           const std::string& why) {
     return {kind, path.string() + ": " + why};
 }
 
@@ -36,11 +37,13 @@ RegularFile::Error fromErrno(const std::filesystem::path& path, int error) {
 }
 
 RegularFile::Error notRegular(const std::filesystem::path& path, mode_t mode) {
-    return failure(RegularFile::Failure::NotRegular, path, std::string("is ") + kindOf(mode) + ", not a regular file");
+    return failure(RegularFile::Failure::NotRegular, path,
+                   std::string("is ") + kindOf(mode) + ", not a regular file");
 }
 
 RegularFile::Error tooLarge(const std::filesystem::path& path, size_t maxBytes) {
-    return failure(RegularFile::Failure::TooLarge, path, "larger than " + RegularFile::describeSize(maxBytes));
+    return failure(RegularFile::Failure::TooLarge, path,
+                   "larger than " + RegularFile::describeSize(maxBytes));
 }
 
 } // namespace
@@ -53,7 +56,8 @@ std::string RegularFile::describeSize(size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-std::variant<std::string, RegularFile::Error> RegularFile::read(const std::filesystem::path& path, size_t maxBytes) {
+std::variant<std::string, RegularFile::Error> RegularFile::read(const std::filesystem::path& path,
+                                                                size_t maxBytes) {
     // A look before opening: opening some devices has effects of its own.
     struct stat before {};
     if (stat(path.c_str(), &before) != 0)

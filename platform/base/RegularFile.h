@@ -16,10 +16,10 @@ namespace base {
 class RegularFile {
   public:
     enum class Failure {
-        Missing,       // nothing at the path (ENOENT, ENOTDIR)
-        NotRegular,    // a FIFO, device, socket or folder
-        TooLarge,      // more than the caller's limit
-        Unreadable,    // permissions, I/O errors
+        Missing,    // nothing at the path (ENOENT, ENOTDIR)
+        NotRegular, // a FIFO, device, socket or folder
+        TooLarge,   // more than the caller's limit
+        Unreadable, // permissions, I/O errors
     };
     struct Error {
         Failure failure;

@@ -24,12 +24,17 @@ RunLoop& RunLoop::main() {
 RunLoop::RunLoop() : clock_(std::make_shared<RealClock>()), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 RunLoop::~RunLoop() {
-    if (wakeFd_ >= 0) close(wakeFd_);
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
 }
 
-void RunLoop::setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
+void RunLoop::setClock(std::shared_ptr<Clock> clock) {
+    clock_ = std::move(clock);
+}
 
-double RunLoop::now() const { return clock_->now(); }
+double RunLoop::now() const {
+    return clock_->now();
+}
 
 void RunLoop::post(std::function<void()> task) {
     {
@@ -51,7 +56,8 @@ bool RunLoop::runTasks() {
         std::lock_guard lock(tasksMutex_);
         batch.swap(tasks_);
     }
-    for (auto& task : batch) task();
+    for (auto& task : batch)
+        task();
     return !batch.empty();
 }
 
@@ -60,9 +66,13 @@ void RunLoop::schedule(const std::shared_ptr<Timer>& timer) {
     timers_.emplace(std::make_pair(timer->fireTime_, timer->sequence_), timer);
 }
 
-void RunLoop::unschedule(const Timer& timer) { timers_.erase({timer.fireTime_, timer.sequence_}); }
+void RunLoop::unschedule(const Timer& timer) {
+    timers_.erase({timer.fireTime_, timer.sequence_});
+}
 
-double RunLoop::nextTimerTime() const { return timers_.empty() ? INFINITY : timers_.begin()->first.first; }
+double RunLoop::nextTimerTime() const {
+    return timers_.empty() ? INFINITY : timers_.begin()->first.first;
+}
 
 bool RunLoop::runDueTimers() {
     bool ran = false;
@@ -79,7 +89,8 @@ bool RunLoop::runDueTimers() {
 void RunLoop::notifyObservers() {
     auto copy = observers_;
     for (auto& [id, observer] : copy)
-        if (observers_.count(id)) observer();
+        if (observers_.count(id))
+            observer();
 }
 
 void RunLoop::runUntilIdle() {
@@ -115,24 +126,32 @@ void RunLoop::runUntil(double t) {
     stopped_ = false;
     for (;;) {
         runUntilIdle(); // afterwards nothing is due at now()
-        if (stopped_ || now() >= t) return;
+        if (stopped_ || now() >= t)
+            return;
         double next = std::fmin(nextTimerTime(), t);
-        if (clock_->isVirtual()) static_cast<VirtualClock&>(*clock_).advanceTo(next);
-        else waitForWork(next);
+        if (clock_->isVirtual())
+            static_cast<VirtualClock&>(*clock_).advanceTo(next);
+        else
+            waitForWork(next);
     }
 }
 
-void RunLoop::runFor(double seconds) { runUntil(now() + seconds); }
+void RunLoop::runFor(double seconds) {
+    runUntil(now() + seconds);
+}
 
 void RunLoop::run() {
     stopped_ = false;
     while (!stopped_) {
         runUntilIdle();
-        if (stopped_) break;
+        if (stopped_)
+            break;
         if (clock_->isVirtual()) {
             double next = nextTimerTime();
-            if (std::isinf(next) && !hasPendingTasks()) waitForWork(INFINITY); // only outside input can wake us
-            else static_cast<VirtualClock&>(*clock_).advanceTo(next);
+            if (std::isinf(next) && !hasPendingTasks())
+                waitForWork(INFINITY); // only outside input can wake us
+            else
+                static_cast<VirtualClock&>(*clock_).advanceTo(next);
         } else {
             waitForWork(nextTimerTime());
         }
@@ -155,18 +174,24 @@ void RunLoop::waitForWork(double until) {
         ids.push_back(id);
     }
     int timeoutMs = 0;
-    if (until < 0) timeoutMs = 0;
-    else if (std::isinf(until)) timeoutMs = hasPendingTasks() ? 0 : -1;
-    else if (!hasPendingTasks()) timeoutMs = static_cast<int>(std::ceil(std::fmax(0, until - now()) * 1000));
-    if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
+    if (until < 0)
+        timeoutMs = 0;
+    else if (std::isinf(until))
+        timeoutMs = hasPendingTasks() ? 0 : -1;
+    else if (!hasPendingTasks())
+        timeoutMs = static_cast<int>(std::ceil(std::fmax(0, until - now()) * 1000));
+    if (poll(fds.data(), fds.size(), timeoutMs) <= 0)
+        return;
     if (fds[0].revents) {
         uint64_t v;
         [[maybe_unused]] auto n = read(wakeFd_, &v, sizeof v);
     }
     for (size_t i = 1; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
+        if (!fds[i].revents)
+            continue;
         auto it = sources_.find(ids[i]);
-        if (it == sources_.end()) continue; // removed by an earlier callback
+        if (it == sources_.end())
+            continue; // removed by an earlier callback
         auto callback = it->second.callback;
         callback(fds[i].revents);
     }
@@ -178,7 +203,9 @@ uint64_t RunLoop::addSource(int fd, short events, std::function<void(short)> cal
     return id;
 }
 
-void RunLoop::removeSource(uint64_t id) { sources_.erase(id); }
+void RunLoop::removeSource(uint64_t id) {
+    sources_.erase(id);
+}
 
 uint64_t RunLoop::addBeforeWaitingObserver(std::function<void()> observer) {
     uint64_t id = nextId_++;
@@ -186,7 +213,9 @@ uint64_t RunLoop::addBeforeWaitingObserver(std::function<void()> observer) {
     return id;
 }
 
-void RunLoop::removeObserver(uint64_t id) { observers_.erase(id); }
+void RunLoop::removeObserver(uint64_t id) {
+    observers_.erase(id);
+}
 
 // Timer
 
@@ -198,14 +227,16 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Handler h
 }
 
 void Timer::invalidate() {
-    if (!valid_) return;
+    if (!valid_)
+        return;
     valid_ = false;
     RunLoop::main().unschedule(*this);
     handler_ = nullptr;
 }
 
 void Timer::fire() {
-    if (!valid_) return;
+    if (!valid_)
+        return;
     auto self = shared_from_this();
     auto handler = handler_; // the handler may invalidate (and so clear) itself
     if (repeats_ && interval_ > 0) {
@@ -214,13 +245,17 @@ void Timer::fire() {
     } else {
         valid_ = false;
     }
-    if (handler) handler(*this);
-    if (!repeats_) handler_ = nullptr;
+    if (handler)
+        handler(*this);
+    if (!repeats_)
+        handler_ = nullptr;
 }
 
 // Queues
 
-void MainQueue::async(std::function<void()> task) { RunLoop::main().post(std::move(task)); }
+void MainQueue::async(std::function<void()> task) {
+    RunLoop::main().post(std::move(task));
+}
 
 void MainQueue::after(double seconds, std::function<void()> task) {
     Timer::scheduled(seconds, false, [task = std::move(task)](Timer&) { task(); });
@@ -229,7 +264,7 @@ void MainQueue::after(double seconds, std::function<void()> task) {
 namespace {
 
 class ThreadPool {
-public:
+  public:
     explicit ThreadPool(unsigned n) {
         for (unsigned i = 0; i < n; ++i)
             std::thread([this] { work(); }).detach();
@@ -248,14 +283,15 @@ public:
     }
     bool waitUntilIdle(double seconds) {
         std::unique_lock lock(mutex_);
-        return done_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return outstanding_ == 0; });
+        return done_.wait_for(lock, std::chrono::duration<double>(seconds),
+                              [this] { return outstanding_ == 0; });
     }
     bool isIdle() {
         std::lock_guard lock(mutex_);
         return outstanding_ == 0;
     }
 
-private:
+  private:
     void work() {
         for (;;) {
             std::function<void()> task;
@@ -267,7 +303,8 @@ private:
             }
             task();
             std::lock_guard lock(mutex_);
-            if (--outstanding_ == 0) done_.notify_all();
+            if (--outstanding_ == 0)
+                done_.notify_all();
         }
     }
     std::mutex mutex_;
@@ -282,20 +319,28 @@ ThreadPool& pool() {
 }
 
 class MainQueueHandle final : public Queue {
-public:
+  public:
     void async(std::function<void()> task) override { MainQueue::async(std::move(task)); }
 };
 class GlobalQueueHandle final : public Queue {
-public:
+  public:
     void async(std::function<void()> task) override { GlobalQueue::async(std::move(task)); }
 };
 
 } // namespace
 
-void GlobalQueue::async(std::function<void()> task) { pool().async(std::move(task)); }
-void GlobalQueue::drain() { pool().drain(); }
-bool GlobalQueue::waitUntilIdle(double seconds) { return pool().waitUntilIdle(seconds); }
-bool GlobalQueue::isIdle() { return pool().isIdle(); }
+void GlobalQueue::async(std::function<void()> task) {
+    pool().async(std::move(task));
+}
+void GlobalQueue::drain() {
+    pool().drain();
+}
+bool GlobalQueue::waitUntilIdle(double seconds) {
+    return pool().waitUntilIdle(seconds);
+}
+bool GlobalQueue::isIdle() {
+    return pool().isIdle();
+}
 
 Queue& Queue::main() {
     static MainQueueHandle q;

@@ -30,7 +30,7 @@ class Clock;
 class Timer;
 
 class RunLoop {
-public:
+  public:
     static RunLoop& main();
 
     // The clock every timer, animation and time stamp reads. Defaults to a RealClock.
@@ -73,7 +73,7 @@ public:
     double nextTimerTime() const;
     bool hasPendingTasks() const;
 
-private:
+  private:
     friend class Timer;
     RunLoop();
     ~RunLoop();
@@ -123,7 +123,7 @@ struct GlobalQueue {
 
 // A queue handle for the platform calls that take one (media requests, notify).
 class Queue {
-public:
+  public:
     virtual ~Queue() = default;
     virtual void async(std::function<void()> task) = 0;
     static Queue& main();

@@ -9,7 +9,7 @@
 namespace base {
 
 class Timer : public std::enable_shared_from_this<Timer> {
-public:
+  public:
     using Handler = std::function<void(Timer&)>;
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Handler handler);
 
@@ -19,7 +19,7 @@ public:
     double interval() const { return interval_; }
     double fireTime() const { return fireTime_; }
 
-private:
+  private:
     friend class RunLoop;
     Timer(double interval, bool repeats, Handler handler)
         : interval_(interval), repeats_(repeats), handler_(std::move(handler)) {}

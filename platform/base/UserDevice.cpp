@@ -45,12 +45,13 @@ bool UserDevice::copyStagedTree(const fs::path& to, bool firstRun, std::string* 
         return fail(error, "cannot make " + to.string() + (ec ? ": " + ec.message() : ": it exists"));
     fs::copy(TL_DEFAULT_DEVICE_ROOT, to, fs::copy_options::recursive, ec);
     if (ec)
-        return fail(error, "cannot copy the staged device tree " + std::string(TL_DEFAULT_DEVICE_ROOT) + " to " +
-                               to.string() + ": " + ec.message());
+        return fail(error, "cannot copy the staged device tree " + std::string(TL_DEFAULT_DEVICE_ROOT) +
+                               " to " + to.string() + ": " + ec.message());
     for (const char* part : kLeftBehind)
         fs::remove_all(to / part, ec);
     if (firstRun) {
-        fs::copy(TL_FIRST_RUN_ROOT, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        fs::copy(TL_FIRST_RUN_ROOT, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 ec);
         if (ec)
             return fail(error, "cannot lay the first-run settings over " + to.string() + ": " + ec.message());
     }

@@ -5,29 +5,35 @@
 namespace base {
 
 std::optional<bool> Value::asBool() const {
-    if (auto b = std::get_if<bool>(&v_)) return *b;
+    if (auto b = std::get_if<bool>(&v_))
+        return *b;
     return std::nullopt;
 }
 
 std::optional<int64_t> Value::asInteger() const {
-    if (auto i = std::get_if<int64_t>(&v_)) return *i;
+    if (auto i = std::get_if<int64_t>(&v_))
+        return *i;
     return std::nullopt;
 }
 
 std::optional<double> Value::asNumber() const {
-    if (auto i = std::get_if<int64_t>(&v_)) return double(*i);
-    if (auto d = std::get_if<double>(&v_)) return *d;
+    if (auto i = std::get_if<int64_t>(&v_))
+        return double(*i);
+    if (auto d = std::get_if<double>(&v_))
+        return *d;
     return std::nullopt;
 }
 
 std::optional<Date> Value::asDate() const {
-    if (auto d = std::get_if<Date>(&v_)) return *d;
+    if (auto d = std::get_if<Date>(&v_))
+        return *d;
     return std::nullopt;
 }
 
 const Value* Value::find(const std::string& key) const {
     auto d = asDictionary();
-    if (!d) return nullptr;
+    if (!d)
+        return nullptr;
     auto it = d->find(key);
     return it == d->end() ? nullptr : &it->second;
 }
@@ -35,13 +41,22 @@ const Value* Value::find(const std::string& key) const {
 std::string Value::description() const {
     char buf[64];
     switch (type()) {
-    case Type::Null: return "(null)";
-    case Type::Bool: return std::get<bool>(v_) ? "1" : "0";
-    case Type::Integer: return std::to_string(std::get<int64_t>(v_));
-    case Type::Double: std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v_)); return buf;
-    case Type::String: return std::get<std::string>(v_);
-    case Type::Data: return "<" + std::to_string(std::get<Data>(v_).size()) + " bytes>";
-    case Type::Date: std::snprintf(buf, sizeof buf, "<date %.3f>", std::get<Date>(v_).seconds); return buf;
+    case Type::Null:
+        return "(null)";
+    case Type::Bool:
+        return std::get<bool>(v_) ? "1" : "0";
+    case Type::Integer:
+        return std::to_string(std::get<int64_t>(v_));
+    case Type::Double:
+        std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v_));
+        return buf;
+    case Type::String:
+        return std::get<std::string>(v_);
+    case Type::Data:
+        return "<" + std::to_string(std::get<Data>(v_).size()) + " bytes>";
+    case Type::Date:
+        std::snprintf(buf, sizeof buf, "<date %.3f>", std::get<Date>(v_).seconds);
+        return buf;
     case Type::Array: {
         std::string s = "(";
         bool first = true;
@@ -54,7 +69,8 @@ std::string Value::description() const {
     }
     case Type::Dictionary: {
         std::string s = "{";
-        for (auto& [k, e] : std::get<Dictionary>(v_)) s += k + " = " + e.description() + "; ";
+        for (auto& [k, e] : std::get<Dictionary>(v_))
+            s += k + " = " + e.description() + "; ";
         return s + "}";
     }
     }

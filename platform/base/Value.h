@@ -24,7 +24,7 @@ struct Date {
 };
 
 class Value {
-public:
+  public:
     enum class Type { Null, Bool, Integer, Double, String, Data, Date, Array, Dictionary };
 
     Value() = default;
@@ -74,7 +74,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary> v_;
 };
 

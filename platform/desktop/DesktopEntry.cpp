@@ -26,7 +26,8 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
         return std::nullopt;
     struct stat info {};
     std::optional<std::string> text;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || std::size_t(info.st_size) > DesktopEntry::kMaxFileSize) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        std::size_t(info.st_size) > DesktopEntry::kMaxFileSize) {
         base::log("desktop: " + path.string() + " is not a regular file of at most 64 KB; ignored");
     } else {
         std::string bytes(std::size_t(info.st_size), '\0');
@@ -87,7 +88,8 @@ std::vector<std::pair<std::string, std::string>> groupEntries(std::string_view t
             continue;
         std::string key(base::trimWhitespace(std::string_view(line).substr(0, equals)));
         if (key.find('[') == std::string::npos)
-            entries.emplace_back(key, std::string(base::trimWhitespace(std::string_view(line).substr(equals + 1))));
+            entries.emplace_back(
+                key, std::string(base::trimWhitespace(std::string_view(line).substr(equals + 1))));
     }
     return entries;
 }
@@ -110,12 +112,25 @@ std::string unescapeValue(std::string_view raw) {
         }
         char next = raw[++i];
         switch (next) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: out += '\\'; out += next; break;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\';
+            out += next;
+            break;
         }
     }
     return out;
@@ -123,7 +138,8 @@ std::string unescapeValue(std::string_view raw) {
 
 } // namespace
 
-std::optional<std::vector<std::string>> DesktopEntry::splitExec(std::string_view exec, const std::string& name) {
+std::optional<std::vector<std::string>> DesktopEntry::splitExec(std::string_view exec,
+                                                                const std::string& name) {
     std::vector<std::string> words;
     std::string word;
     bool inWord = false, quoted = false;
@@ -188,7 +204,8 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     // Lists separated by ';': a whole item "Audio", or any type under audio/.
     const std::string categories = ";" + value(entries, "Categories").value_or("") + ";";
     const std::string types = ";" + value(entries, "MimeType").value_or("");
-    entry.playsAudio_ = categories.find(";Audio;") != std::string::npos || types.find(";audio/") != std::string::npos;
+    entry.playsAudio_ =
+        categories.find(";Audio;") != std::string::npos || types.find(";audio/") != std::string::npos;
     return entry;
 }
 
@@ -215,7 +232,8 @@ std::vector<DesktopEntry> DesktopEntry::audioPlayers() {
     for (const auto& folder : dataFolders()) {
         std::error_code ec;
         std::size_t looked = 0;
-        for (fs::directory_iterator it(folder / "applications", ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(folder / "applications", ec), end; !ec && it != end;
+             it.increment(ec)) {
             if (++looked > kMaxListedFiles) {
                 base::log("desktop: more than 4096 files in " + (folder / "applications").string() +
                           "; the rest are not listed");
@@ -234,7 +252,8 @@ std::vector<DesktopEntry> DesktopEntry::audioPlayers() {
                 players.push_back(std::move(*entry));
         }
     }
-    std::sort(players.begin(), players.end(), [](const auto& a, const auto& b) { return a.name() < b.name(); });
+    std::sort(players.begin(), players.end(),
+              [](const auto& a, const auto& b) { return a.name() < b.name(); });
     return players;
 }
 
@@ -295,7 +314,7 @@ bool DesktopEntry::launch() const {
     close(errors[0]);
     if (!started)
         base::log("desktop: cannot start " + name_ + " (" + arguments_.front() +
-                         "): " + std::strerror(middle > 0 ? error : errno));
+                  "): " + std::strerror(middle > 0 ? error : errno));
     return started;
 }
 

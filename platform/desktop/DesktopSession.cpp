@@ -75,7 +75,8 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
         std::string names;
         for (const auto& d : displays)
             names += (names.empty() ? "" : ", ") + d.name;
-        base::log("desktop: no display named " + *display + " (there are: " + names + "); using " + chosen.name);
+        base::log("desktop: no display named " + *display + " (there are: " + names + "); using " +
+                  chosen.name);
     } else if (display) {
         if (auto settings = base::UserDefaults::initWithSuiteName(kDomain)) {
             settings->setObject(kDisplayKey, base::Value(chosen.name));
@@ -222,9 +223,10 @@ void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
         sendFinger(int(ui::TouchPhase::Began), last_, firmForce());
         if (button_ == kRightButton) {
             // The force keeps rising while the finger rests: sent at a touch screen's rate.
-            forceTimer_ = base::Timer::scheduled(ui::TouchSequence::kStepInterval, true, [this](base::Timer&) {
-                sendFinger(int(ui::TouchPhase::Moved), last_, firmForce());
-            });
+            forceTimer_ =
+                base::Timer::scheduled(ui::TouchSequence::kStepInterval, true, [this](base::Timer&) {
+                    sendFinger(int(ui::TouchPhase::Moved), last_, firmForce());
+                });
         }
         return;
     case Kind::Motion:

@@ -113,7 +113,8 @@ void PlayerWindow::reshape(int width, int height, double radius) {
         return;
     std::vector<XRectangle> rectangles;
     for (const Frame& band : shapeBands(width, height, radius))
-        rectangles.push_back({short(band.x), short(band.y), (unsigned short)band.width, (unsigned short)band.height});
+        rectangles.push_back(
+            {short(band.x), short(band.y), (unsigned short)band.width, (unsigned short)band.height});
     XShapeCombineRectangles(x11_->display, x11_->window, ShapeBounding, 0, 0, rectangles.data(),
                             int(rectangles.size()), ShapeSet, YXBanded);
 }
@@ -142,7 +143,8 @@ void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* imag
         reshape(frame.width, frame.height, radius);
     }
     if (moved)
-        XMoveResizeWindow(display, x11_->window, frame.x, frame.y, unsigned(frame.width), unsigned(frame.height));
+        XMoveResizeWindow(display, x11_->window, frame.x, frame.y, unsigned(frame.width),
+                          unsigned(frame.height));
     if (!shown_)
         XMapRaised(display, x11_->window);
     const bool whole = moved || stale_;
@@ -155,9 +157,10 @@ void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* imag
         cairo_surface_flush(image);
         const int imageWidth = cairo_image_surface_get_width(image);
         const int imageHeight = cairo_image_surface_get_height(image);
-        XImage* x = XCreateImage(display, x11_->visual, unsigned(x11_->depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(cairo_image_surface_get_data(image)), unsigned(imageWidth),
-                                 unsigned(imageHeight), 32, cairo_image_surface_get_stride(image));
+        XImage* x =
+            XCreateImage(display, x11_->visual, unsigned(x11_->depth), ZPixmap, 0,
+                         reinterpret_cast<char*>(cairo_image_surface_get_data(image)), unsigned(imageWidth),
+                         unsigned(imageHeight), 32, cairo_image_surface_get_stride(image));
         if (x) {
             // Cairo's words are in the machine's order; Xlib swaps for a server of the other order.
             x->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -167,8 +170,8 @@ void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* imag
                 const int x1 = std::min({area.x + area.width, frame.x + frame.width, ox + imageWidth});
                 const int y1 = std::min({area.y + area.height, frame.y + frame.height, oy + imageHeight});
                 if (x1 > x0 && y1 > y0)
-                    XPutImage(display, x11_->window, x11_->gc, x, x0 - ox, y0 - oy, x0 - frame.x, y0 - frame.y,
-                              unsigned(x1 - x0), unsigned(y1 - y0));
+                    XPutImage(display, x11_->window, x11_->gc, x, x0 - ox, y0 - oy, x0 - frame.x,
+                              y0 - frame.y, unsigned(x1 - x0), unsigned(y1 - y0));
             };
             if (whole)
                 put(frame);
@@ -190,11 +193,14 @@ std::optional<PlayerWindow::PointerEvent> PlayerWindow::pointerEvent(const SDL_S
     switch (event.type) {
     case ButtonPress:
     case ButtonRelease:
-        return PointerEvent{event.type == ButtonPress ? Kind::Press : Kind::Release, int(event.xbutton.button),
+        return PointerEvent{event.type == ButtonPress ? Kind::Press : Kind::Release,
+                            int(event.xbutton.button),
                             {double(event.xbutton.x_root), double(event.xbutton.y_root)},
                             (event.xbutton.state & ControlMask) != 0};
     case MotionNotify:
-        return PointerEvent{Kind::Motion, 0, {double(event.xmotion.x_root), double(event.xmotion.y_root)},
+        return PointerEvent{Kind::Motion,
+                            0,
+                            {double(event.xmotion.x_root), double(event.xmotion.y_root)},
                             (event.xmotion.state & ControlMask) != 0};
     default:
         return std::nullopt;

@@ -5,8 +5,9 @@
 
 class FBSSceneSettingsDiff {
   public:
-    static std::shared_ptr<FBSSceneSettingsDiff> diffFromSettings(const std::shared_ptr<FBSSceneSettings>& from,
-                                                                  const std::shared_ptr<FBSSceneSettings>& toSettings);
+    static std::shared_ptr<FBSSceneSettingsDiff>
+    diffFromSettings(const std::shared_ptr<FBSSceneSettings>& from,
+                     const std::shared_ptr<FBSSceneSettings>& toSettings);
     bool isEmpty() const { return !backgroundedChanged_; }
     bool backgroundedChanged() const { return backgroundedChanged_; }
 

@@ -14,7 +14,8 @@ void FBSSystemService::openApplication(const std::string& bundleIdentifier, cons
                                        ResultHandler withResult) {
     auto& shell = springboard::Shell::shared();
     const auto& apps = shell.applicationController();
-    std::shared_ptr<SBApplication> app = apps ? apps->applicationWithBundleIdentifier(bundleIdentifier) : nullptr;
+    std::shared_ptr<SBApplication> app =
+        apps ? apps->applicationWithBundleIdentifier(bundleIdentifier) : nullptr;
     std::optional<std::string> error;
     if (!app) {
         error = "no application " + bundleIdentifier;

@@ -8,7 +8,8 @@
 FBScene::FBScene(const std::shared_ptr<SBApplication>& app)
     : app_(app), identifier_(app->bundleIdentifier()),
       mutableSettings_(std::make_shared<FBSMutableSceneSettings>(app->isBackgrounded())),
-      provider_(std::make_shared<FBSceneClientProvider>()), client_(std::make_shared<FBSceneClient>(app, provider_)) {}
+      provider_(std::make_shared<FBSceneClientProvider>()),
+      client_(std::make_shared<FBSceneClient>(app, provider_)) {}
 
 std::shared_ptr<FBSSceneSettings> FBScene::settings() const {
     auto app = app_.lock();

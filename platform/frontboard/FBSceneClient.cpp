@@ -9,7 +9,8 @@ FBSceneClient::FBSceneClient(std::weak_ptr<SBApplication> app, std::weak_ptr<FBS
 void FBSceneClient::hostDidUpdateSettings(const std::shared_ptr<FBScene>& /*scene*/,
                                           std::shared_ptr<FBSSceneSettings> settings,
                                           const std::shared_ptr<FBSSceneSettingsDiff>& /*diff*/,
-                                          const void* /*transitionContext*/, std::function<void()> completion) {
+                                          const void* /*transitionContext*/,
+                                          std::function<void()> completion) {
     if (!settings)
         return;
     auto apply = [app = app_, settings = std::move(settings), completion = std::move(completion)] {

@@ -18,9 +18,10 @@ class FBSceneClient {
     // Applies `settings` as a whole (an empty diff is no reason to skip it),
     // inside the provider's open transaction if there is one. The transition
     // context is not used; `completion` runs after the settings are applied.
-    void hostDidUpdateSettings(const std::shared_ptr<FBScene>& scene, std::shared_ptr<FBSSceneSettings> settings,
-                               const std::shared_ptr<FBSSceneSettingsDiff>& diff, const void* transitionContext,
-                               std::function<void()> completion);
+    void hostDidUpdateSettings(const std::shared_ptr<FBScene>& scene,
+                               std::shared_ptr<FBSSceneSettings> settings,
+                               const std::shared_ptr<FBSSceneSettingsDiff>& diff,
+                               const void* transitionContext, std::function<void()> completion);
 
   private:
     std::weak_ptr<SBApplication> app_;

@@ -14,14 +14,16 @@ FBSceneManager& FBSceneManager::sharedInstance() {
 }
 
 FBSceneManager::FBSceneManager() {
-    SBApplication::setMainSceneProvider(
-        [](const SBApplication& app) { return FBSceneManager::sharedInstance().sceneWithIdentifier(app.bundleIdentifier()); });
+    SBApplication::setMainSceneProvider([](const SBApplication& app) {
+        return FBSceneManager::sharedInstance().sceneWithIdentifier(app.bundleIdentifier());
+    });
 }
 
 std::shared_ptr<FBScene> FBSceneManager::sceneWithIdentifier(std::string_view bundleIdentifier) {
     // The shell's own registry: scenes are there whether or not its class is left out.
     const auto& apps = springboard::Shell::shared().applicationController();
-    std::shared_ptr<SBApplication> app = apps ? apps->applicationWithBundleIdentifier(bundleIdentifier) : nullptr;
+    std::shared_ptr<SBApplication> app =
+        apps ? apps->applicationWithBundleIdentifier(bundleIdentifier) : nullptr;
     if (!app || !app->isRunning())
         return nullptr;
     auto it = scenes_.find(bundleIdentifier);

@@ -41,7 +41,9 @@ Pixel64 loadPixel(const uint64_t* p) {
     return v;
 }
 
-Pixel64 splat(uint64_t s) { return Pixel64{s, s, s, s}; }
+Pixel64 splat(uint64_t s) {
+    return Pixel64{s, s, s, s};
+}
 
 // Rounded to nearest, an average is floor(n / divisor) with n = sum + divisor / 2. n is a whole
 // number, so (n + 0.5) / divisor lies at least 0.5 / divisor away from any whole number, far
@@ -68,7 +70,8 @@ void AreaAverager::shares(int from, int to, std::vector<uint32_t>& starts, std::
         const int64_t begin = i * to, end = begin + to;
         for (int64_t o = begin / from; o < to && o * from < end; ++o) {
             int64_t overlap = std::min(end, (o + 1) * from) - std::max(begin, o * from);
-            if (overlap > 0) list.push_back({int(o), uint32_t(overlap)});
+            if (overlap > 0)
+                list.push_back({int(o), uint32_t(overlap)});
         }
     }
     starts[size_t(from)] = uint32_t(list.size());
@@ -105,7 +108,8 @@ AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int hei
         }
     } else {
         shares(sourceWidth, width, columnStart_, columnShares_);
-        for (Share& share : columnShares_) share.weight /= uint32_t(acrossFactor);
+        for (Share& share : columnShares_)
+            share.weight /= uint32_t(acrossFactor);
     }
 }
 
@@ -128,12 +132,15 @@ void AreaAverager::addWholeRow(const uint8_t* rgba) {
         add(1, _mm_unpackhi_epi8(bytes, zero));
     }
 #endif
-    for (; i < n; ++i) sums[i] = uint16_t((first ? 0 : sums[i]) + rgba[i]);
-    if (++wholeRows_ == kMaxWholeRows) flushWholeRows();
+    for (; i < n; ++i)
+        sums[i] = uint16_t((first ? 0 : sums[i]) + rgba[i]);
+    if (++wholeRows_ == kMaxWholeRows)
+        flushWholeRows();
 }
 
 void AreaAverager::flushWholeRows() {
-    if (wholeRows_ == 0) return;
+    if (wholeRows_ == 0)
+        return;
     averageAcross(whole_.data());
     addAcross(rowUnits_);
     wholeRows_ = 0;
@@ -145,7 +152,8 @@ template <typename Sum> void AreaAverager::averageAcross(const Sum* columns) {
         for (size_t o = 0; o < spans_.size(); ++o) {
             Pixel64 acc{};
             const Sum* stop = columns + size_t(spans_[o].stop) * 4;
-            for (const Sum* p = columns + size_t(spans_[o].start) * 4; p < stop; p += 4) acc += loadPixel(p);
+            for (const Sum* p = columns + size_t(spans_[o].start) * 4; p < stop; p += 4)
+                acc += loadPixel(p);
             std::memcpy(&across_[o * 4], &acc, sizeof acc);
         }
         return;
@@ -161,7 +169,8 @@ template <typename Sum> void AreaAverager::averageAcross(const Sum* columns) {
                 acc = loadPixel(first) * splat(outputColumnUnits_);
             } else {
                 Pixel64 run{};
-                for (const Sum* p = first + 4; p < last; p += 4) run += loadPixel(p);
+                for (const Sum* p = first + 4; p < last; p += 4)
+                    run += loadPixel(p);
                 acc = run * splat(columnUnits_) + loadPixel(first) * splat(span.firstWeight) +
                       loadPixel(last) * splat(span.lastWeight);
             }
@@ -181,7 +190,8 @@ template <typename Sum> void AreaAverager::averageAcross(const Sum* columns) {
 }
 
 void AreaAverager::addAcross(uint64_t units) {
-    for (size_t i = 0; i < pending_.size(); ++i) pending_[i] += across_[i] * units;
+    for (size_t i = 0; i < pending_.size(); ++i)
+        pending_[i] += across_[i] * units;
     pendingUsed_ = true;
 }
 
@@ -207,9 +217,11 @@ void AreaAverager::writeRow(int row) {
     const double reciprocal = reciprocal_;
     const size_t count = pending_.size();
     if (divisor < kMaxExactReciprocalDivisor) {
-        for (size_t i = 0; i < count; ++i) target[i] = quotient(sums[i] * units + half, reciprocal);
+        for (size_t i = 0; i < count; ++i)
+            target[i] = quotient(sums[i] * units + half, reciprocal);
     } else {
-        for (size_t i = 0; i < count; ++i) target[i] = uint8_t((sums[i] * units + half) / divisor);
+        for (size_t i = 0; i < count; ++i)
+            target[i] = uint8_t((sums[i] * units + half) / divisor);
     }
     if (pendingUsed_) {
         std::fill(pending_.begin(), pending_.end(), 0);
@@ -230,15 +242,18 @@ void AreaAverager::writeWholeFactorRow(uint8_t* target) {
     const __m128d unitsD = _mm_set1_pd(double(units)), offset = _mm_set1_pd(double(half) + 0.5);
     const __m128d reciprocalD = _mm_set1_pd(reciprocal);
     const auto divide = [&](__m128i two) {
-        return _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(two), unitsD), offset), reciprocalD));
+        return _mm_cvttpd_epi32(
+            _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(two), unitsD), offset), reciprocalD));
     };
     for (size_t o = 0; o < spans_.size(); ++o) {
         __m128i acc = zero;
         const uint16_t* stop = sums + size_t(spans_[o].stop) * 4;
         for (const uint16_t* p = sums + size_t(spans_[o].start) * 4; p < stop; p += 4)
-            acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
+            acc = _mm_add_epi32(
+                acc, _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
         __m128i q = shift >= 0 ? _mm_srl_epi32(_mm_add_epi32(acc, halfWords), shiftCount)
-                               : _mm_unpacklo_epi64(divide(acc), divide(_mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2))));
+                               : _mm_unpacklo_epi64(divide(acc),
+                                                    divide(_mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2))));
         q = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
         const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(q));
         std::memcpy(target + o * 4, &bytes, sizeof bytes);
@@ -248,17 +263,19 @@ void AreaAverager::writeWholeFactorRow(uint8_t* target) {
         uint32_t acc[4] = {};
         const uint16_t* stop = sums + size_t(spans_[o].stop) * 4;
         for (const uint16_t* p = sums + size_t(spans_[o].start) * 4; p < stop; p += 4)
-            for (int c = 0; c < 4; ++c) acc[c] += p[c];
+            for (int c = 0; c < 4; ++c)
+                acc[c] += p[c];
         for (int c = 0; c < 4; ++c)
-            target[o * 4 + size_t(c)] = shift >= 0 ? uint8_t((acc[c] + half) >> shift)
-                                                   : quotient(acc[c] * units + half, reciprocal);
+            target[o * 4 + size_t(c)] =
+                shift >= 0 ? uint8_t((acc[c] + half) >> shift) : quotient(acc[c] * units + half, reciprocal);
     }
 #endif
     wholeRows_ = 0;
 }
 
 void AreaAverager::addRow(const uint8_t* rgba) {
-    if (finished()) return;
+    if (finished())
+        return;
     // The same unit split as across, done down the rows: this source row
     // covers output rows from nextRow_ on, and all but possibly the last of
     // them are complete once it is added.
@@ -277,7 +294,8 @@ void AreaAverager::addRow(const uint8_t* rgba) {
             }
             addAcross(uint64_t(overlap));
         }
-        if ((o + 1) * from > end) break;
+        if ((o + 1) * from > end)
+            break;
         writeRow(int(o));
         nextRow_ = int(o) + 1;
     }
@@ -288,7 +306,8 @@ std::vector<uint8_t> AreaAverager::resize(const Image& image, int width, int hei
     std::vector<uint8_t> out(size_t(width) * size_t(height) * 4);
     AreaAverager averager(image.pixelWidth(), image.pixelHeight(), width, height, out.data());
     const uint8_t* pixels = image.pixels().data();
-    for (int y = 0; y < image.pixelHeight(); ++y) averager.addRow(pixels + size_t(y) * image.bytesPerRow());
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        averager.addRow(pixels + size_t(y) * image.bytesPerRow());
     return out;
 }
 

@@ -17,7 +17,7 @@
 namespace gfx {
 
 class AreaAverager {
-public:
+  public:
     // All sides must be positive. `out` must hold width × height × 4 bytes and
     // outlive the averager; rows of it are written as they complete.
     AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out);
@@ -29,7 +29,7 @@ public:
     // The whole image resized to width × height (width × height × 4 bytes).
     static std::vector<uint8_t> resize(const Image& image, int width, int height);
 
-private:
+  private:
     struct Share {
         int target;
         uint32_t weight;

@@ -17,7 +17,7 @@
 namespace gfx {
 
 class BitmapContext {
-public:
+  public:
     // `data` holds height × width × 4 bytes. A size that is not positive or
     // exceeds Image::kMaxPixels makes a context that draws nothing (logged).
     BitmapContext(uint8_t* data, int width, int height);
@@ -34,7 +34,7 @@ public:
     // Writes what has been drawn so far into the buffer.
     void flush();
 
-private:
+  private:
     uint8_t* data_;
     int width_, height_;
     cairo_surface_t* surface_;

@@ -10,7 +10,8 @@ void copyCairoToRgba(cairo_surface_t* surface, uint8_t* rgba) {
     const uint8_t* base = cairo_image_surface_get_data(surface);
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    if (!base) return;
+    if (!base)
+        return;
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = base + size_t(y) * stride;
         uint8_t* out = rgba + size_t(y) * w * 4;
@@ -30,7 +31,8 @@ void copyRgbaToCairo(const uint8_t* rgba, cairo_surface_t* surface) {
     uint8_t* base = cairo_image_surface_get_data(surface);
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    if (!base) return;
+    if (!base)
+        return;
     for (int y = 0; y < h; ++y) {
         const uint8_t* in = rgba + size_t(y) * w * 4;
         uint8_t* row = base + size_t(y) * stride;

@@ -26,7 +26,7 @@ enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 
 class DrawingContext {
-public:
+  public:
     // Draws into `cr`, which the caller keeps owning; this takes its own
     // reference for as long as it lives. The caller's Cairo state is used as
     // the starting state (no save is made).
@@ -38,13 +38,13 @@ public:
     // Saves on construction, restores on destruction. Guards must be destroyed
     // in reverse order of creation (scopes do that) and not outlive the context.
     class [[nodiscard]] StateGuard {
-    public:
+      public:
         explicit StateGuard(DrawingContext& context);
         ~StateGuard();
         StateGuard(const StateGuard&) = delete;
         StateGuard& operator=(const StateGuard&) = delete;
 
-    private:
+      private:
         DrawingContext& context_;
     };
     StateGuard saveState() { return StateGuard(*this); }
@@ -106,7 +106,7 @@ public:
     // False while a degenerate transform is in effect.
     bool canDraw() const { return !state_.back().degenerate; }
 
-private:
+  private:
     struct State {
         Color fill = Color::black();
         Color stroke = Color::black();

@@ -29,7 +29,8 @@ bool fontMapHasFamily(PangoFontMap* map, const char* family) {
     int count = 0;
     pango_font_map_list_families(map, &families, &count);
     bool found = false;
-    for (int i = 0; i < count && !found; ++i) found = std::strcmp(pango_font_family_get_name(families[i]), family) == 0;
+    for (int i = 0; i < count && !found; ++i)
+        found = std::strcmp(pango_font_family_get_name(families[i]), family) == 0;
     g_free(families);
     return found;
 }
@@ -64,7 +65,9 @@ Font::Font(std::string name, std::string family, int weight, double pointSize)
     pango_font_description_set_absolute_size(description_, pointSize_ * PANGO_SCALE);
 }
 
-Font::~Font() { pango_font_description_free(description_); }
+Font::~Font() {
+    pango_font_description_free(description_);
+}
 
 std::shared_ptr<const Font> Font::named(const std::string& name, double pointSize) {
     // Sizes reach Pango as fixed-point integers; keep them in range.
@@ -72,7 +75,8 @@ std::shared_ptr<const Font> Font::named(const std::string& name, double pointSiz
     for (const SystemFace& face : kSystemFaces)
         if (name == face.name)
             return std::shared_ptr<const Font>(new Font(name, systemFamily(), face.weight, size));
-    if (name.empty()) return system(size);
+    if (name.empty())
+        return system(size);
     return std::shared_ptr<const Font>(new Font(name, name, PANGO_WEIGHT_NORMAL, size));
 }
 

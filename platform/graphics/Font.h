@@ -14,7 +14,7 @@ typedef struct _PangoFontDescription PangoFontDescription;
 namespace gfx {
 
 class Font {
-public:
+  public:
     static std::shared_ptr<const Font> named(const std::string& name, double pointSize);
     // The platform's systemFontOfSize: (".SFUIText").
     static std::shared_ptr<const Font> system(double pointSize) { return named(".SFUIText", pointSize); }
@@ -32,7 +32,7 @@ public:
     // Owned by the font.
     const PangoFontDescription* description() const { return description_; }
 
-private:
+  private:
     Font(std::string name, std::string family, int weight, double pointSize);
 
     std::string name_, family_;

@@ -6,23 +6,28 @@
 namespace gfx {
 
 Rect Rect::unionWith(const Rect& o) const {
-    if (isNull()) return o;
-    if (o.isNull()) return *this;
+    if (isNull())
+        return o;
+    if (o.isNull())
+        return *this;
     double x0 = std::min(minX(), o.minX()), y0 = std::min(minY(), o.minY());
     double x1 = std::max(maxX(), o.maxX()), y1 = std::max(maxY(), o.maxY());
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
 Rect Rect::intersection(const Rect& o) const {
-    if (isNull() || o.isNull()) return null();
+    if (isNull() || o.isNull())
+        return null();
     double x0 = std::max(minX(), o.minX()), y0 = std::max(minY(), o.minY());
     double x1 = std::min(maxX(), o.maxX()), y1 = std::min(maxY(), o.maxY());
-    if (x1 < x0 || y1 < y0) return null();
+    if (x1 < x0 || y1 < y0)
+        return null();
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
 Rect Rect::integral() const {
-    if (isNull()) return *this;
+    if (isNull())
+        return *this;
     double x0 = std::floor(minX()), y0 = std::floor(minY());
     double x1 = std::ceil(maxX()), y1 = std::ceil(maxY());
     return {x0, y0, x1 - x0, y1 - y0};
@@ -30,12 +35,14 @@ Rect Rect::integral() const {
 
 AffineTransform AffineTransform::inverted() const {
     double det = a * d - b * c;
-    if (det == 0 || !std::isfinite(det)) return *this;
+    if (det == 0 || !std::isfinite(det))
+        return *this;
     return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
 }
 
 Rect AffineTransform::apply(const Rect& r) const {
-    if (r.isNull()) return r;
+    if (r.isNull())
+        return r;
     Rect s = r.standardized();
     Point p[4] = {apply(Point{s.minX(), s.minY()}), apply(Point{s.maxX(), s.minY()}),
                   apply(Point{s.minX(), s.maxY()}), apply(Point{s.maxX(), s.maxY()})};

@@ -52,7 +52,9 @@ struct Rect {
         Rect r = standardized();
         return {r.origin.x + dx, r.origin.y + dy, r.size.width - 2 * dx, r.size.height - 2 * dy};
     }
-    Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect offsetBy(double dx, double dy) const {
+        return {origin.x + dx, origin.y + dy, size.width, size.height};
+    }
     Rect unionWith(const Rect& o) const;
     Rect intersection(const Rect& o) const;
     bool intersects(const Rect& o) const { return !intersection(o).isNull(); }
@@ -75,8 +77,8 @@ struct AffineTransform {
     bool isIdentity() const { return *this == AffineTransform{}; }
     // this then t (the platform's CGAffineTransformConcat(this, t)).
     AffineTransform concat(const AffineTransform& t) const {
-        return {a * t.a + b * t.c,          a * t.b + b * t.d,          c * t.a + d * t.c,
-                c * t.b + d * t.d,          tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+        return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+                c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
     AffineTransform scaled(double sx, double sy) const { return makeScale(sx, sy).concat(*this); }
     AffineTransform translated(double x, double y) const { return makeTranslation(x, y).concat(*this); }

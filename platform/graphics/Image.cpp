@@ -16,7 +16,8 @@ Image::Image(int width, int height, std::vector<uint8_t> rgba, double scale)
     : width_(width), height_(height), scale_(scale), rgba_(std::move(rgba)) {}
 
 Image::~Image() {
-    if (surface_) cairo_surface_destroy(surface_);
+    if (surface_)
+        cairo_surface_destroy(surface_);
 }
 
 ImageRef Image::create(int width, int height, std::vector<uint8_t> rgba, double scale) {
@@ -47,22 +48,25 @@ namespace {
 // shell asks for its default artworks at every song change. A file that was
 // replaced since (another size, time or inode) is read again.
 class NamedImageCache {
-public:
+  public:
     ImageRef get(const std::filesystem::path& path, int scale) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) return ImageDecoder::decodeFile(path, {}, scale);
+        if (::stat(path.c_str(), &info) != 0)
+            return ImageDecoder::decodeFile(path, {}, scale);
         const Stamp stamp{info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ino};
         std::lock_guard lock(mutex_);
         auto found = entries_.find(path.string());
-        if (found != entries_.end() && found->second.stamp == stamp) return found->second.image;
+        if (found != entries_.end() && found->second.stamp == stamp)
+            return found->second.image;
         // A handful of names is all a process asks for; this only stops a caller naming files without end.
-        if (entries_.size() >= kMaxEntries) entries_.clear();
+        if (entries_.size() >= kMaxEntries)
+            entries_.clear();
         ImageRef image = ImageDecoder::decodeFile(path, {}, scale);
         entries_[path.string()] = {stamp, image};
         return image;
     }
 
-private:
+  private:
     static constexpr size_t kMaxEntries = 64;
     struct Stamp {
         off_t size;
@@ -88,8 +92,10 @@ NamedImageCache& namedImages() {
 
 ImageRef Image::named(const std::string& name, const std::filesystem::path& folder, double screenScale) {
     std::string stem = name;
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.resize(stem.size() - 4);
-    if (stem.empty()) return nullptr;
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+        stem.resize(stem.size() - 4);
+    if (stem.empty())
+        return nullptr;
 
     struct Candidate {
         int scale;
@@ -97,17 +103,22 @@ ImageRef Image::named(const std::string& name, const std::filesystem::path& fold
     };
     std::vector<Candidate> found;
     for (int s : {1, 2, 3}) {
-        std::filesystem::path p = folder / (s == 1 ? stem + ".png" : stem + "@" + std::to_string(s) + "x.png");
+        std::filesystem::path p =
+            folder / (s == 1 ? stem + ".png" : stem + "@" + std::to_string(s) + "x.png");
         std::error_code ec;
-        if (std::filesystem::is_regular_file(p, ec)) found.push_back({s, p});
+        if (std::filesystem::is_regular_file(p, ec))
+            found.push_back({s, p});
     }
-    if (found.empty()) return nullptr;
+    if (found.empty())
+        return nullptr;
 
     // Highest scale not above the screen's, else the lowest above it.
     const Candidate* pick = nullptr;
     for (auto& c : found)
-        if (c.scale <= screenScale) pick = &c;
-    if (!pick) pick = &found.front();
+        if (c.scale <= screenScale)
+            pick = &c;
+    if (!pick)
+        pick = &found.front();
     return namedImages().get(pick->path, pick->scale);
 }
 

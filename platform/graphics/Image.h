@@ -23,7 +23,7 @@ class Bundle;
 namespace gfx {
 
 class Image {
-public:
+  public:
     // Largest width × height any image may have (64 megapixels); decoders and
     // contexts refuse more before allocating.
     static constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
@@ -63,7 +63,7 @@ public:
     // it longer than the image.
     cairo_surface_t* cairoSurface() const;
 
-private:
+  private:
     Image(int width, int height, std::vector<uint8_t> rgba, double scale);
 
     int width_, height_;

@@ -16,15 +16,16 @@ ImageContext::ImageContext(Size points, double scale) : scale_(scale) {
         // An empty size is an ordinary case (a view not laid out yet); only
         // a really broken request is worth a line.
         if (!(points.width == 0 || points.height == 0))
-            base::log("ImageContext: cannot make an image of " + toString(Rect({}, points)) + " points at scale " +
-                      std::to_string(scale));
+            base::log("ImageContext: cannot make an image of " + toString(Rect({}, points)) +
+                      " points at scale " + std::to_string(scale));
         w = h = 0;
     }
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
     cairo_t* cr = cairo_create(surface_);
     drawing_ = std::make_unique<DrawingContext>(cr);
     cairo_destroy(cr);
-    if (usable) drawing_->scale(scale, scale);
+    if (usable)
+        drawing_->scale(scale, scale);
 }
 
 ImageContext::~ImageContext() {
@@ -34,7 +35,8 @@ ImageContext::~ImageContext() {
 
 ImageRef ImageContext::image() const {
     int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
-    if (w == 0 || h == 0) return nullptr;
+    if (w == 0 || h == 0)
+        return nullptr;
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     copyCairoToRgba(surface_, rgba.data());
     return Image::create(w, h, std::move(rgba), scale_);

@@ -11,7 +11,7 @@
 namespace gfx {
 
 class ImageContext {
-public:
+  public:
     // A size that is empty, not finite, or larger than Image::kMaxPixels at
     // this scale gives a context that draws nothing and yields no image.
     ImageContext(Size points, double scale);
@@ -23,7 +23,7 @@ public:
     // A snapshot of what has been drawn so far; nothing for an empty context.
     ImageRef image() const;
 
-private:
+  private:
     double scale_;
     cairo_surface_t* surface_;
     std::unique_ptr<DrawingContext> drawing_;

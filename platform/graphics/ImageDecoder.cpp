@@ -22,18 +22,24 @@ void ImageDecoder::refuse(const char* format, const std::string& why) {
 
 ImageDecoder::Format ImageDecoder::sniff(std::span<const uint8_t> b) {
     static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0) return Format::Png;
-    if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
+    if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0)
+        return Format::Png;
+    if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        return Format::Jpeg;
     return Format::Unknown;
 }
 
 ImageRef ImageDecoder::decode(std::span<const uint8_t> bytes, Size atLeast, double scale) {
     switch (sniff(bytes)) {
-    case Format::Jpeg: return decodeJpeg(bytes, atLeast, scale);
-    case Format::Png: return decodePng(bytes, atLeast, scale);
-    case Format::Unknown: break;
+    case Format::Jpeg:
+        return decodeJpeg(bytes, atLeast, scale);
+    case Format::Png:
+        return decodePng(bytes, atLeast, scale);
+    case Format::Unknown:
+        break;
     }
-    base::log("ImageDecoder: refused image: neither JPEG nor PNG (" + std::to_string(bytes.size()) + " bytes)");
+    base::log("ImageDecoder: refused image: neither JPEG nor PNG (" + std::to_string(bytes.size()) +
+              " bytes)");
     return nullptr;
 }
 
@@ -41,7 +47,8 @@ ImageRef ImageDecoder::decodeFile(const std::filesystem::path& path, Size atLeas
     std::error_code ec;
     auto length = std::filesystem::file_size(path, ec);
     if (ec || length > kMaxFileBytes) {
-        base::log("ImageDecoder: cannot read " + path.string() + (ec ? ": " + ec.message() : ": file too large"));
+        base::log("ImageDecoder: cannot read " + path.string() +
+                  (ec ? ": " + ec.message() : ": file too large"));
         return nullptr;
     }
     std::vector<uint8_t> bytes(length);

@@ -15,7 +15,7 @@
 namespace gfx {
 
 class ImageDecoder {
-public:
+  public:
     enum class Format { Unknown, Jpeg, Png };
 
     static Format sniff(std::span<const uint8_t> bytes);
@@ -34,7 +34,7 @@ public:
     // Reads the whole file first; a missing or unreadable file gives nothing.
     static ImageRef decodeFile(const std::filesystem::path& path, Size atLeast = {}, double scale = 1);
 
-private:
+  private:
     // Each format's decoder has a file of its own (ImageDecoderJpeg.cpp, ImageDecoderPng.cpp).
     static ImageRef decodeJpeg(std::span<const uint8_t> bytes, Size atLeast, double scale);
     static ImageRef decodePng(std::span<const uint8_t> bytes, Size atLeast, double scale);

@@ -40,7 +40,8 @@ struct JpegJob {
     std::string refusal;
 
     ~JpegJob() {
-        if (created) jpeg_destroy_decompress(&cinfo);
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
     }
     static JpegJob& of(j_common_ptr c) { return *static_cast<JpegJob*>(c->client_data); }
 };
@@ -54,7 +55,8 @@ struct JpegJob {
 void jpegEmitMessage(j_common_ptr c, int level) {
     // Warnings only matter when the data ran out: the source then feeds a
     // fake end marker and libjpeg would hand back a half-grey picture.
-    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) JpegJob::of(c).truncated = true;
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF)
+        JpegJob::of(c).truncated = true;
 }
 
 void jpegProgress(j_common_ptr c) {
@@ -90,7 +92,8 @@ void chooseDctScale(jpeg_decompress_struct& cinfo, Size atLeast) {
     for (unsigned n = 1; n <= 8; ++n) {
         cinfo.scale_num = n;
         jpeg_calc_output_dimensions(&cinfo);
-        if (n == 8 || (cinfo.output_width >= wantW && cinfo.output_height >= wantH)) return;
+        if (n == 8 || (cinfo.output_width >= wantW && cinfo.output_height >= wantH))
+            return;
     }
 }
 
@@ -98,7 +101,8 @@ void chooseDctScale(jpeg_decompress_struct& cinfo, Size atLeast) {
 void cmykToRgba(std::vector<uint8_t>& px, bool inverted) {
     for (size_t i = 0; i + 3 < px.size(); i += 4) {
         unsigned c = px[i], m = px[i + 1], y = px[i + 2], k = px[i + 3];
-        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        if (!inverted)
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
         px[i] = uint8_t((c * k + 127) / 255);
         px[i + 1] = uint8_t((m * k + 127) / 255);
         px[i + 2] = uint8_t((y * k + 127) / 255);
@@ -113,7 +117,8 @@ bool runJpeg(JpegJob& job, std::span<const uint8_t> bytes, Size atLeast) {
     job.errorManager.emit_message = jpegEmitMessage;
     cinfo.client_data = &job;
     if (setjmp(job.jump)) {
-        if (job.refusal.empty()) job.refusal = job.message;
+        if (job.refusal.empty())
+            job.refusal = job.message;
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -135,8 +140,8 @@ bool runJpeg(JpegJob& job, std::span<const uint8_t> bytes, Size atLeast) {
     if (jpeg_has_multiple_scans(&cinfo) && coefficientBytes(cinfo) > uint64_t(kMaxJpegWorkingBytes)) {
         job.refusal = std::string(cinfo.progressive_mode ? "progressive " : "multi-scan ") +
                       std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) +
-                      " needs " + std::to_string(coefficientBytes(cinfo) >> 20) + " MB of coefficients, more than " +
-                      std::to_string(kMaxJpegWorkingBytes >> 20) + " MB";
+                      " needs " + std::to_string(coefficientBytes(cinfo) >> 20) +
+                      " MB of coefficients, more than " + std::to_string(kMaxJpegWorkingBytes >> 20) + " MB";
         return false;
     }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -150,17 +155,20 @@ bool runJpeg(JpegJob& job, std::span<const uint8_t> bytes, Size atLeast) {
     size_t rowBytes = size_t(cinfo.output_width) * 4;
     job.pixels.resize(rowBytes * cinfo.output_height);
     job.rows.resize(cinfo.output_height);
-    for (size_t y = 0; y < job.rows.size(); ++y) job.rows[y] = job.pixels.data() + y * rowBytes;
+    for (size_t y = 0; y < job.rows.size(); ++y)
+        job.rows[y] = job.pixels.data() + y * rowBytes;
     while (cinfo.output_scanline < cinfo.output_height) {
         JDIMENSION got = jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
                                              cinfo.output_height - cinfo.output_scanline);
-        if (got == 0) break;
+        if (got == 0)
+            break;
     }
     if (job.truncated || cinfo.output_scanline < cinfo.output_height) {
         job.refusal = "truncated data";
         return false;
     }
-    if (cmyk) cmykToRgba(job.pixels, cinfo.saw_Adobe_marker);
+    if (cmyk)
+        cmykToRgba(job.pixels, cinfo.saw_Adobe_marker);
     // Done with the pixels; a broken trailer after them is not worth refusing.
     jpeg_abort_decompress(&cinfo);
     return true;

@@ -33,7 +33,8 @@ uint8_t premultiply(uint8_t c, uint8_t a) {
 // `atLeast`; 1 when nothing smaller is asked for.
 int reductionFactor(uint64_t width, uint64_t height, Size atLeast) {
     auto most = [](uint64_t side, double want) -> uint64_t {
-        if (!std::isfinite(want) || !(want > 0)) return UINT64_MAX;
+        if (!std::isfinite(want) || !(want > 0))
+            return UINT64_MAX;
         return std::max<uint64_t>(1, uint64_t(double(side) / std::ceil(want)));
     };
     uint64_t factor = std::min(most(width, atLeast.width), most(height, atLeast.height));
@@ -56,15 +57,18 @@ void premultiplyRows(uint8_t* px, size_t length) {
     for (; i + 16 <= length; i += 16) {
         auto* at = reinterpret_cast<__m128i*>(px + i);
         const __m128i pixels = _mm_loadu_si128(at);
-        const __m128i products = _mm_packus_epi16(times(_mm_unpacklo_epi8(pixels, zero)),
-                                                  times(_mm_unpackhi_epi8(pixels, zero)));
-        _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(alphaBytes, products), _mm_and_si128(pixels, alphaBytes)));
+        const __m128i products =
+            _mm_packus_epi16(times(_mm_unpacklo_epi8(pixels, zero)), times(_mm_unpackhi_epi8(pixels, zero)));
+        _mm_storeu_si128(
+            at, _mm_or_si128(_mm_andnot_si128(alphaBytes, products), _mm_and_si128(pixels, alphaBytes)));
     }
 #endif
     for (; i + 3 < length; i += 4) {
         uint8_t a = px[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) px[i + c] = premultiply(px[i + c], a);
+        if (a == 255)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = premultiply(px[i + c], a);
     }
 }
 
@@ -75,8 +79,8 @@ struct PngOutput {
     std::vector<uint8_t> pixels; // the result, premultiplied
     std::vector<uint8_t> read;   // rows on their way to the averager
     std::optional<AreaAverager> reducer;
-    int width = 0, height = 0;   // of the result
-    size_t rowBytes = 0;         // of a source row
+    int width = 0, height = 0; // of the result
+    size_t rowBytes = 0;       // of a source row
     bool opaque = false;
 
     // Sizes the result for a `sourceWidth` × `sourceHeight` file; `whole` keeps every reduced
@@ -88,19 +92,23 @@ struct PngOutput {
         rowBytes = size_t(sourceWidth) * 4;
         opaque = isOpaque;
         pixels.resize(size_t(width) * size_t(height) * 4);
-        if (factor == 1) return;
+        if (factor == 1)
+            return;
         reducer.emplace(int(sourceWidth), int(sourceHeight), width, height, pixels.data());
         read.resize(whole ? rowBytes * sourceHeight : rowBytes);
     }
     // Where source row `y` is to be written.
     uint8_t* rowAt(uint32_t y) {
-        if (!reducer) return pixels.data() + y * rowBytes;
+        if (!reducer)
+            return pixels.data() + y * rowBytes;
         return read.data() + (read.size() > rowBytes ? y * rowBytes : 0);
     }
     // Takes a source row written where rowAt pointed, in order top to bottom.
     void take(uint8_t* row) {
-        if (!opaque) premultiplyRows(row, rowBytes);
-        if (reducer) reducer->addRow(row);
+        if (!opaque)
+            premultiplyRows(row, rowBytes);
+        if (reducer)
+            reducer->addRow(row);
     }
 };
 
@@ -118,7 +126,8 @@ struct PngJob {
     std::string refusal;
 
     ~PngJob() {
-        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
 
@@ -132,14 +141,16 @@ void pngWarning(png_structp, png_const_charp) {}
 
 void pngRead(png_structp png, png_bytep out, size_t length) {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    if (job->bytes.size() - job->offset < length) png_error(png, "truncated data");
+    if (job->bytes.size() - job->offset < length)
+        png_error(png, "truncated data");
     std::memcpy(out, job->bytes.data() + job->offset, length);
     job->offset += length;
 }
 
 bool runPng(PngJob& job, Size atLeast) {
     if (setjmp(png_jmpbuf(job.png))) {
-        if (job.refusal.empty()) job.refusal = job.message;
+        if (job.refusal.empty())
+            job.refusal = job.message;
         return false;
     }
     png_set_read_fn(job.png, &job, pngRead);
@@ -152,19 +163,26 @@ bool runPng(PngJob& job, Size atLeast) {
                       " pixels is more than the 64-megapixel limit";
         return false;
     }
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(job.png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(job.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(job.png);
     // Without an alpha channel or a transparent colour every pixel is opaque, and
     // premultiplying would change nothing.
-    const bool opaque = !(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(job.png, job.info, PNG_INFO_tRNS);
-    if (png_get_valid(job.png, job.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(job.png);
-    if (bitDepth == 16) png_set_scale_16(job.png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.png);
+    const bool opaque =
+        !(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(job.png, job.info, PNG_INFO_tRNS);
+    if (png_get_valid(job.png, job.info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(job.png);
+    if (bitDepth == 16)
+        png_set_scale_16(job.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(job.png);
     png_set_add_alpha(job.png, 0xFF, PNG_FILLER_AFTER);
     const bool interlaced = png_set_interlace_handling(job.png) > 1;
     if (interlaced && uint64_t(width) * height * 4 > kMaxInterlacedPngBytes) {
         job.refusal = "interlaced " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels would be held whole, more than " + std::to_string(kMaxInterlacedPngBytes >> 20) + " MB";
+                      " pixels would be held whole, more than " +
+                      std::to_string(kMaxInterlacedPngBytes >> 20) + " MB";
         return false;
     }
     png_read_update_info(job.png, job.info);
@@ -178,9 +196,11 @@ bool runPng(PngJob& job, Size atLeast) {
     output.start(width, height, opaque, atLeast, interlaced);
     if (interlaced) {
         job.rows.resize(height);
-        for (uint32_t y = 0; y < height; ++y) job.rows[y] = output.rowAt(y);
+        for (uint32_t y = 0; y < height; ++y)
+            job.rows[y] = output.rowAt(y);
         png_read_image(job.png, job.rows.data());
-        for (uint32_t y = 0; y < height; ++y) output.take(job.rows[y]);
+        for (uint32_t y = 0; y < height; ++y)
+            output.take(job.rows[y]);
     } else {
         for (uint32_t y = 0; y < height; ++y) {
             uint8_t* row = output.rowAt(y);
@@ -194,7 +214,8 @@ bool runPng(PngJob& job, Size atLeast) {
 } // namespace
 
 // The fast reader must decline whatever libpng or the pixel limit would refuse.
-static_assert(PlainPngReader::kMaxSide <= PNG_USER_WIDTH_MAX && PlainPngReader::kMaxSide <= PNG_USER_HEIGHT_MAX);
+static_assert(PlainPngReader::kMaxSide <= PNG_USER_WIDTH_MAX &&
+              PlainPngReader::kMaxSide <= PNG_USER_HEIGHT_MAX);
 static_assert(PlainPngReader::kMaxIdatChunkBytes <= PNG_USER_CHUNK_MALLOC_MAX);
 
 ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, Size atLeast, double scale) {
@@ -207,14 +228,17 @@ ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, Size atLeast, d
         for (uint32_t y = 0; y < plain->height() && whole; ++y) {
             uint8_t* row = output.rowAt(y);
             whole = plain->readRow(row);
-            if (whole) output.take(row);
+            if (whole)
+                output.take(row);
         }
-        if (whole) return Image::create(output.width, output.height, std::move(output.pixels), scale);
+        if (whole)
+            return Image::create(output.width, output.height, std::move(output.pixels), scale);
     }
     PngJob job;
     job.bytes = bytes;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
-    if (job.png) job.info = png_create_info_struct(job.png);
+    if (job.png)
+        job.info = png_create_info_struct(job.png);
     if (!job.info) {
         refuse("PNG", "out of memory");
         return nullptr;

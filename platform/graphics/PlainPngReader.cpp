@@ -22,11 +22,13 @@ uint32_t bigEndian(const uint8_t* p) {
 }
 
 constexpr uint32_t tag(const char (&name)[5]) {
-    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8 |
-           uint32_t(uint8_t(name[3]));
+    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 |
+           uint32_t(uint8_t(name[2])) << 8 | uint32_t(uint8_t(name[3]));
 }
 
-bool isLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -52,7 +54,8 @@ void unfilterSub(uint8_t* cur, size_t n, size_t bpp) {
         }
     }
 #endif
-    for (i = std::max(i, bpp); i < n; ++i) cur[i] = uint8_t(cur[i] + cur[i - bpp]);
+    for (i = std::max(i, bpp); i < n; ++i)
+        cur[i] = uint8_t(cur[i] + cur[i - bpp]);
 }
 
 void unfilterUp(uint8_t* cur, const uint8_t* prev, size_t n) {
@@ -64,15 +67,15 @@ void unfilterUp(uint8_t* cur, const uint8_t* prev, size_t n) {
                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i))));
     }
 #endif
-    for (; i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
+    for (; i < n; ++i)
+        cur[i] = uint8_t(cur[i] + prev[i]);
 }
 
 #if defined(__SSE2__)
 // One pixel of `bpp` bytes in the low lanes of a register, without reading past it. Three bytes
 // are put together in registers: going through memory they would stall every load behind the
 // smaller stores that made it.
-template <size_t bpp>
-__m128i loadPixel(const uint8_t* p) {
+template <size_t bpp> __m128i loadPixel(const uint8_t* p) {
     if constexpr (bpp == 4) {
         int32_t v;
         std::memcpy(&v, p, 4);
@@ -81,8 +84,7 @@ __m128i loadPixel(const uint8_t* p) {
         return _mm_cvtsi32_si128(int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16));
     }
 }
-template <size_t bpp>
-void storePixel(uint8_t* p, __m128i x) {
+template <size_t bpp> void storePixel(uint8_t* p, __m128i x) {
     const uint32_t v = uint32_t(_mm_cvtsi128_si32(x));
     if constexpr (bpp == 4) {
         std::memcpy(p, &v, 4);
@@ -92,26 +94,27 @@ void storePixel(uint8_t* p, __m128i x) {
 }
 
 // Each pixel depends on the one to its left, so these go a pixel at a time, all its channels at once.
-template <size_t bpp>
-void averagePixels(uint8_t* cur, const uint8_t* prev, size_t n) {
+template <size_t bpp> void averagePixels(uint8_t* cur, const uint8_t* prev, size_t n) {
     const __m128i one = _mm_set1_epi8(1);
     __m128i left = _mm_setzero_si128();
     for (size_t i = 0; i < n; i += bpp) {
         const __m128i above = loadPixel<bpp>(prev + i);
         // (a + b) >> 1 without widening: the rounded-up average less the bit it rounded up.
-        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
+        const __m128i mean =
+            _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
         left = _mm_add_epi8(loadPixel<bpp>(cur + i), mean);
         storePixel<bpp>(cur + i, left);
     }
 }
 
-__m128i absolute(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+__m128i absolute(__m128i x) {
+    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
 __m128i choose(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-template <size_t bpp>
-void paethPixels(uint8_t* cur, const uint8_t* prev, size_t n) {
+template <size_t bpp> void paethPixels(uint8_t* cur, const uint8_t* prev, size_t n) {
     const __m128i zero = _mm_setzero_si128();
     __m128i a = zero, c = zero; // left and upper left, one channel per 16-bit lane
     for (size_t i = 0; i < n; i += bpp) {
@@ -131,20 +134,27 @@ void paethPixels(uint8_t* cur, const uint8_t* prev, size_t n) {
 
 void unfilterAverage(uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
 #if defined(__SSE2__)
-    if (bpp == 4) return averagePixels<4>(cur, prev, n);
-    if (bpp == 3) return averagePixels<3>(cur, prev, n);
+    if (bpp == 4)
+        return averagePixels<4>(cur, prev, n);
+    if (bpp == 3)
+        return averagePixels<3>(cur, prev, n);
 #endif
-    for (size_t i = 0; i < bpp; ++i) cur[i] = uint8_t(cur[i] + (prev[i] >> 1));
-    for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
+    for (size_t i = 0; i < bpp; ++i)
+        cur[i] = uint8_t(cur[i] + (prev[i] >> 1));
+    for (size_t i = bpp; i < n; ++i)
+        cur[i] = uint8_t(cur[i] + ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
 }
 
 void unfilterPaeth(uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
 #if defined(__SSE2__)
-    if (bpp == 4) return paethPixels<4>(cur, prev, n);
-    if (bpp == 3) return paethPixels<3>(cur, prev, n);
+    if (bpp == 4)
+        return paethPixels<4>(cur, prev, n);
+    if (bpp == 3)
+        return paethPixels<3>(cur, prev, n);
 #endif
     // Left of the first pixel everything is zero, so the predictor is the byte above.
-    for (size_t i = 0; i < bpp; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
+    for (size_t i = 0; i < bpp; ++i)
+        cur[i] = uint8_t(cur[i] + prev[i]);
     for (size_t i = bpp; i < n; ++i) {
         const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
@@ -165,7 +175,8 @@ void rgbToRgba(const uint8_t* rgb, uint8_t* rgba, size_t width) {
     // shift and mask.
     const auto mask = [](int from, int to) {
         alignas(16) uint8_t bytes[16] = {};
-        for (int i = from; i < to; ++i) bytes[i] = 0xFF;
+        for (int i = from; i < to; ++i)
+            bytes[i] = 0xFF;
         return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
     };
     const __m128i first = mask(0, 3), second = mask(4, 7), third = mask(8, 11), fourth = mask(12, 15);
@@ -200,15 +211,17 @@ bool PlainPngReader::inflateWhole() {
     std::vector<uint8_t> joined;
     std::span<const uint8_t> stream = idat_.front();
     if (idat_.size() > 1) {
-        for (auto part : idat_) joined.insert(joined.end(), part.begin(), part.end());
+        for (auto part : idat_)
+            joined.insert(joined.end(), part.begin(), part.end());
         stream = joined;
     }
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
     const size_t total = size_t(height_) * stride_;
     window_.resize(total);
     size_t consumed = 0, produced = 0;
-    if (!inflater || libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), window_.data(), total,
-                                                   &consumed, &produced) != LIBDEFLATE_SUCCESS ||
+    if (!inflater ||
+        libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), window_.data(), total,
+                                      &consumed, &produced) != LIBDEFLATE_SUCCESS ||
         consumed != stream.size() || produced != total)
         return false;
     end_ = total;
@@ -220,7 +233,8 @@ PlainPngReader::PlainPngReader(PlainPngReader&&) noexcept = default;
 PlainPngReader::~PlainPngReader() = default;
 
 std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return std::nullopt;
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
+        return std::nullopt;
 
     uint32_t width = 0, height = 0;
     int channels = 0;
@@ -228,55 +242,70 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
     enum { BeforeData, InData, AfterData } stage = BeforeData;
     bool sawHeader = false, sawEnd = false;
     for (size_t at = 8; at < bytes.size();) {
-        if (sawEnd || bytes.size() - at < 12) return std::nullopt;
+        if (sawEnd || bytes.size() - at < 12)
+            return std::nullopt;
         const uint8_t* chunk = bytes.data() + at;
         const uint32_t length = bigEndian(chunk);
-        if (length > 0x7FFFFFFFu || bytes.size() - at - 12 < length) return std::nullopt;
-        if (!std::all_of(chunk + 4, chunk + 8, isLetter)) return std::nullopt;
-        if (libdeflate_crc32(0, chunk + 4, 4 + size_t(length)) != bigEndian(chunk + 8 + length)) return std::nullopt;
+        if (length > 0x7FFFFFFFu || bytes.size() - at - 12 < length)
+            return std::nullopt;
+        if (!std::all_of(chunk + 4, chunk + 8, isLetter))
+            return std::nullopt;
+        if (libdeflate_crc32(0, chunk + 4, 4 + size_t(length)) != bigEndian(chunk + 8 + length))
+            return std::nullopt;
         const uint32_t type = bigEndian(chunk + 4);
         const uint8_t* data = chunk + 8;
         at += 12 + size_t(length);
 
         if (!sawHeader) {
             // Width, height, bit depth, colour type, compression, filter method, interlace.
-            if (type != tag("IHDR") || length != 13) return std::nullopt;
+            if (type != tag("IHDR") || length != 13)
+                return std::nullopt;
             width = bigEndian(data);
             height = bigEndian(data + 4);
-            if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
-            if (data[8] != 8 || (data[9] != 2 && data[9] != 6) || data[10] != 0 || data[11] != 0 || data[12] != 0)
+            if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+                return std::nullopt;
+            if (data[8] != 8 || (data[9] != 2 && data[9] != 6) || data[10] != 0 || data[11] != 0 ||
+                data[12] != 0)
                 return std::nullopt;
             channels = data[9] == 2 ? 3 : 4;
             sawHeader = true;
         } else if (type == tag("IDAT")) {
-            if (stage == AfterData || length > kMaxIdatChunkBytes) return std::nullopt;
+            if (stage == AfterData || length > kMaxIdatChunkBytes)
+                return std::nullopt;
             stage = InData;
             idat.emplace_back(data, length);
         } else {
-            if (stage == InData) stage = AfterData;
+            if (stage == InData)
+                stage = AfterData;
             const bool critical = !(chunk[4] & 0x20);
             if (type == tag("IEND")) {
-                if (length != 0 || idat.empty()) return std::nullopt;
+                if (length != 0 || idat.empty())
+                    return std::nullopt;
                 sawEnd = true;
             } else if (critical || type == tag("tRNS")) {
                 return std::nullopt;
             }
         }
     }
-    if (!sawEnd) return std::nullopt;
+    if (!sawEnd)
+        return std::nullopt;
 
-    if (uint64_t(width) * height > Image::kMaxPixels) return std::nullopt;
+    if (uint64_t(width) * height > Image::kMaxPixels)
+        return std::nullopt;
     const size_t stride = 1 + size_t(width) * size_t(channels);
     const size_t total = size_t(height) * stride;
     // Deflate packs at most 258 bytes into a little under two bits (about 1032 to 1), so data
     // that claims more than that cannot hold the image: a tiny file naming a huge one is
     // declined before anything is inflated.
     size_t compressed = 0;
-    for (auto part : idat) compressed += part.size();
-    if (total / 1032 > compressed + 64) return std::nullopt;
+    for (auto part : idat)
+        compressed += part.size();
+    if (total / 1032 > compressed + 64)
+        return std::nullopt;
     PlainPngReader reader(width, height, channels, std::move(idat));
     if (total <= kWholeInflateBytes) {
-        if (!reader.inflateWhole()) return std::nullopt;
+        if (!reader.inflateWhole())
+            return std::nullopt;
     } else {
         reader.inflater_ = std::make_unique<inflate_state>();
         isal_inflate_init(reader.inflater_.get());
@@ -287,7 +316,8 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
 }
 
 bool PlainPngReader::feedNextChunk() {
-    if (nextChunk_ == idat_.size()) return false;
+    if (nextChunk_ == idat_.size())
+        return false;
     const auto part = idat_[nextChunk_++];
     inflater_->next_in = const_cast<uint8_t*>(part.data());
     inflater_->avail_in = uint32_t(part.size());
@@ -295,8 +325,10 @@ bool PlainPngReader::feedNextChunk() {
 }
 
 bool PlainPngReader::fill(size_t want) {
-    if (end_ - begin_ >= want) return true;
-    if (!inflater_) return false; // inflated whole: there is no more
+    if (end_ - begin_ >= want)
+        return true;
+    if (!inflater_)
+        return false; // inflated whole: there is no more
     inflate_state& z = *inflater_;
     while (end_ - begin_ < want) {
         // What is left moves to the front when the rest of the window cannot take a row.
@@ -305,40 +337,50 @@ bool PlainPngReader::fill(size_t want) {
             end_ -= begin_;
             begin_ = 0;
         }
-        if (z.block_state == ISAL_BLOCK_FINISH) return false;
-        if (z.avail_in == 0 && !feedNextChunk()) return false;
+        if (z.block_state == ISAL_BLOCK_FINISH)
+            return false;
+        if (z.avail_in == 0 && !feedNextChunk())
+            return false;
         const uint32_t inBefore = z.avail_in;
         z.next_out = window_.data() + end_;
         z.avail_out = uint32_t(window_.size() - end_);
         const int result = isal_inflate(&z);
-        if (result < 0 || result == ISAL_NEED_DICT) return false;
+        if (result < 0 || result == ISAL_NEED_DICT)
+            return false;
         const size_t produced = size_t(z.next_out - (window_.data() + end_));
         end_ += produced;
-        if (produced == 0 && z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH) return false;
+        if (produced == 0 && z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH)
+            return false;
     }
     return true;
 }
 
 bool PlainPngReader::finish() {
-    if (end_ != begin_) return false; // more data than the rows
-    if (!inflater_) return true;      // libdeflate saw the stream end where the rows did
+    if (end_ != begin_)
+        return false; // more data than the rows
+    if (!inflater_)
+        return true; // libdeflate saw the stream end where the rows did
     inflate_state& z = *inflater_;
     uint8_t scratch[64];
     while (z.block_state != ISAL_BLOCK_FINISH) {
-        if (z.avail_in == 0 && !feedNextChunk()) return false;
+        if (z.avail_in == 0 && !feedNextChunk())
+            return false;
         const uint32_t inBefore = z.avail_in;
         z.next_out = scratch;
         z.avail_out = sizeof scratch;
         const int result = isal_inflate(&z);
-        if (result < 0 || result == ISAL_NEED_DICT || z.next_out != scratch) return false;
-        if (z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH) return false;
+        if (result < 0 || result == ISAL_NEED_DICT || z.next_out != scratch)
+            return false;
+        if (z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH)
+            return false;
     }
     // Nothing may follow the stream.
     return z.avail_in == 0 && nextChunk_ == idat_.size();
 }
 
 bool PlainPngReader::readRow(uint8_t* rgba) {
-    if (failed_ || next_ >= height_) return false;
+    if (failed_ || next_ >= height_)
+        return false;
     if (!fill(stride_)) {
         failed_ = true;
         return false;
@@ -349,12 +391,23 @@ bool PlainPngReader::readRow(uint8_t* rgba) {
     const uint8_t* prev = previous_.data();
     const size_t n = stride_ - 1, bpp = size_t(channels_);
     switch (row[0]) {
-    case 0: break;
-    case 1: unfilterSub(cur, n, bpp); break;
-    case 2: unfilterUp(cur, prev, n); break;
-    case 3: unfilterAverage(cur, prev, n, bpp); break;
-    case 4: unfilterPaeth(cur, prev, n, bpp); break;
-    default: failed_ = true; return false;
+    case 0:
+        break;
+    case 1:
+        unfilterSub(cur, n, bpp);
+        break;
+    case 2:
+        unfilterUp(cur, prev, n);
+        break;
+    case 3:
+        unfilterAverage(cur, prev, n, bpp);
+        break;
+    case 4:
+        unfilterPaeth(cur, prev, n, bpp);
+        break;
+    default:
+        failed_ = true;
+        return false;
     }
     if (channels_ == 4)
         std::memcpy(rgba, cur, n);

@@ -33,7 +33,7 @@ struct inflate_state;
 namespace gfx {
 
 class PlainPngReader {
-public:
+  public:
     static constexpr uint32_t kMaxSide = 1'000'000;
     static constexpr uint32_t kMaxIdatChunkBytes = 8'000'000;
     // Inflating in pieces this large keeps the inflater's own copying of its history window rare.
@@ -56,7 +56,7 @@ public:
     // there, checksum right), and after height() rows.
     bool readRow(uint8_t* rgba);
 
-private:
+  private:
     PlainPngReader(uint32_t width, uint32_t height, int channels, std::vector<std::span<const uint8_t>> idat);
     // libdeflate's inflating of all rows at once; false when the stream is not exactly them.
     bool inflateWhole();
@@ -73,7 +73,7 @@ private:
     std::vector<std::span<const uint8_t>> idat_;
     size_t nextChunk_ = 0;
     std::unique_ptr<inflate_state> inflater_; // streaming; none when inflated whole
-    std::vector<uint8_t> window_; // inflated bytes [begin_, end_) not read yet
+    std::vector<uint8_t> window_;             // inflated bytes [begin_, end_) not read yet
     size_t begin_ = 0, end_ = 0;
     std::vector<uint8_t> previous_; // the row above, unfiltered (zeros above the first)
     uint32_t next_ = 0;

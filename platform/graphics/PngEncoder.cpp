@@ -36,7 +36,8 @@ void putChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* d
 } // namespace
 
 std::vector<uint8_t> PngEncoder::encode(const Image& image) {
-    const size_t width = size_t(image.pixelWidth()), height = size_t(image.pixelHeight()), rowBytes = width * 4;
+    const size_t width = size_t(image.pixelWidth()), height = size_t(image.pixelHeight()),
+                 rowBytes = width * 4;
     // PNG stores straight alpha. Rounding to nearest here means decoding and premultiplying
     // again gives back the very same bytes. Each row is stored as its difference from the row
     // above (filter Up), after its filter byte.
@@ -48,12 +49,15 @@ std::vector<uint8_t> PngEncoder::encode(const Image& image) {
         std::memcpy(row.data(), src, rowBytes);
         for (size_t i = 0; i < rowBytes; i += 4) {
             const unsigned a = row[i + 3];
-            if (a == 255) continue;
-            for (int c = 0; c < 3; ++c) row[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (row[i + c] * 255u + a / 2) / a));
+            if (a == 255)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                row[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (row[i + c] * 255u + a / 2) / a));
         }
         uint8_t* out = filtered.get() + y * (1 + rowBytes);
         out[0] = 2; // Up
-        for (size_t i = 0; i < rowBytes; ++i) out[1 + i] = uint8_t(row[i] - above[i]);
+        for (size_t i = 0; i < rowBytes; ++i)
+            out[1 + i] = uint8_t(row[i] - above[i]);
         std::swap(row, above);
     }
 
@@ -62,8 +66,8 @@ std::vector<uint8_t> PngEncoder::encode(const Image& image) {
     // Raw deflate inside a zlib wrapper of our own: libdeflate's Adler-32 is several times zlib's.
     z_stream z{};
     if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
-        base::log("PngEncoder: no memory to compress a " + std::to_string(width) + " x " + std::to_string(height) +
-                  " image");
+        base::log("PngEncoder: no memory to compress a " + std::to_string(width) + " x " +
+                  std::to_string(height) + " image");
         return {};
     }
     const size_t bound = 2 + deflateBound(&z, uLong(filteredBytes)) + 4;
@@ -77,10 +81,11 @@ std::vector<uint8_t> PngEncoder::encode(const Image& image) {
     size_t streamBytes = 2 + z.total_out;
     deflateEnd(&z);
     const uint32_t check = libdeflate_adler32(1, filtered.get(), filteredBytes);
-    for (int shift = 24; shift >= 0; shift -= 8) stream[streamBytes++] = uint8_t(check >> shift);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream[streamBytes++] = uint8_t(check >> shift);
     if (result != Z_STREAM_END) {
-        base::log("PngEncoder: could not compress a " + std::to_string(width) + " x " + std::to_string(height) +
-                  " image");
+        base::log("PngEncoder: could not compress a " + std::to_string(width) + " x " +
+                  std::to_string(height) + " image");
         return {};
     }
 
@@ -99,7 +104,8 @@ std::vector<uint8_t> PngEncoder::encode(const Image& image) {
 
 bool PngEncoder::writeFile(const Image& image, const std::filesystem::path& path) {
     std::vector<uint8_t> bytes = encode(image);
-    if (bytes.empty()) return false;
+    if (bytes.empty())
+        return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();

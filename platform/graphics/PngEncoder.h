@@ -10,7 +10,7 @@
 namespace gfx {
 
 class PngEncoder {
-public:
+  public:
     // Empty only when there is no memory to compress it (logged).
     static std::vector<uint8_t> encode(const Image& image);
     // False (and one log line) when the file cannot be written.

@@ -23,28 +23,35 @@ enum class Field { Finite, NonFinite, Invalid };
 Field number(std::string_view field, double& value) {
     field = base::trimWhitespace(field);
     size_t raw = field.size();
-    if (!field.empty() && field.front() == '+') field.remove_prefix(1);
-    if (field.empty() || field.front() == '+' || (field.size() < raw && field.front() == '-')) return Field::Invalid;
+    if (!field.empty() && field.front() == '+')
+        field.remove_prefix(1);
+    if (field.empty() || field.front() == '+' || (field.size() < raw && field.front() == '-'))
+        return Field::Invalid;
     const char* end = field.data() + field.size();
     auto [stop, ec] = std::from_chars(field.data(), end, value);
-    if (stop != end) return Field::Invalid;
+    if (stop != end)
+        return Field::Invalid;
     if (ec == std::errc::result_out_of_range) {
         // Too large for a double (1e999) names an infinite coordinate; too small is refused.
         long double wide = 0;
         std::from_chars(field.data(), end, wide);
         return std::fabs(wide) > std::numeric_limits<double>::max() ? Field::NonFinite : Field::Invalid;
     }
-    if (ec != std::errc()) return Field::Invalid;
+    if (ec != std::errc())
+        return Field::Invalid;
     return std::isfinite(value) ? Field::Finite : Field::NonFinite;
 }
 
 } // namespace
 
-std::string NSStringFromCGPoint(gfx::Point p) { return "{" + coordinate(p.x) + ", " + coordinate(p.y) + "}"; }
+std::string NSStringFromCGPoint(gfx::Point p) {
+    return "{" + coordinate(p.x) + ", " + coordinate(p.y) + "}";
+}
 
 PointTextReading readPointText(std::string_view text) {
     text = base::trimWhitespace(text);
-    if (text.size() < 2 || text.front() != '{' || text.back() != '}') return {};
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}')
+        return {};
     // Every comma-separated field is looked at, so that text naming a
     // coordinate that is not finite is known as such even with a field too many.
     std::string_view inner = text.substr(1, text.size() - 2);
@@ -57,7 +64,8 @@ PointTextReading readPointText(std::string_view text) {
         kinds.push_back(number(inner.substr(0, comma), v));
         values.push_back(v);
         reading.namesNonFiniteCoordinate |= kinds.back() == Field::NonFinite;
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos)
+            break;
         inner.remove_prefix(comma + 1);
     }
     if (kinds.size() == 2 && kinds[0] == Field::Finite && kinds[1] == Field::Finite)
@@ -65,4 +73,6 @@ PointTextReading readPointText(std::string_view text) {
     return reading;
 }
 
-gfx::Point CGPointFromString(std::string_view text) { return readPointText(text).point; }
+gfx::Point CGPointFromString(std::string_view text) {
+    return readPointText(text).point;
+}

@@ -6,7 +6,8 @@
 namespace gfx {
 
 TextLayout::TextLayout(std::string text, FontRef font) : text_(std::move(text)), font_(std::move(font)) {
-    if (!font_) font_ = Font::system(17);
+    if (!font_)
+        font_ = Font::system(17);
     PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
     // Unhinted metrics: widths scale linearly, so what is measured here is
     // what any scaled context draws.
@@ -33,16 +34,20 @@ TextLayout::TextLayout(std::string text, FontRef font) : text_(std::move(text)),
     baseline_ = double(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
 }
 
-TextLayout::~TextLayout() { g_object_unref(layout_); }
+TextLayout::~TextLayout() {
+    g_object_unref(layout_);
+}
 
 void TextLayout::draw(DrawingContext& context, Point topLeft, const Color& color) const {
-    if (!context.canDraw() || text_.empty()) return;
+    if (!context.canDraw() || text_.empty())
+        return;
     cairo_t* cr = context.cairo();
     // In user space; a point of margin covers antialiasing past the ink.
     double clipLeft, clipTop, clipRight, clipBottom;
     cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     const Rect ink = extent_.offsetBy(topLeft.x, topLeft.y).insetBy(-1, -1);
-    if (ink.maxX() <= clipLeft || ink.minX() >= clipRight || ink.maxY() <= clipTop || ink.minY() >= clipBottom)
+    if (ink.maxX() <= clipLeft || ink.minX() >= clipRight || ink.maxY() <= clipTop ||
+        ink.minY() >= clipBottom)
         return;
     cairo_save(cr);
     cairo_new_path(cr);

@@ -17,7 +17,7 @@ typedef struct _PangoLayout PangoLayout;
 namespace gfx {
 
 class TextLayout {
-public:
+  public:
     // An absent font uses Font::system(17), the platform's label default.
     TextLayout(std::string text, FontRef font);
     ~TextLayout();
@@ -36,7 +36,7 @@ public:
     // no shaping or rasterising.
     void draw(DrawingContext& context, Point topLeft, const Color& color) const;
 
-private:
+  private:
     std::string text_;
     FontRef font_;
     PangoLayout* layout_;

@@ -14,7 +14,8 @@ class DemoPlayer;
 // The system's volume notification, on the default notification centre. The
 // shell's media controller posts it for the volumes it sets; the service
 // posts it when the source's own volume changes elsewhere.
-inline constexpr char kSystemVolumeDidChangeNotification[] = "AVSystemController_SystemVolumeDidChangeNotification";
+inline constexpr char kSystemVolumeDidChangeNotification[] =
+    "AVSystemController_SystemVolumeDidChangeNotification";
 
 class MediaRemoteService {
   public:

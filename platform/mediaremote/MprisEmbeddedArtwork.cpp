@@ -30,12 +30,14 @@ namespace {
 // refused. A refused read answers no bytes, which TagLib takes as a broken tag.
 class BoundedReadStream final : public TagLib::IOStream {
   public:
-    BoundedReadStream(int fd, std::string path, size_t size) : fd_(fd), path_(std::move(path)), size_(long(size)) {}
+    BoundedReadStream(int fd, std::string path, size_t size)
+        : fd_(fd), path_(std::move(path)), size_(long(size)) {}
 
     TagLib::FileName name() const override { return path_.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override {
         length = std::min<unsigned long>(length, size_ - std::min(position_, size_));
-        if (length > MprisEmbeddedArtwork::kMaxReadBytes || total_ + length > MprisEmbeddedArtwork::kMaxTotalBytes) {
+        if (length > MprisEmbeddedArtwork::kMaxReadBytes ||
+            total_ + length > MprisEmbeddedArtwork::kMaxTotalBytes) {
             refused_ = true;
             return {};
         }
@@ -87,7 +89,8 @@ Format formatOf(int fd) {
     if (n < 12)
         return Format::Unknown;
     auto at = [&](size_t offset, const char* magic) {
-        return size_t(n) >= offset + std::strlen(magic) && std::memcmp(head + offset, magic, std::strlen(magic)) == 0;
+        return size_t(n) >= offset + std::strlen(magic) &&
+               std::memcmp(head + offset, magic, std::strlen(magic)) == 0;
     };
     if (at(0, "ID3") || (head[0] == 0xff && (head[1] & 0xe0) == 0xe0))
         return Format::Mpeg;
@@ -101,7 +104,8 @@ Format formatOf(int fd) {
             return Format::OggVorbis;
         if (at(28, "OpusHead"))
             return Format::OggOpus;
-        if (at(28, "\x7f" "FLAC"))
+        if (at(28, "\x7f"
+                   "FLAC"))
             return Format::OggFlac;
     }
     return Format::Unknown;
@@ -124,7 +128,8 @@ void fromId3v2(TagLib::ID3v2::Tag* tag, Choice& choice) {
         return;
     for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
         if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame))
-            choice.offer(picture->picture(), picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+            choice.offer(picture->picture(),
+                         picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover);
     }
 }
 

@@ -295,8 +295,8 @@ void MprisPlayer::readProperty(sd_bus_slot** slot, const char* property, sd_bus_
         r = sd_bus_call_async(bus_, slot, message, handler, this, timeoutMicroseconds);
     sd_bus_message_unref(message);
     if (r < 0)
-        base::log("MPRIS: could not read " + std::string(property) + " of " + name_ + " (" + std::strerror(-r) +
-                  ")");
+        base::log("MPRIS: could not read " + std::string(property) + " of " + name_ + " (" +
+                  std::strerror(-r) + ")");
 }
 
 int MprisPlayer::onPosition(sd_bus_message* reply, void* self, sd_bus_error*) {

@@ -243,8 +243,8 @@ void MprisSource::choose() {
 void MprisSource::announce() {
     announcementQueued_ = false;
     const MprisPlayer* player = followed();
-    Announced now{player ? player->seenOrder : 0, player ? player->revision() : 0, player && player->isPlaying(),
-                  volume()};
+    Announced now{player ? player->seenOrder : 0, player ? player->revision() : 0,
+                  player && player->isPlaying(), volume()};
     const bool other = now.player != announced_.player;
     const bool info = other || now.revision != announced_.revision;
     const bool playing = other || now.playing != announced_.playing;
@@ -337,7 +337,8 @@ void MprisSource::followNext() {
     if (eligible.empty() || pinnedLast) {
         pin(std::nullopt);
     } else {
-        const MprisPlayer* next = at == eligible.end() || at + 1 == eligible.end() ? eligible.front() : *(at + 1);
+        const MprisPlayer* next =
+            at == eligible.end() || at + 1 == eligible.end() ? eligible.front() : *(at + 1);
         pin(next->name());
     }
 }

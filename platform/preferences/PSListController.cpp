@@ -8,8 +8,9 @@
 #include "platform/preferences/PSListControllerRegistry.h"
 #include "platform/ui/Screen.h"
 
-PSListController::Specifiers PSListController::loadSpecifiersFromPlistName(
-    const std::string& name, const std::shared_ptr<PSListController>& target) {
+PSListController::Specifiers
+PSListController::loadSpecifiersFromPlistName(const std::string& name,
+                                              const std::shared_ptr<PSListController>& target) {
     Specifiers result;
     std::optional<std::string> phonePath = bundle_ ? bundle_->pathForResource(name, "plist") : std::nullopt;
     auto hostPath = phonePath ? base::DeviceRoot::resolve(*phonePath) : std::nullopt;
@@ -60,7 +61,8 @@ std::vector<PSListController::Section> PSListController::sections() {
     return result;
 }
 
-std::optional<IndexPath> PSListController::indexPathForSpecifier(const std::shared_ptr<PSSpecifier>& specifier) {
+std::optional<IndexPath>
+PSListController::indexPathForSpecifier(const std::shared_ptr<PSSpecifier>& specifier) {
     if (!specifier)
         return std::nullopt;
     std::vector<Section> all = sections();
@@ -92,7 +94,8 @@ base::Value PSListController::readPreferenceValue(const std::shared_ptr<PSSpecif
     return specifier->defaultValue().value_or(base::Value());
 }
 
-void PSListController::setPreferenceValue(const base::Value& value, const std::shared_ptr<PSSpecifier>& specifier) {
+void PSListController::setPreferenceValue(const base::Value& value,
+                                          const std::shared_ptr<PSSpecifier>& specifier) {
     if (!specifier)
         return;
     std::string key = specifier->key(), domain = specifier->defaultsDomain();
@@ -126,8 +129,8 @@ void PSListController::applyValue(const std::shared_ptr<PSSpecifier>& specifier,
             cell->setValue(value);
 }
 
-std::shared_ptr<PSListController> PSListController::controllerForSpecifier(
-    const std::shared_ptr<PSSpecifier>& specifier) const {
+std::shared_ptr<PSListController>
+PSListController::controllerForSpecifier(const std::shared_ptr<PSSpecifier>& specifier) const {
     if (!specifier || specifier->cellType() != PSCellType::Link)
         return nullptr;
     auto controller = PSListControllerRegistry::shared().make(specifier->detailClassName());

@@ -30,7 +30,8 @@ class PSListController : public ui::ViewController, public PSTableViewDataSource
     // Reads "<name>.plist" of the page's bundle: a dictionary with "items" (the
     // specifier entries, in order) and an optional "title" and "subtitle". Entries that are
     // not specifiers are skipped (logged); a missing or broken list gives none.
-    Specifiers loadSpecifiersFromPlistName(const std::string& name, const std::shared_ptr<PSListController>& target);
+    Specifiers loadSpecifiersFromPlistName(const std::string& name,
+                                           const std::shared_ptr<PSListController>& target);
 
     const std::shared_ptr<base::Bundle>& bundle() const { return bundle_; }
     void setBundle(std::shared_ptr<base::Bundle> bundle) { bundle_ = std::move(bundle); }
@@ -58,12 +59,14 @@ class PSListController : public ui::ViewController, public PSTableViewDataSource
     // A user's change: the setter, then the row shows the value (without reading it back).
     void applyValue(const std::shared_ptr<PSSpecifier>& specifier, const base::Value& value);
     // The page a link opens (its "detail" class, with this page's bundle), or nothing.
-    std::shared_ptr<PSListController> controllerForSpecifier(const std::shared_ptr<PSSpecifier>& specifier) const;
+    std::shared_ptr<PSListController>
+    controllerForSpecifier(const std::shared_ptr<PSSpecifier>& specifier) const;
 
     // The framework's cell: the row's shown cell when it has one, else a new
     // one; either way showing the specifier's current value. Nothing for a row
     // that does not exist.
-    std::shared_ptr<PSTableCell> tableViewCellForRowAtIndexPath(PSTableView& tableView, IndexPath indexPath) override;
+    std::shared_ptr<PSTableCell> tableViewCellForRowAtIndexPath(PSTableView& tableView,
+                                                                IndexPath indexPath) override;
     double tableViewHeightForRowAtIndexPath(PSTableView& tableView, IndexPath indexPath) override;
     int64_t numberOfSectionsInTableView(PSTableView& tableView) override;
     int64_t tableViewNumberOfRowsInSection(PSTableView& tableView, int64_t section) override;

@@ -16,13 +16,13 @@
 class PSListController;
 
 enum class PSCellType {
-    Group,       // PSGroupCell: starts a section, not a row
-    Link,        // PSLinkCell: opens the page class named by "detail"
-    Switch,      // PSSwitchCell: boolean
-    Slider,      // PSSliderCell: number between "min" and "max"
-    LinkList,    // PSLinkListCell: one of "validValues", shown by "validTitles"
-    StaticText,  // PSStaticTextCell: text only
-    AppList,     // QVAppListCell: an installed app, stored as ({bundleID = ...})
+    Group,      // PSGroupCell: starts a section, not a row
+    Link,       // PSLinkCell: opens the page class named by "detail"
+    Switch,     // PSSwitchCell: boolean
+    Slider,     // PSSliderCell: number between "min" and "max"
+    LinkList,   // PSLinkListCell: one of "validValues", shown by "validTitles"
+    StaticText, // PSStaticTextCell: text only
+    AppList,    // QVAppListCell: an installed app, stored as ({bundleID = ...})
 };
 
 class PSSpecifier : public std::enable_shared_from_this<PSSpecifier> {
@@ -30,7 +30,7 @@ class PSSpecifier : public std::enable_shared_from_this<PSSpecifier> {
     // Nothing (and one log line) for an entry that is not a dictionary or names
     // an unknown cell type.
     static std::shared_ptr<PSSpecifier> fromPropertyList(const base::Value& entry,
-                                                        std::weak_ptr<PSListController> target);
+                                                         std::weak_ptr<PSListController> target);
 
     PSCellType cellType() const { return cellType_; }
     // "id" when given, else "key", else the label.

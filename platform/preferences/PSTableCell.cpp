@@ -50,16 +50,22 @@ void PSTableCell::refreshCellContentsWithSpecifier() {
     case PSCellType::Switch:
     case PSCellType::Slider:
     case PSCellType::LinkList:
-    case PSCellType::AppList: setValue(specifier_->performGetter()); break;
-    case PSCellType::Link: valueLabel_->setText(">"); break;
+    case PSCellType::AppList:
+        setValue(specifier_->performGetter());
+        break;
+    case PSCellType::Link:
+        valueLabel_->setText(">");
+        break;
     case PSCellType::Group:
-    case PSCellType::StaticText: break;
+    case PSCellType::StaticText:
+        break;
     }
 }
 
 std::string PSTableCell::textForValue(const base::Value& value) const {
     switch (specifier_->cellType()) {
-    case PSCellType::Switch: return base::ValueConversion::boolValue(value) ? "on" : "off";
+    case PSCellType::Switch:
+        return base::ValueConversion::boolValue(value) ? "on" : "off";
     case PSCellType::Slider: {
         double n = specifier_->sliderValue(value);
         return numberText(n) + " (" + numberText(specifier_->minimum()) + "-" +
@@ -85,7 +91,8 @@ std::string PSTableCell::textForValue(const base::Value& value) const {
             return app->name;
         return bundleID;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -98,7 +105,9 @@ gfx::Size PSTableCell::sizeThatFits(gfx::Size size) const {
 
 void PSTableCell::layoutSubviews() {
     gfx::Rect b = bounds();
-    double valueWidth = valueLabel_->text().empty() ? 0 : std::min(b.size.width / 2, valueLabel_->textWidth());
-    titleLabel_->setFrame({{kPadding, 0}, {std::max(0.0, b.size.width - 3 * kPadding - valueWidth), b.size.height}});
+    double valueWidth =
+        valueLabel_->text().empty() ? 0 : std::min(b.size.width / 2, valueLabel_->textWidth());
+    titleLabel_->setFrame(
+        {{kPadding, 0}, {std::max(0.0, b.size.width - 3 * kPadding - valueWidth), b.size.height}});
     valueLabel_->setFrame({{b.size.width - kPadding - valueWidth, 0}, {valueWidth, b.size.height}});
 }

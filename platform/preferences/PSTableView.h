@@ -33,7 +33,9 @@ class PSTableView : public ui::View {
 
     explicit PSTableView(gfx::Rect frame);
 
-    void setDataSource(std::weak_ptr<PSTableViewDataSource> dataSource) { dataSource_ = std::move(dataSource); }
+    void setDataSource(std::weak_ptr<PSTableViewDataSource> dataSource) {
+        dataSource_ = std::move(dataSource);
+    }
     void reloadData();
 
     int64_t numberOfSections() const { return int64_t(cells_.size()); }

@@ -6,7 +6,8 @@
 std::shared_ptr<ui::View> QVHeaderListController::makeTableHeaderView() {
     // The list is loaded first so its title is known.
     specifiers();
-    headerLabel_ = std::make_shared<ui::Label>(gfx::Rect{{0, 0}, {ui::Screen::main().bounds().size.width, 100}});
+    headerLabel_ =
+        std::make_shared<ui::Label>(gfx::Rect{{0, 0}, {ui::Screen::main().bounds().size.width, 100}});
     headerLabel_->setTextAlignment(ui::TextAlignment::Center);
     headerLabel_->setNumberOfLines(0);
     headerLabel_->setFont(gfx::Font::system(24));

@@ -9,5 +9,6 @@ class QVInfoListController : public PSListController {
     // White unless a subclass says otherwise.
     virtual gfx::Color cellsBackgroundColorForRowAtIndexPath(IndexPath indexPath);
 
-    std::shared_ptr<PSTableCell> tableViewCellForRowAtIndexPath(PSTableView& tableView, IndexPath indexPath) override;
+    std::shared_ptr<PSTableCell> tableViewCellForRowAtIndexPath(PSTableView& tableView,
+                                                                IndexPath indexPath) override;
 };

@@ -24,7 +24,8 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
     // Both channel pairs at once: red and blue, then alpha and green, eight bits apart.
     const uint32_t keep = 256 - weight;
     const uint32_t rb = (((a & 0x00FF00FF) * keep + (b & 0x00FF00FF) * weight) >> 8) & 0x00FF00FF;
-    const uint32_t ag = ((((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight) >> 8) & 0x00FF00FF;
+    const uint32_t ag =
+        ((((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight) >> 8) & 0x00FF00FF;
     return rb | (ag << 8);
 }
 
@@ -45,18 +46,23 @@ std::vector<SdlPresenter::Tap> SdlPresenter::tapsFor(int windowLength, int frame
 
 SdlPresenter::SdlPresenter(render::Renderer& renderer, double zoom, std::string title)
     : renderer_(renderer), zoom_(std::isfinite(zoom) && zoom > 0 ? zoom : 1), title_(std::move(title)) {
-    if (zoom_ != zoom) ui::logWarning("render: zoom " + std::to_string(zoom) + " is not positive; using 1");
+    if (zoom_ != zoom)
+        ui::logWarning("render: zoom " + std::to_string(zoom) + " is not positive; using 1");
 }
 
 SdlPresenter::~SdlPresenter() {
     detach();
-    if (scaled_) SDL_FreeSurface(scaled_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (scaled_)
+        SDL_FreeSurface(scaled_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (videoStarted_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlPresenter::open() {
-    if (window_) return true;
+    if (window_)
+        return true;
     if (!videoStarted_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             ui::logWarning(std::string("render: no display for the window: ") + SDL_GetError());
@@ -69,11 +75,12 @@ bool SdlPresenter::open() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const gfx::Rect screen = ui::Screen::main().bounds();
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               int(std::lround(screen.width() * zoom_)), int(std::lround(screen.height() * zoom_)),
-                               SDL_WINDOW_SHOWN);
+                               int(std::lround(screen.width() * zoom_)),
+                               int(std::lround(screen.height() * zoom_)), SDL_WINDOW_SHOWN);
     if (!window_ || !SDL_GetWindowSurface(window_)) {
         ui::logWarning(std::string("render: cannot open the window: ") + SDL_GetError());
-        if (window_) SDL_DestroyWindow(window_);
+        if (window_)
+            SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
     }
@@ -82,7 +89,8 @@ bool SdlPresenter::open() {
 
 SDL_Surface* SdlPresenter::ensureSurfaces() {
     cairo_surface_t* frame = renderer_.surface();
-    if (!frame) return nullptr;
+    if (!frame)
+        return nullptr;
     const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
     if (w != frameWidth_ || h != frameHeight_) {
         // The screen's size may have changed with the device profile.
@@ -99,7 +107,8 @@ SDL_Surface* SdlPresenter::ensureSurfaces() {
         return nullptr;
     }
     if (!scaled_ || scaled_->w != target->w || scaled_->h != target->h) {
-        if (scaled_) SDL_FreeSurface(scaled_);
+        if (scaled_)
+            SDL_FreeSurface(scaled_);
         scaled_ = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!scaled_) {
             ui::logWarning(std::string("render: cannot make the window's scaled frame: ") + SDL_GetError());
@@ -123,8 +132,10 @@ void SdlPresenter::scale(const SDL_Rect& area) {
     for (int y = area.y; y < area.y + area.h; ++y) {
         const Tap& row = rows_[size_t(y)];
         const auto* upper = reinterpret_cast<const uint32_t*>(data + size_t(row.first) * stride);
-        const auto* lower = reinterpret_cast<const uint32_t*>(data + size_t(std::min(row.first + 1, lastRow)) * stride);
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled_->pixels) + size_t(y) * scaled_->pitch);
+        const auto* lower =
+            reinterpret_cast<const uint32_t*>(data + size_t(std::min(row.first + 1, lastRow)) * stride);
+        auto* out =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled_->pixels) + size_t(y) * scaled_->pitch);
         for (int x = area.x; x < area.x + area.w; ++x) {
             const Tap& column = columns_[size_t(x)];
             const int next = std::min(column.first + 1, lastColumn);
@@ -136,14 +147,17 @@ void SdlPresenter::scale(const SDL_Rect& area) {
 }
 
 bool SdlPresenter::presentIfNeeded() {
-    if (!window_) return false;
+    if (!window_)
+        return false;
     const bool drew = renderer_.renderIfNeeded();
     // Frames drawn for someone else (a screenshot draws the whole screen) change the renderer's
     // picture too, and their rectangles are not the last ones: the window then takes it whole.
     const bool missedFrames = renderer_.framesDrawn() != shownFrames_ + (drew ? 1 : 0);
-    if (!drew && !missedFrames && presented_ > 0 && !windowStale_) return false;
+    if (!drew && !missedFrames && presented_ > 0 && !windowStale_)
+        return false;
     SDL_Surface* target = ensureSurfaces();
-    if (!target) return false;
+    if (!target)
+        return false;
     cairo_surface_flush(renderer_.surface());
     // Only what the renderer redrew is scaled and shown: a scrolling title is about 1 % of the
     // screen. A new or uncovered window gets everything.
@@ -158,7 +172,8 @@ bool SdlPresenter::presentIfNeeded() {
             const int y0 = std::max(0, int(std::floor(r.minY() * sy)) - 1);
             const int x1 = std::min(target->w, int(std::ceil(r.maxX() * sx)) + 1);
             const int y1 = std::min(target->h, int(std::ceil(r.maxY() * sy)) + 1);
-            if (x1 > x0 && y1 > y0) areas.push_back({x0, y0, x1 - x0, y1 - y0});
+            if (x1 > x0 && y1 > y0)
+                areas.push_back({x0, y0, x1 - x0, y1 - y0});
         }
     }
     for (SDL_Rect& area : areas) {
@@ -175,22 +190,28 @@ bool SdlPresenter::presentIfNeeded() {
 void SdlPresenter::handle(const SDL_Event& event) {
     auto toScreen = [this](int x, int y) { return gfx::Point{x / zoom_, y / zoom_}; };
     auto pointer = [this](PointerEvent::Phase phase, gfx::Point p) {
-        if (handlers_.pointer) handlers_.pointer({phase, p, downButton_ == SDL_BUTTON_RIGHT});
+        if (handlers_.pointer)
+            handlers_.pointer({phase, p, downButton_ == SDL_BUTTON_RIGHT});
     };
-    auto isFingerButton = [](uint8_t button) { return button == SDL_BUTTON_LEFT || button == SDL_BUTTON_RIGHT; };
+    auto isFingerButton = [](uint8_t button) {
+        return button == SDL_BUTTON_LEFT || button == SDL_BUTTON_RIGHT;
+    };
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (!isFingerButton(event.button.button) || buttonDown_) break;
+        if (!isFingerButton(event.button.button) || buttonDown_)
+            break;
         buttonDown_ = true;
         downButton_ = event.button.button;
         pointer(PointerEvent::Phase::Down, toScreen(event.button.x, event.button.y));
         break;
     case SDL_MOUSEMOTION:
         // Hovering is not a touch: only drags count.
-        if (buttonDown_) pointer(PointerEvent::Phase::Moved, toScreen(event.motion.x, event.motion.y));
+        if (buttonDown_)
+            pointer(PointerEvent::Phase::Moved, toScreen(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button != downButton_ || !buttonDown_) break;
+        if (event.button.button != downButton_ || !buttonDown_)
+            break;
         buttonDown_ = false;
         pointer(PointerEvent::Phase::Up, toScreen(event.button.x, event.button.y));
         downButton_ = 0;
@@ -199,7 +220,8 @@ void SdlPresenter::handle(const SDL_Event& event) {
         int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        if (steps != 0 && handlers_.wheel) handlers_.wheel({toScreen(x, y), steps});
+        if (steps != 0 && handlers_.wheel)
+            handlers_.wheel({toScreen(x, y), steps});
         break;
     }
     case SDL_KEYDOWN:
@@ -209,11 +231,13 @@ void SdlPresenter::handle(const SDL_Event& event) {
                            event.key.repeat != 0});
         break;
     case SDL_QUIT:
-        if (handlers_.quit) handlers_.quit();
+        if (handlers_.quit)
+            handlers_.quit();
         break;
     case SDL_WINDOWEVENT:
         // Uncovered or resized by the desktop: what it shows is gone.
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             windowStale_ = true;
         break;
     default:
@@ -222,7 +246,8 @@ void SdlPresenter::handle(const SDL_Event& event) {
 }
 
 bool SdlPresenter::pumpEvents() {
-    if (!videoStarted_) return false;
+    if (!videoStarted_)
+        return false;
     SDL_Event event;
     bool any = false;
     while (SDL_PollEvent(&event)) {
@@ -235,9 +260,11 @@ bool SdlPresenter::pumpEvents() {
 int SdlPresenter::displayDescriptor() const {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window_ || !SDL_GetWindowWMInfo(window_, &info)) return -1;
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &info))
+        return -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+    if (info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
 #endif
     return -1;
 }
@@ -250,34 +277,41 @@ void SdlPresenter::beforeWaiting() {
     // get one more turn of the loop rather than waiting for the next wake-up.
     if (displaySource_) {
         SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) base::RunLoop::main().post([] {});
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            base::RunLoop::main().post([] {});
     }
 }
 
 void SdlPresenter::attach() {
-    if (attached_) return;
+    if (attached_)
+        return;
     attached_ = true;
     auto& loop = base::RunLoop::main();
     observer_ = loop.addBeforeWaitingObserver([this] { beforeWaiting(); });
-    if (!window_) return;
+    if (!window_)
+        return;
     if (int fd = displayDescriptor(); fd >= 0) {
         displaySource_ = loop.addSource(fd, POLLIN, [this](short) { pumpEvents(); });
         return;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return;
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return;
     ui::logWarning(std::string("render: the ") + (driver ? driver : "unknown") +
                    " video driver gives no descriptor to wait on; reading its input every 1/60 s");
     pollTimer_ = base::Timer::scheduled(kPollInterval, true, [this](base::Timer&) { pumpEvents(); });
 }
 
 void SdlPresenter::detach() {
-    if (!attached_) return;
+    if (!attached_)
+        return;
     attached_ = false;
     auto& loop = base::RunLoop::main();
-    if (pollTimer_) pollTimer_->invalidate();
+    if (pollTimer_)
+        pollTimer_->invalidate();
     pollTimer_.reset();
-    if (displaySource_) loop.removeSource(displaySource_);
+    if (displaySource_)
+        loop.removeSource(displaySource_);
     displaySource_ = 0;
     loop.removeObserver(observer_);
     observer_ = 0;

@@ -39,7 +39,7 @@ class Renderer;
 namespace present {
 
 class SdlPresenter {
-public:
+  public:
     static constexpr double kPollInterval = 1.0 / 60;
 
     // A mouse button pressed, dragged or released, as one finger.
@@ -51,7 +51,7 @@ public:
         bool secondaryButton = false;
     };
     struct KeyEvent {
-        int32_t keycode = 0; // SDL_Keycode
+        int32_t keycode = 0;    // SDL_Keycode
         uint16_t modifiers = 0; // SDL_Keymod bits
         bool pressed = true;
         bool repeat = false;
@@ -93,7 +93,7 @@ public:
     // Whether attach() had to fall back to reading input on a timer.
     bool pollsInput() const { return pollTimer_ != nullptr; }
 
-private:
+  private:
     void handle(const SDL_Event& event);
     void beforeWaiting();
     // The display connection's descriptor, or -1 when the driver gives none.
@@ -119,7 +119,7 @@ private:
     static std::vector<Tap> tapsFor(int windowLength, int frameLength);
     std::vector<Tap> columns_, rows_;
     int frameWidth_ = 0, frameHeight_ = 0;
-    bool windowStale_ = true; // shows no frame yet, or lost it: the next present is the whole window
+    bool windowStale_ = true;  // shows no frame yet, or lost it: the next present is the whole window
     uint64_t shownFrames_ = 0; // the renderer's frame count at the last present
     bool buttonDown_ = false;
     uint8_t downButton_ = 0; // SDL button number while one is down

@@ -23,7 +23,8 @@ const gfx::Rect kEverywhere{-1e9, -1e9, 2e9, 2e9};
 
 void addBorder(gfx::DrawingContext& context, const gfx::Rect& bounds, double radius, const ui::Layer& layer) {
     const double width = std::min({layer.borderWidth(), bounds.width() / 2, bounds.height() / 2});
-    if (!(width > 0)) return;
+    if (!(width > 0))
+        return;
     // Stroked on a path half the width inside, so the border lies within the bounds and
     // its outer edge follows the corner radius.
     context.setStrokeColor(layer.borderColor());
@@ -36,7 +37,8 @@ void addBorder(gfx::DrawingContext& context, const gfx::Rect& bounds, double rad
 // Subviews back to front: by z position, ties in subview order.
 std::vector<const ui::View*> drawingOrder(const ui::View& view) {
     std::vector<const ui::View*> order;
-    for (const auto& sub : view.subviews()) order.push_back(sub.get());
+    for (const auto& sub : view.subviews())
+        order.push_back(sub.get());
     std::stable_sort(order.begin(), order.end(), [](const ui::View* a, const ui::View* b) {
         return a->layer().zPosition() < b->layer().zPosition();
     });
@@ -51,11 +53,13 @@ gfx::Rect clipExtents(gfx::DrawingContext& context) {
 }
 
 bool covers(const gfx::Rect& outer, const gfx::Rect& inner) {
-    return !outer.isNull() && !inner.isNull() && outer.minX() <= inner.minX() && outer.minY() <= inner.minY() &&
-           outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
+    return !outer.isNull() && !inner.isNull() && outer.minX() <= inner.minX() &&
+           outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
 }
 
-bool onPixel(double v) { return std::abs(v - std::round(v)) < kOnPixel; }
+bool onPixel(double v) {
+    return std::abs(v - std::round(v)) < kOnPixel;
+}
 
 gfx::AffineTransform cairoTransform(cairo_t* cr) {
     cairo_matrix_t m;
@@ -65,24 +69,29 @@ gfx::AffineTransform cairoTransform(cairo_t* cr) {
 
 } // namespace
 
-Compositor::Compositor(LayerCache* cache, double scale, double now) : cache_(cache), scale_(scale), now_(now) {}
+Compositor::Compositor(LayerCache* cache, double scale, double now)
+    : cache_(cache), scale_(scale), now_(now) {}
 
 const ui::PresentationState& Compositor::presentationOf(const ui::View& view) {
     auto it = states_.find(&view);
-    if (it == states_.end()) it = states_.emplace(&view, view.presentationAt(now_)).first;
+    if (it == states_.end())
+        it = states_.emplace(&view, view.presentationAt(now_)).first;
     return it->second;
 }
 
 const gfx::Rect& Compositor::extentOf(const ui::View& view) {
-    if (auto it = extents_.find(&view); it != extents_.end()) return it->second;
+    if (auto it = extents_.find(&view); it != extents_.end())
+        return it->second;
     const ui::PresentationState& state = presentationOf(view);
     gfx::Rect extent = state.bounds;
     if (!view.clipsToBounds()) {
         extent = extent.unionWith(view.contentExtent(state));
         for (const auto& sub : view.subviews()) {
-            if (sub->isHidden()) continue;
+            if (sub->isHidden())
+                continue;
             const ui::PresentationState& s = presentationOf(*sub);
-            if (!(s.alpha > 0)) continue;
+            if (!(s.alpha > 0))
+                continue;
             extent = extent.unionWith(s.toSuperview().apply(extentOf(*sub)));
         }
     }
@@ -91,15 +100,18 @@ const gfx::Rect& Compositor::extentOf(const ui::View& view) {
 
 bool Compositor::isStill(const ui::View& view, bool self) {
     if (!self)
-        if (auto it = still_.find(&view); it != still_.end()) return it->second;
+        if (auto it = still_.find(&view); it != still_.end())
+            return it->second;
     bool still = !view.contentChangesWithTime();
     if (still && self) {
         // The view's own position, transform and opacity may move: the picture is composited with them.
         for (const auto& r : view.animationRecords())
-            if (r.isRunningAt(now_) && r.property != ui::AnimatedProperty::Center && r.property != ui::AnimatedProperty::Transform && r.property != ui::AnimatedProperty::Alpha)
+            if (r.isRunningAt(now_) && r.property != ui::AnimatedProperty::Center &&
+                r.property != ui::AnimatedProperty::Transform && r.property != ui::AnimatedProperty::Alpha)
                 still = false;
         const auto& transition = view.currentTransition();
-        if (transition && now_ < transition->start + transition->duration) still = false;
+        if (transition && now_ < transition->start + transition->duration)
+            still = false;
     } else if (still) {
         still = !view.hasRunningAnimations();
     }
@@ -109,22 +121,27 @@ bool Compositor::isStill(const ui::View& view, bool self) {
         bool unused = false;
         const auto show = showing(order, kEverywhere, unused);
         for (size_t i = 0; i < order.size() && still; ++i)
-            if (show[i]) still = isStill(*order[i], false);
+            if (show[i])
+                still = isStill(*order[i], false);
     }
-    if (!self) still_[&view] = still;
+    if (!self)
+        still_[&view] = still;
     return still;
 }
 
 gfx::Rect Compositor::opaqueRect(const ui::View& view) {
-    if (view.isHidden()) return gfx::Rect::null();
+    if (view.isHidden())
+        return gfx::Rect::null();
     const ui::PresentationState& s = presentationOf(view);
     if (s.alpha < 1 || s.transitionProgress < 1 || !s.backgroundColor || s.backgroundColor->alpha < 1)
         return gfx::Rect::null();
     const gfx::AffineTransform t = s.toSuperview();
-    if (t.b != 0 || t.c != 0) return gfx::Rect::null();
+    if (t.b != 0 || t.c != 0)
+        return gfx::Rect::null();
     gfx::Rect r = s.bounds.standardized();
     const double radius = std::min({s.cornerRadius, r.width() / 2, r.height() / 2});
-    if (radius > 0) r = r.insetBy(radius * kRoundedCornerInset, radius * kRoundedCornerInset);
+    if (radius > 0)
+        r = r.insetBy(radius * kRoundedCornerInset, radius * kRoundedCornerInset);
     return t.apply(r);
 }
 
@@ -132,18 +149,24 @@ std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order,
                                       bool& backdropCovered) {
     std::vector<gfx::Rect> opaque;
     opaque.reserve(order.size());
-    for (const ui::View* v : order) opaque.push_back(opaqueRect(*v));
-    backdropCovered = std::any_of(opaque.begin(), opaque.end(), [&](const gfx::Rect& o) { return covers(o, clip); });
+    for (const ui::View* v : order)
+        opaque.push_back(opaqueRect(*v));
+    backdropCovered =
+        std::any_of(opaque.begin(), opaque.end(), [&](const gfx::Rect& o) { return covers(o, clip); });
     std::vector<bool> show(order.size(), false);
     for (size_t i = 0; i < order.size(); ++i) {
         const ui::View& v = *order[i];
-        if (v.isHidden()) continue;
+        if (v.isHidden())
+            continue;
         const ui::PresentationState& s = presentationOf(v);
-        if (!(s.alpha > 0)) continue;
+        if (!(s.alpha > 0))
+            continue;
         const gfx::Rect seen = s.toSuperview().apply(extentOf(v)).intersection(clip);
-        if (seen.isNull()) continue;
+        if (seen.isNull())
+            continue;
         bool underOpaque = false;
-        for (size_t j = i + 1; j < order.size() && !underOpaque; ++j) underOpaque = covers(opaque[j], seen);
+        for (size_t j = i + 1; j < order.size() && !underOpaque; ++j)
+            underOpaque = covers(opaque[j], seen);
         show[i] = !underOpaque;
     }
     return show;
@@ -152,7 +175,8 @@ std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order,
 void Compositor::drawChildren(gfx::DrawingContext& context, const std::vector<const ui::View*>& order,
                               const std::vector<bool>& show) {
     for (size_t i = 0; i < order.size(); ++i)
-        if (show[i]) drawView(context, *order[i]);
+        if (show[i])
+            drawView(context, *order[i]);
 }
 
 void Compositor::drawScreen(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows) {
@@ -168,7 +192,8 @@ void Compositor::drawScreen(gfx::DrawingContext& context, const std::vector<cons
     drawChildren(context, windows, show);
 }
 
-void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state) {
+void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view,
+                          const ui::PresentationState& state) {
     const gfx::Rect& bounds = state.bounds;
     const double radius = std::max(state.cornerRadius, 0.0);
     const auto order = drawingOrder(view);
@@ -191,7 +216,8 @@ void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view, co
             auto content = context.saveState();
             view.drawContent(context, state);
             // A hosted tree changes on its own: drawn afresh, never from kept pictures.
-            if (auto hosted = view.hostedContent()) Compositor(nullptr, scale_, now_).drawView(context, *hosted);
+            if (auto hosted = view.hostedContent())
+                Compositor(nullptr, scale_, now_).drawView(context, *hosted);
         }
         drawChildren(context, order, show);
     }
@@ -199,18 +225,24 @@ void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view, co
 }
 
 void Compositor::drawView(gfx::DrawingContext& context, const ui::View& view) {
-    if (view.isHidden()) return;
+    if (view.isHidden())
+        return;
     const ui::PresentationState& state = presentationOf(view);
-    if (!(state.alpha > 0)) return;
+    if (!(state.alpha > 0))
+        return;
     auto guard = context.saveState();
     context.concat(state.toSuperview());
-    if (!context.canDraw()) return;
-    if (!clipExtents(context).intersects(extentOf(view))) return;
+    if (!context.canDraw())
+        return;
+    if (!clipExtents(context).intersects(extentOf(view)))
+        return;
 
     const double progress = std::clamp(state.transitionProgress, 0.0, 1.0);
     const bool dissolving = progress < 1;
-    if (!dissolving && cache_ && drawKept(context, view, state)) return;
-    if (!dissolving && state.alpha >= 1) return drawLook(context, view, state);
+    if (!dissolving && cache_ && drawKept(context, view, state))
+        return;
+    if (!dissolving && state.alpha >= 1)
+        return drawLook(context, view, state);
 
     cairo_t* cr = context.cairo();
     cairo_push_group(cr);
@@ -234,30 +266,37 @@ void Compositor::drawView(gfx::DrawingContext& context, const ui::View& view) {
     cairo_paint_with_alpha(cr, state.alpha);
 }
 
-bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state) {
+bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
+                          const ui::PresentationState& state) {
     // A view that only holds others is composited as its subviews' pictures: one picture of all
     // of them would be mostly clear pixels blended for nothing. Clipping and group opacity need one.
     const bool ownLook = view.hasContent() || (state.backgroundColor && state.backgroundColor->alpha > 0) ||
                          (view.layer().borderWidth() > 0 && view.layer().borderColor().alpha > 0);
-    if (!ownLook && !view.clipsToBounds() && state.alpha >= 1) return false;
+    if (!ownLook && !view.clipsToBounds() && state.alpha >= 1)
+        return false;
     LayerCache::Entry& entry = cache_->entryFor(view);
     const uint64_t generation = view.drawGeneration();
     const bool unchanged = entry.seenGeneration == generation;
     entry.seenGeneration = generation;
     LayerCache::Picture& picture = entry.picture;
-    if (picture.surface && (picture.generation != generation || picture.scale != scale_)) cache_->drop(entry);
-    if (!isStill(view)) return false;
+    if (picture.surface && (picture.generation != generation || picture.scale != scale_))
+        cache_->drop(entry);
+    if (!isStill(view))
+        return false;
 
     cairo_t* cr = context.cairo();
     const gfx::AffineTransform device = cairoTransform(cr);
     const bool aligned = device.b == 0 && device.c == 0 && device.a == scale_ && device.d == scale_;
     if (picture.surface && aligned) {
-        const double x = device.tx + scale_ * picture.area.minX(), y = device.ty + scale_ * picture.area.minY();
+        const double x = device.tx + scale_ * picture.area.minX(),
+                     y = device.ty + scale_ * picture.area.minY();
         if (!onPixel(x) || !onPixel(y)) {
             // Inside another picture an off-grid one would be placed wrongly for good: draw afresh.
-            if (keeping_) return false;
+            if (keeping_)
+                return false;
             const bool resting = entry.shownFrame + 1 == cache_->frame() && entry.shownAt == device;
-            if (resting) cache_->drop(entry);
+            if (resting)
+                cache_->drop(entry);
         }
     }
     if (!picture.surface) {
@@ -265,8 +304,10 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view, co
         // the next frame on; scaled or turned, the picture does not come out exactly as the
         // drawing, so that next frame is asked for at once: a still screen then is what any
         // later whole frame shows.
-        if (!unchanged && !keeping_ && !aligned) unsettled_.push_back(device.apply(extentOf(view)));
-        if (!unchanged || keeping_ || !keepPicture(context, view, state)) return false;
+        if (!unchanged && !keeping_ && !aligned)
+            unsettled_.push_back(device.apply(extentOf(view)));
+        if (!unchanged || keeping_ || !keepPicture(context, view, state))
+            return false;
     }
 
     auto guard = context.saveState();
@@ -274,7 +315,8 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view, co
     if (aligned) {
         const double x = std::round(device.tx + scale_ * picture.area.minX());
         const double y = std::round(device.ty + scale_ * picture.area.minY());
-        if (!onPixel(device.tx + scale_ * picture.area.minX()) || !onPixel(device.ty + scale_ * picture.area.minY()))
+        if (!onPixel(device.tx + scale_ * picture.area.minX()) ||
+            !onPixel(device.ty + scale_ * picture.area.minY()))
             unsettled_.push_back({x, y, picture.area.width() * scale_, picture.area.height() * scale_});
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, picture.surface, x, y);
@@ -287,16 +329,20 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view, co
         source = cairo_get_source(cr);
         cairo_pattern_set_filter(source, CAIRO_FILTER_GOOD);
     }
-    if (state.alpha >= 1) cairo_paint(cr);
-    else cairo_paint_with_alpha(cr, state.alpha);
+    if (state.alpha >= 1)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, state.alpha);
     entry.shownAt = device;
     entry.shownFrame = cache_->frame();
     return true;
 }
 
-bool Compositor::keepPicture(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state) {
+bool Compositor::keepPicture(gfx::DrawingContext& context, const ui::View& view,
+                             const ui::PresentationState& state) {
     const gfx::Rect area = extentOf(view);
-    if (area.isEmpty()) return false;
+    if (area.isEmpty())
+        return false;
     // Pixel (0, 0) sits on a device pixel where the view is shown now, so while it stays there
     // the picture is exactly what drawing it afresh gives; elsewhere on the view's own grid.
     const gfx::AffineTransform device = cairoTransform(context.cairo());
@@ -305,7 +351,8 @@ bool Compositor::keepPicture(gfx::DrawingContext& context, const ui::View& view,
     const double left = std::floor(ox + scale_ * area.minX()), top = std::floor(oy + scale_ * area.minY());
     const double right = std::ceil(ox + scale_ * area.maxX()), bottom = std::ceil(oy + scale_ * area.maxY());
     const double width = right - left, height = bottom - top;
-    if (!(width > 0 && height > 0) || width * height > double(LayerCache::kMaxPicturePixels)) return false;
+    if (!(width > 0 && height > 0) || width * height > double(LayerCache::kMaxPicturePixels))
+        return false;
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

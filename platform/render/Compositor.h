@@ -37,7 +37,7 @@ namespace render {
 class LayerCache;
 
 class Compositor {
-public:
+  public:
     // Without a cache everything is drawn afresh. `scale` is the screen's.
     Compositor(LayerCache* cache, double scale, double now);
 
@@ -55,7 +55,7 @@ public:
     // shown from its new picture.
     const std::vector<gfx::Rect>& unsettled() const { return unsettled_; }
 
-private:
+  private:
     const ui::PresentationState& presentationOf(const ui::View& view);
     // Where the subtree draws, in the view's bounds coordinates.
     const gfx::Rect& extentOf(const ui::View& view);

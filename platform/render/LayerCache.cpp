@@ -10,10 +10,13 @@
 
 namespace render {
 
-LayerCache::~LayerCache() { clear(); }
+LayerCache::~LayerCache() {
+    clear();
+}
 
 void LayerCache::clear() {
-    for (auto& [view, entry] : entries_) drop(entry);
+    for (auto& [view, entry] : entries_)
+        drop(entry);
     entries_.clear();
 }
 
@@ -32,13 +35,15 @@ LayerCache::Entry& LayerCache::entryFor(const ui::View& view) {
 void LayerCache::keep(Entry& entry, cairo_surface_t* surface, uint64_t generation, double scale,
                       const gfx::Rect& area) {
     drop(entry);
-    const size_t bytes = size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
+    const size_t bytes =
+        size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
     entry.picture = {surface, generation, scale, area, bytes};
     bytes_ += bytes;
 }
 
 void LayerCache::drop(Entry& entry) {
-    if (!entry.picture.surface) return;
+    if (!entry.picture.surface)
+        return;
     cairo_surface_destroy(entry.picture.surface);
     bytes_ -= entry.picture.bytes;
     entry.picture = {};
@@ -57,10 +62,12 @@ void LayerCache::endFrame() {
             it = entries_.erase(it);
             continue;
         }
-        if (frame_ - entry.lastUsedFrame > kIdleFrames) drop(entry);
+        if (frame_ - entry.lastUsedFrame > kIdleFrames)
+            drop(entry);
         ++it;
     }
-    if (bytes_ <= kBudgetBytes) return;
+    if (bytes_ <= kBudgetBytes)
+        return;
     if (!toldOverBudget_) {
         toldOverBudget_ = true;
         ui::logWarning("render: kept pictures passed " + std::to_string(kBudgetBytes >> 20) +
@@ -68,10 +75,13 @@ void LayerCache::endFrame() {
     }
     std::vector<Entry*> kept;
     for (auto& [view, entry] : entries_)
-        if (entry.picture.surface) kept.push_back(&entry);
-    std::sort(kept.begin(), kept.end(), [](const Entry* a, const Entry* b) { return a->lastUsedFrame < b->lastUsedFrame; });
+        if (entry.picture.surface)
+            kept.push_back(&entry);
+    std::sort(kept.begin(), kept.end(),
+              [](const Entry* a, const Entry* b) { return a->lastUsedFrame < b->lastUsedFrame; });
     for (Entry* entry : kept) {
-        if (bytes_ <= kBudgetBytes) break;
+        if (bytes_ <= kBudgetBytes)
+            break;
         drop(*entry);
     }
 }

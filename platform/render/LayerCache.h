@@ -26,7 +26,7 @@ class View;
 namespace render {
 
 class LayerCache {
-public:
+  public:
     // A phone screen's worth at scale 3 (1242 × 2688 px).
     static constexpr size_t kMaxPicturePixels = 1242 * 2688;
     static constexpr size_t kBudgetBytes = 48u << 20;
@@ -68,13 +68,14 @@ public:
     // The entry of `view`, made on first use; marked used in this frame.
     Entry& entryFor(const ui::View& view);
     // Takes `surface` (ARGB32) as the entry's new picture, freeing the old one.
-    void keep(Entry& entry, cairo_surface_t* surface, uint64_t generation, double scale, const gfx::Rect& area);
+    void keep(Entry& entry, cairo_surface_t* surface, uint64_t generation, double scale,
+              const gfx::Rect& area);
     void drop(Entry& entry);
 
     size_t bytes() const { return bytes_; }
     size_t pictureCount() const;
 
-private:
+  private:
     std::unordered_map<const ui::View*, Entry> entries_;
     uint64_t frame_ = 0;
     size_t bytes_ = 0;

@@ -23,26 +23,32 @@
 namespace render {
 namespace {
 
-double screenArea(const gfx::Rect& r) { return r.width() * r.height(); }
+double screenArea(const gfx::Rect& r) {
+    return r.width() * r.height();
+}
 
 } // namespace
 
 Renderer::Renderer() {
-    ui::View::setSnapshotProvider([](const ui::View& view) { return renderView(view, ui::Screen::main().scale()); });
+    ui::View::setSnapshotProvider(
+        [](const ui::View& view) { return renderView(view, ui::Screen::main().scale()); });
 }
 
 Renderer::~Renderer() {
-    if (surface_) cairo_surface_destroy(surface_);
+    if (surface_)
+        cairo_surface_destroy(surface_);
 }
 
 void Renderer::setKeepsPictures(bool keeps) {
     keepsPictures_ = keeps;
-    if (!keeps) cache_.clear();
+    if (!keeps)
+        cache_.clear();
 }
 
 gfx::ImageRef Renderer::renderView(const ui::View& view, double scale) {
     const ui::PresentationState state = view.presentation();
-    if (state.bounds.isEmpty()) return nullptr;
+    if (state.bounds.isEmpty())
+        return nullptr;
     gfx::ImageContext canvas(state.bounds.standardized().size, scale);
     gfx::DrawingContext& context = canvas.drawing();
     context.translate(-state.bounds.minX(), -state.bounds.minY());
@@ -53,7 +59,8 @@ gfx::ImageRef Renderer::renderView(const ui::View& view, double scale) {
 bool Renderer::writeViewPng(const ui::View& view, const std::filesystem::path& path, double scale) {
     auto image = renderView(view, scale);
     if (!image) {
-        ui::logWarning("render: view " + view.description() + " is empty; no PNG written to " + path.string());
+        ui::logWarning("render: view " + view.description() + " is empty; no PNG written to " +
+                       path.string());
         return false;
     }
     return gfx::PngEncoder::writeFile(*image, path);
@@ -64,8 +71,10 @@ void Renderer::ensureSurface() {
     const gfx::Rect bounds = screen.bounds();
     const int w = int(std::ceil(bounds.width() * screen.scale()));
     const int h = int(std::ceil(bounds.height() * screen.scale()));
-    if (surface_ && w == pixelWidth_ && h == pixelHeight_ && scale_ == screen.scale()) return;
-    if (surface_) cairo_surface_destroy(surface_);
+    if (surface_ && w == pixelWidth_ && h == pixelHeight_ && scale_ == screen.scale())
+        return;
+    if (surface_)
+        cairo_surface_destroy(surface_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     pixelWidth_ = w;
     pixelHeight_ = h;
@@ -74,12 +83,14 @@ void Renderer::ensureSurface() {
 }
 
 void Renderer::layOutWindows() {
-    for (const auto& window : ui::Application::shared().windows()) window->layoutIfNeeded();
+    for (const auto& window : ui::Application::shared().windows())
+        window->layoutIfNeeded();
 }
 
 void Renderer::draw(const std::vector<gfx::Rect>& deviceRects) {
     cairo_t* cr = cairo_create(surface_);
-    for (const auto& r : deviceRects) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    for (const auto& r : deviceRects)
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
     cairo_clip(cr);
     cairo_scale(cr, scale_, scale_);
     cache_.beginFrame();
@@ -88,7 +99,8 @@ void Renderer::draw(const std::vector<gfx::Rect>& deviceRects) {
         gfx::DrawingContext context(cr);
         const auto windows = ui::Application::shared().windows(); // front-most first
         std::vector<const ui::View*> backFirst;
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) backFirst.push_back(it->get());
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            backFirst.push_back(it->get());
         compositor.drawScreen(context, backFirst);
     }
     cairo_destroy(cr);
@@ -113,7 +125,8 @@ bool Renderer::renderIfNeeded() {
     ensureSurface();
     layOutWindows();
     auto& tracker = ui::DisplayTracker::shared();
-    if (!tracker.needsDisplay()) return false;
+    if (!tracker.needsDisplay())
+        return false;
     const gfx::Rect full(0, 0, pixelWidth_, pixelHeight_);
     if (tracker.isAllDirty()) {
         draw({full});
@@ -128,7 +141,8 @@ bool Renderer::renderIfNeeded() {
                           .integral()
                           .insetBy(-1, -1)
                           .intersection(full);
-        if (r.isNull() || r.isEmpty()) continue;
+        if (r.isNull() || r.isEmpty())
+            continue;
         rects.push_back(r);
         area += screenArea(r);
     }
@@ -141,7 +155,8 @@ bool Renderer::renderIfNeeded() {
 }
 
 gfx::ImageRef Renderer::screenImage() const {
-    if (!surface_) return nullptr;
+    if (!surface_)
+        return nullptr;
     std::vector<uint8_t> rgba(size_t(pixelWidth_) * pixelHeight_ * 4);
     gfx::copyCairoToRgba(surface_, rgba.data());
     return gfx::Image::create(pixelWidth_, pixelHeight_, std::move(rgba), scale_);

@@ -35,7 +35,7 @@ struct PresentationState;
 namespace render {
 
 class Renderer {
-public:
+  public:
     // Above this share of the screen's area a partial redraw is not worth it.
     static constexpr double kFullRedrawAreaShare = 0.5;
 
@@ -69,7 +69,7 @@ public:
     static gfx::ImageRef renderView(const ui::View& view, double scale);
     static bool writeViewPng(const ui::View& view, const std::filesystem::path& path, double scale);
 
-private:
+  private:
     void ensureSurface();
     void layOutWindows();
     void draw(const std::vector<gfx::Rect>& deviceRects);

@@ -12,12 +12,14 @@ SBApplication::SceneProvider& SBApplication::sceneProvider() {
     return provider;
 }
 
-void SBApplication::setMainSceneProvider(SceneProvider provider) { sceneProvider() = std::move(provider); }
+void SBApplication::setMainSceneProvider(SceneProvider provider) {
+    sceneProvider() = std::move(provider);
+}
 
 SBApplication::SBApplication(std::string bundleIdentifier, std::string displayName, gfx::Color iconColor,
                              std::shared_ptr<SBAppScreen> screen)
-    : bundleIdentifier_(std::move(bundleIdentifier)), displayName_(std::move(displayName)), iconColor_(iconColor),
-      screen_(std::move(screen)) {}
+    : bundleIdentifier_(std::move(bundleIdentifier)), displayName_(std::move(displayName)),
+      iconColor_(iconColor), screen_(std::move(screen)) {}
 
 SBApplication::~SBApplication() {
     if (refreshTimer_)

@@ -56,4 +56,6 @@ void SBHUDController::_tearDown() {
     window_->setHidden(true);
 }
 
-bool SBHUDController::isHUDVisible() const { return !window_->isHidden(); }
+bool SBHUDController::isHUDVisible() const {
+    return !window_->isHidden();
+}

@@ -32,7 +32,8 @@ class SBIconController {
 
     // `homeWindow` shows the root folder controller's view; `rootFolder` is
     // made once and kept.
-    SBIconController(std::shared_ptr<ui::Window> homeWindow, std::shared_ptr<SBRootFolderController> rootFolder);
+    SBIconController(std::shared_ptr<ui::Window> homeWindow,
+                     std::shared_ptr<SBRootFolderController> rootFolder);
 
     // Dispatches through the method table.
     void _performInitialLayoutWithOrientation(int64_t orientation);

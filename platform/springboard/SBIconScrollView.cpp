@@ -17,13 +17,16 @@ rt::Class* SBIconScrollView::registerClass() {
     return cls;
 }
 
-SBIconScrollView::SBIconScrollView(gfx::Rect frame) : ui::View(frame) { setClipsToBounds(true); }
+SBIconScrollView::SBIconScrollView(gfx::Rect frame) : ui::View(frame) {
+    setClipsToBounds(true);
+}
 
 void SBIconScrollView::installPanRecognizer() {
     if (pan_)
         return;
     pan_ = std::make_shared<ui::PanGestureRecognizer>();
-    pan_->addTarget(std::static_pointer_cast<SBIconScrollView>(shared_from_this()), &SBIconScrollView::handlePan);
+    pan_->addTarget(std::static_pointer_cast<SBIconScrollView>(shared_from_this()),
+                    &SBIconScrollView::handlePan);
     addGestureRecognizer(pan_);
 }
 
@@ -69,7 +72,8 @@ void SBIconScrollView::scrollToPage(int page, bool animated) {
     int last = pages_.empty() ? 0 : static_cast<int>(pages_.size()) - 1;
     double x = bounds().size.width * std::clamp(page, 0, last);
     if (animated)
-        ui::View::animate(kSettleDuration, 0, ui::AnimationOption::CurveEaseOut, [this, x] { setContentOffsetX(x); });
+        ui::View::animate(kSettleDuration, 0, ui::AnimationOption::CurveEaseOut,
+                          [this, x] { setContentOffsetX(x); });
     else
         setContentOffsetX(x);
 }

@@ -5,9 +5,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
-std::shared_ptr<SBIconView> SBIconView::make(const std::shared_ptr<SBApplication>& app, gfx::Point origin,
-                                             std::function<void(const std::shared_ptr<SBApplication>&)> onTap) {
-    auto icon = std::make_shared<SBIconView>(gfx::Rect{origin.x, origin.y, kIconSide, kIconSide + kLabelHeight + 4});
+std::shared_ptr<SBIconView>
+SBIconView::make(const std::shared_ptr<SBApplication>& app, gfx::Point origin,
+                 std::function<void(const std::shared_ptr<SBApplication>&)> onTap) {
+    auto icon =
+        std::make_shared<SBIconView>(gfx::Rect{origin.x, origin.y, kIconSide, kIconSide + kLabelHeight + 4});
     icon->app_ = app;
     auto square = std::make_shared<ui::Label>(gfx::Rect{0, 0, kIconSide, kIconSide});
     square->setBackgroundColor(app->iconColor());

@@ -40,7 +40,9 @@ void SBMediaController::setVolume(float volume) {
     base::NotificationCenter::defaultCenter().post(kVolumeDidChangeNotification, nullptr, this);
 }
 
-void SBMediaController::_cancelPendingVolumeChange() { ++cancelGeneration_; }
+void SBMediaController::_cancelPendingVolumeChange() {
+    ++cancelGeneration_;
+}
 
 void SBMediaController::cancelVolumeEvent() {
     eventActive_ = false;

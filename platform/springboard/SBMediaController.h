@@ -7,10 +7,10 @@
 // "AVSystemController_SystemVolumeDidChangeNotification" on the default
 // notification centre. While the media source has a volume of its own (a
 // followed desktop player's), that is the volume read and set here, buttons
-// and overlay included; the phone's own level is kept for when it has none. A volume button press starts a volume event and queues
-// one step of 1/16 for the next main-queue turn; the step shows the overlay
-// unless suppressHUD is set. _cancelPendingVolumeChange drops a queued step,
-// cancelVolumeEvent ends the event (and drops its step).
+// and overlay included; the phone's own level is kept for when it has none. A volume button press starts a
+// volume event and queues one step of 1/16 for the next main-queue turn; the step shows the overlay unless
+// suppressHUD is set. _cancelPendingVolumeChange drops a queued step, cancelVolumeEvent ends the event (and
+// drops its step).
 //
 // Main thread only. The overlay controller is held weakly.
 #include "platform/mediaremote/MediaRemoteService.h"

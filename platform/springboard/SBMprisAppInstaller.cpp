@@ -21,7 +21,9 @@ SBMprisAppInstaller::SBMprisAppInstaller(std::weak_ptr<SBApplicationController> 
     update();
 }
 
-SBMprisAppInstaller::~SBMprisAppInstaller() { base::NotificationCenter::defaultCenter().removeObserver(observer_); }
+SBMprisAppInstaller::~SBMprisAppInstaller() {
+    base::NotificationCenter::defaultCenter().removeObserver(observer_);
+}
 
 void SBMprisAppInstaller::update() {
     auto source = std::dynamic_pointer_cast<MprisSource>(MediaRemoteService::shared().source());

@@ -56,6 +56,6 @@ void SBMprisAppScreen::refresh() {
     if (duration > 0)
         elapsed = std::min(elapsed, duration);
     const base::Value* artwork = field(kMRMediaRemoteNowPlayingInfoArtworkData);
-    showSong(text(kMRMediaRemoteNowPlayingInfoTitle), text(kMRMediaRemoteNowPlayingInfoArtist), elapsed, duration,
-             artwork ? artwork->asData() : nullptr);
+    showSong(text(kMRMediaRemoteNowPlayingInfoTitle), text(kMRMediaRemoteNowPlayingInfoArtist), elapsed,
+             duration, artwork ? artwork->asData() : nullptr);
 }

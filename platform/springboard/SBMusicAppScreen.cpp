@@ -62,8 +62,8 @@ void SBMusicAppScreen::refresh() {
     const DemoTrack* track = player ? player->currentTrack() : nullptr;
     if (!track)
         return showNothing();
-    showSong(track->title.value_or(""), track->artist.value_or(""), player->elapsed(), track->duration.value_or(0),
-             player->artworkData());
+    showSong(track->title.value_or(""), track->artist.value_or(""), player->elapsed(),
+             track->duration.value_or(0), player->artworkData());
 }
 
 void SBMusicAppScreen::showNothing() {
@@ -88,7 +88,8 @@ void SBMusicAppScreen::showSong(const std::string& title, const std::string& art
         shownArtwork_ = artwork ? std::optional<base::Data>(*artwork) : std::nullopt;
         double scale = ui::Screen::main().scale();
         gfx::Size size = artwork_->bounds().size;
-        artwork_->setImage(artwork ? gfx::ImageDecoder::decode(*artwork, {size.width * scale, size.height * scale}, scale)
-                                   : nullptr);
+        artwork_->setImage(
+            artwork ? gfx::ImageDecoder::decode(*artwork, {size.width * scale, size.height * scale}, scale)
+                    : nullptr);
     }
 }

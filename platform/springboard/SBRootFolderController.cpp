@@ -10,7 +10,9 @@ constexpr int kColumns = 4;
 constexpr double kTopInset = 14;
 constexpr double kRowHeight = 88;
 
-double columnGap(double width) { return (width - kColumns * SBIconView::kIconSide) / (kColumns + 1); }
+double columnGap(double width) {
+    return (width - kColumns * SBIconView::kIconSide) / (kColumns + 1);
+}
 } // namespace
 
 SBRootFolderController::SBRootFolderController(std::vector<Apps> pages, Apps dock, TapHandler onTap)
@@ -32,7 +34,8 @@ void SBRootFolderController::loadView() {
     const auto& dock = content->dockView();
     double dockY = (dock->bounds().size.height - SBIconView::kIconSide - SBIconView::kLabelHeight) / 2;
     for (size_t i = 0; i < dock_.size(); ++i)
-        dock->addSubview(SBIconView::make(dock_[i], {gap + double(i) * (SBIconView::kIconSide + gap), dockY}, onTap_));
+        dock->addSubview(
+            SBIconView::make(dock_[i], {gap + double(i) * (SBIconView::kIconSide + gap), dockY}, onTap_));
     content->updatePageDots();
     setView(content);
 }
@@ -41,7 +44,8 @@ std::shared_ptr<SBRootFolderView> SBRootFolderController::contentView() {
     return std::static_pointer_cast<SBRootFolderView>(view());
 }
 
-std::shared_ptr<ui::ViewController> SBRootFolderController::childViewControllerOfClass(std::string_view className) const {
+std::shared_ptr<ui::ViewController>
+SBRootFolderController::childViewControllerOfClass(std::string_view className) const {
     for (const auto& child : childViewControllers()) {
         rt::Class* cls = child ? rt::classOf(*child) : nullptr;
         if (cls && cls->name() == className)

@@ -18,7 +18,8 @@ std::shared_ptr<SBRootFolderView> SBRootFolderView::make(gfx::Rect bounds, doubl
     glow->layer().setCornerRadius(w * 0.6);
     view->addSubview(glow);
 
-    view->scrollView_ = std::make_shared<SBIconScrollView>(gfx::Rect{0, statusBarHeight, w, h - statusBarHeight});
+    view->scrollView_ =
+        std::make_shared<SBIconScrollView>(gfx::Rect{0, statusBarHeight, w, h - statusBarHeight});
     view->scrollView_->installPanRecognizer();
     std::weak_ptr<SBRootFolderView> weak = view;
     view->scrollView_->setScrollHandler([weak] {
@@ -27,7 +28,8 @@ std::shared_ptr<SBRootFolderView> SBRootFolderView::make(gfx::Rect bounds, doubl
     });
     view->addSubview(view->scrollView_);
 
-    view->pageDots_ = std::make_shared<ui::View>(gfx::Rect{0, h - kDockHeight - kPageDotsHeight, w, kPageDotsHeight});
+    view->pageDots_ =
+        std::make_shared<ui::View>(gfx::Rect{0, h - kDockHeight - kPageDotsHeight, w, kPageDotsHeight});
     view->pageDots_->setUserInteractionEnabled(false);
     view->addSubview(view->pageDots_);
 
@@ -37,7 +39,9 @@ std::shared_ptr<SBRootFolderView> SBRootFolderView::make(gfx::Rect bounds, doubl
     return view;
 }
 
-void SBRootFolderView::layoutSubviews() { updatePageDots(); }
+void SBRootFolderView::layoutSubviews() {
+    updatePageDots();
+}
 
 void SBRootFolderView::updatePageDots() {
     size_t pages = scrollView_->numberOfPages();
@@ -54,7 +58,8 @@ void SBRootFolderView::updatePageDots() {
     double x = (pageDots_->bounds().size.width - total) / 2;
     for (size_t i = 0; i < pages; ++i) {
         const auto& dot = pageDots_->subviews()[i];
-        dot->setFrame({x + double(i) * (kDotSide + kDotGap), (kPageDotsHeight - kDotSide) / 2, kDotSide, kDotSide});
+        dot->setFrame(
+            {x + double(i) * (kDotSide + kDotGap), (kPageDotsHeight - kDotSide) / 2, kDotSide, kDotSide});
         dot->setBackgroundColor(gfx::Color::grey(1, int(i) == current ? 1.0 : 0.4));
     }
 }

@@ -18,7 +18,8 @@ void SBSimpleAppScreen::loadView() {
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     root->addSubview(title);
-    counter_ = std::make_shared<ui::Label>(gfx::Rect{0, screen.size.height * 0.35 + 56, screen.size.width, 24});
+    counter_ =
+        std::make_shared<ui::Label>(gfx::Rect{0, screen.size.height * 0.35 + 56, screen.size.width, 24});
     counter_->setFont(gfx::Font::system(17));
     counter_->setTextColor(gfx::Color::grey(1, 0.8));
     counter_->setTextAlignment(ui::TextAlignment::Center);

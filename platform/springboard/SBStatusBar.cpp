@@ -30,7 +30,9 @@ void SBStatusBar::setDarkContent(bool dark) {
     clock_->setTextColor(dark ? gfx::Color::black() : gfx::Color::white());
 }
 
-SBStatusBar::~SBStatusBar() { timer_->invalidate(); }
+SBStatusBar::~SBStatusBar() {
+    timer_->invalidate();
+}
 
 std::string SBStatusBar::timeText() const {
     // The clock counts seconds since 2001-01-01 00:00 UTC, a whole number of days.

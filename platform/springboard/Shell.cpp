@@ -93,7 +93,8 @@ void Shell::boot(const BootOptions& options) {
         std::weak_ptr<SpringBoard> weak = springBoard_;
         activator->setModeProvider([weak] {
             auto shell = weak.lock();
-            return std::string(shell && !shell->isAtHomescreen() ? LAEventModeApplication : LAEventModeSpringBoard);
+            return std::string(shell && !shell->isAtHomescreen() ? LAEventModeApplication
+                                                                 : LAEventModeSpringBoard);
         });
     }
     if (options.loadTweaks)
@@ -137,8 +138,9 @@ void Shell::installApplications() {
             shell->launchSuspended(app);
     });
     for (const SimpleApp& simple : kSimpleApps)
-        apps_->install(std::make_shared<SBApplication>(simple.bundleIdentifier, simple.name, simple.color,
-                                                       std::make_shared<SBSimpleAppScreen>(simple.name, simple.color)));
+        apps_->install(
+            std::make_shared<SBApplication>(simple.bundleIdentifier, simple.name, simple.color,
+                                            std::make_shared<SBSimpleAppScreen>(simple.name, simple.color)));
 }
 
 void Shell::buildHomeScreen() {
@@ -153,8 +155,9 @@ void Shell::buildHomeScreen() {
     for (const auto& page : kPages)
         pages.push_back(appsFor(page));
     auto rootFolder = std::make_shared<SBRootFolderController>(
-        std::move(pages), appsFor(kDock),
-        [shell = springBoard_](const std::shared_ptr<SBApplication>& app) { shell->activateApplication(app); });
+        std::move(pages), appsFor(kDock), [shell = springBoard_](const std::shared_ptr<SBApplication>& app) {
+            shell->activateApplication(app);
+        });
     homeWindow_ = std::make_shared<ui::Window>();
     homeWindow_->setBackgroundColor(gfx::Color::black());
     iconController_ = std::make_shared<SBIconController>(homeWindow_, rootFolder);
@@ -182,7 +185,8 @@ void Shell::setVolume(float volume) {
 }
 
 bool Shell::launch(std::string_view bundleIdentifier) {
-    std::shared_ptr<SBApplication> app = booted_ ? apps_->applicationWithBundleIdentifier(bundleIdentifier) : nullptr;
+    std::shared_ptr<SBApplication> app =
+        booted_ ? apps_->applicationWithBundleIdentifier(bundleIdentifier) : nullptr;
     if (!app) {
         base::log("Shell: no app " + std::string(bundleIdentifier) + " to launch");
         return false;
@@ -192,9 +196,11 @@ bool Shell::launch(std::string_view bundleIdentifier) {
 }
 
 bool Shell::rotate(int orientation) {
-    std::shared_ptr<SBApplication> front = booted_ ? springBoard_->_accessibilityFrontMostApplication() : nullptr;
+    std::shared_ptr<SBApplication> front =
+        booted_ ? springBoard_->_accessibilityFrontMostApplication() : nullptr;
     if (!front || orientation < 1 || orientation > 4) {
-        base::log("Shell: cannot rotate to " + std::to_string(orientation) + (front ? "" : " with no app in front"));
+        base::log("Shell: cannot rotate to " + std::to_string(orientation) +
+                  (front ? "" : " with no app in front"));
         return false;
     }
     front->setOrientation(orientation, kRotationDuration);
@@ -217,7 +223,8 @@ ShellState Shell::state() const {
     state.atHomescreen = springBoard_->isAtHomescreen();
     if (front)
         state.frontApp = front->bundleIdentifier();
-    state.orientation = front ? front->orientation() : static_cast<int>(springBoard_->activeInterfaceOrientation());
+    state.orientation =
+        front ? front->orientation() : static_cast<int>(springBoard_->activeInterfaceOrientation());
     if (auto root = iconController_->_rootFolderController())
         state.currentPage = root->contentView()->scrollView()->currentPage();
     state.volume = media_->volume();

@@ -26,8 +26,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,13 +64,13 @@ struct BootOptions {
 // What the simulator's dump shows under "shell".
 struct ShellState {
     bool atHomescreen = true;
-    std::optional<std::string> frontApp;  // bundle id of the app in front
-    int orientation = 1;                  // of the front app, else the shell's (1 to 4)
-    int currentPage = 0;                  // home-screen page, 0-based
-    float volume = 0;                     // 0 .. 1
+    std::optional<std::string> frontApp; // bundle id of the app in front
+    int orientation = 1;                 // of the front app, else the shell's (1 to 4)
+    int currentPage = 0;                 // home-screen page, 0-based
+    float volume = 0;                    // 0 .. 1
     bool suppressHUD = false;
-    bool hudVisible = false;              // the volume overlay is on screen
-    std::vector<std::string> running;     // bundle ids, in install order
+    bool hudVisible = false;                  // the volume overlay is on screen
+    std::vector<std::string> running;         // bundle ids, in install order
     std::map<std::string, bool> backgrounded; // running apps only
 };
 

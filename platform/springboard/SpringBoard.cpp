@@ -34,7 +34,9 @@ void SpringBoard::frontDisplayDidChangeImpl(SpringBoard& self, std::shared_ptr<S
     self.topDisplay_ = std::move(display);
 }
 
-gfx::Rect SpringBoard::statusBarFrame() const { return ui::Application::shared().statusBarFrame(); }
+gfx::Rect SpringBoard::statusBarFrame() const {
+    return ui::Application::shared().statusBarFrame();
+}
 
 void SpringBoard::activateApplication(const std::shared_ptr<SBApplication>& app) {
     if (!app || app == front_)

@@ -4,12 +4,18 @@ namespace ui {
 
 const char* animatedPropertyName(AnimatedProperty property) {
     switch (property) {
-    case AnimatedProperty::Center: return "center";
-    case AnimatedProperty::Bounds: return "bounds";
-    case AnimatedProperty::Transform: return "transform";
-    case AnimatedProperty::Alpha: return "alpha";
-    case AnimatedProperty::BackgroundColor: return "backgroundColor";
-    case AnimatedProperty::CornerRadius: return "cornerRadius";
+    case AnimatedProperty::Center:
+        return "center";
+    case AnimatedProperty::Bounds:
+        return "bounds";
+    case AnimatedProperty::Transform:
+        return "transform";
+    case AnimatedProperty::Alpha:
+        return "alpha";
+    case AnimatedProperty::BackgroundColor:
+        return "backgroundColor";
+    case AnimatedProperty::CornerRadius:
+        return "cornerRadius";
     }
     return "?";
 }

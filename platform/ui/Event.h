@@ -15,7 +15,7 @@ class View;
 class Window;
 
 class Event {
-public:
+  public:
     Event(double timestamp, std::vector<std::shared_ptr<Touch>> allTouches);
 
     // Seconds on the run loop's clock.
@@ -24,9 +24,10 @@ public:
     // Touches whose hit view is `view` or inside it.
     std::vector<std::shared_ptr<Touch>> touchesForView(const View* view) const;
     std::vector<std::shared_ptr<Touch>> touchesForWindow(const Window* window) const;
-    std::vector<std::shared_ptr<Touch>> touchesForGestureRecognizer(const GestureRecognizer* recognizer) const;
+    std::vector<std::shared_ptr<Touch>>
+    touchesForGestureRecognizer(const GestureRecognizer* recognizer) const;
 
-private:
+  private:
     double timestamp_;
     std::vector<std::shared_ptr<Touch>> touches_;
 };

@@ -18,24 +18,32 @@ std::function<void(const std::string&)>& traceSink() {
     return sink;
 }
 
-bool isTerminal(State s) { return s == State::Ended || s == State::Cancelled || s == State::Failed; }
-bool isRecognizing(State s) { return s == State::Began || s == State::Changed; }
-bool hasSucceeded(State s) { return s == State::Began || s == State::Changed || s == State::Ended; }
+bool isTerminal(State s) {
+    return s == State::Ended || s == State::Cancelled || s == State::Failed;
+}
+bool isRecognizing(State s) {
+    return s == State::Began || s == State::Changed;
+}
+bool hasSucceeded(State s) {
+    return s == State::Began || s == State::Changed || s == State::Ended;
+}
 
 } // namespace
 
 // Keeps the coordinator from settling in the middle of a decision; the
 // outermost call settles once everything it set off is done.
 class GestureCoordinatorBusy {
-public:
-    explicit GestureCoordinatorBusy(int& depth, std::function<void()> atEnd) : depth_(depth), atEnd_(std::move(atEnd)) {
+  public:
+    explicit GestureCoordinatorBusy(int& depth, std::function<void()> atEnd)
+        : depth_(depth), atEnd_(std::move(atEnd)) {
         ++depth_;
     }
     ~GestureCoordinatorBusy() {
-        if (--depth_ == 0) atEnd_();
+        if (--depth_ == 0)
+            atEnd_();
     }
 
-private:
+  private:
     int& depth_;
     std::function<void()> atEnd_;
 };
@@ -43,13 +51,17 @@ private:
 GestureCoordinator::GestureCoordinator() = default;
 
 GestureCoordinator::~GestureCoordinator() {
-    for (auto& r : active_) r->setCoordinator(nullptr);
+    for (auto& r : active_)
+        r->setCoordinator(nullptr);
 }
 
-void GestureCoordinator::setTraceSink(std::function<void(const std::string&)> sink) { traceSink() = std::move(sink); }
+void GestureCoordinator::setTraceSink(std::function<void(const std::string&)> sink) {
+    traceSink() = std::move(sink);
+}
 
 void GestureCoordinator::trace(const std::string& line, bool always) {
-    if (traceSink()) traceSink()(line);
+    if (traceSink())
+        traceSink()(line);
     logTrace(Trace::Gesture, line, always);
 }
 
@@ -57,7 +69,8 @@ std::vector<std::shared_ptr<GestureRecognizer>> GestureCoordinator::activeRecogn
     std::vector<std::shared_ptr<GestureRecognizer>> out;
     for (auto* r : deliveryOrder())
         for (auto& a : active_)
-            if (a.get() == r) out.push_back(a);
+            if (a.get() == r)
+                out.push_back(a);
     return out;
 }
 
@@ -69,16 +82,21 @@ void GestureCoordinator::touchBegan(const std::shared_ptr<Touch>& touch,
                                     const std::vector<std::shared_ptr<GestureRecognizer>>& candidates) {
     GestureCoordinatorBusy busy(depth_, [this] { settle(); });
     for (auto& r : candidates) {
-        if (!r || !r->isEnabled()) continue;
-        if (r->coordinator() && r->coordinator() != this) continue;
+        if (!r || !r->isEnabled())
+            continue;
+        if (r->coordinator() && r->coordinator() != this)
+            continue;
         // Decided recognisers (done, or waiting on others) take no new touches.
-        if (r->coordinator() == this && (isTerminal(r->state()) || r->isAwaitingFailure())) continue;
-        if (r->tracks(touch)) continue;
+        if (r->coordinator() == this && (isTerminal(r->state()) || r->isAwaitingFailure()))
+            continue;
+        if (r->tracks(touch))
+            continue;
         if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch)) {
             trace(r->name() + " does not receive touch " + std::to_string(touch->identity()) + " (delegate)");
             continue;
         }
-        if (!r->coordinator()) join(r);
+        if (!r->coordinator())
+            join(r);
         r->track(touch);
     }
 }
@@ -93,9 +111,12 @@ void GestureCoordinator::join(const std::shared_ptr<GestureRecognizer>& recogniz
     auto others = active_;
     for (bool dynamic : {false, true}) {
         for (auto& other : others) {
-            if (other == recognizer) continue;
-            if (asksToWait(*recognizer, *other, dynamic)) addEdge(*recognizer, *other);
-            if (asksToWait(*other, *recognizer, dynamic)) addEdge(*other, *recognizer);
+            if (other == recognizer)
+                continue;
+            if (asksToWait(*recognizer, *other, dynamic))
+                addEdge(*recognizer, *other);
+            if (asksToWait(*other, *recognizer, dynamic))
+                addEdge(*other, *recognizer);
         }
     }
 }
@@ -103,18 +124,23 @@ void GestureCoordinator::join(const std::shared_ptr<GestureRecognizer>& recogniz
 bool GestureCoordinator::asksToWait(GestureRecognizer& waiter, GestureRecognizer& other, bool dynamic) const {
     if (!dynamic) {
         for (auto& required : waiter.requiredToFail())
-            if (required.get() == &other) return true;
+            if (required.get() == &other)
+                return true;
         return false;
     }
-    if (auto d = waiter.delegate(); d && d->gestureRecognizerShouldRequireFailureOfGestureRecognizer(waiter, other))
+    if (auto d = waiter.delegate();
+        d && d->gestureRecognizerShouldRequireFailureOfGestureRecognizer(waiter, other))
         return true;
-    if (auto d = other.delegate(); d && d->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(other, waiter))
+    if (auto d = other.delegate();
+        d && d->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(other, waiter))
         return true;
-    return waiter.shouldRequireFailureOfGestureRecognizer(other) || other.shouldBeRequiredToFailByGestureRecognizer(waiter);
+    return waiter.shouldRequireFailureOfGestureRecognizer(other) ||
+           other.shouldBeRequiredToFailByGestureRecognizer(waiter);
 }
 
 void GestureCoordinator::addEdge(GestureRecognizer& waiter, GestureRecognizer& other) {
-    if (waitsFor(waiter, other)) return;
+    if (waitsFor(waiter, other))
+        return;
     if (!waits_.add(waiter, other)) {
         trace(WaitsForGraph::cycleRefusal(waiter, other));
         return;
@@ -126,7 +152,8 @@ std::vector<GestureRecognizer*> GestureCoordinator::deliveryOrder() const {
     // Whatever a recogniser waits for comes before it; otherwise join order.
     std::vector<GestureRecognizer*> order;
     std::vector<GestureRecognizer*> left;
-    for (auto& r : active_) left.push_back(r.get());
+    for (auto& r : active_)
+        left.push_back(r.get());
     while (!left.empty()) {
         auto ready = std::find_if(left.begin(), left.end(), [&](GestureRecognizer* r) {
             const auto& deps = waits_.waitedFor(*r);
@@ -134,7 +161,8 @@ std::vector<GestureRecognizer*> GestureCoordinator::deliveryOrder() const {
                 return std::find(order.begin(), order.end(), dep) != order.end();
             });
         });
-        if (ready == left.end()) ready = left.begin(); // cannot happen: cycles are refused
+        if (ready == left.end())
+            ready = left.begin(); // cannot happen: cycles are refused
         order.push_back(*ready);
         left.erase(ready);
     }
@@ -147,11 +175,14 @@ void GestureCoordinator::deliver(TouchPhase phase, const std::vector<std::shared
     auto keepAlive = active_;
     for (auto* r : deliveryOrder()) {
         // Earlier handlers may have disabled, detached or decided this one.
-        if (r->coordinator() != this || !r->isEnabled() || isTerminal(r->state())) continue;
+        if (r->coordinator() != this || !r->isEnabled() || isTerminal(r->state()))
+            continue;
         std::vector<std::shared_ptr<Touch>> mine;
         for (auto& t : touches)
-            if (r->tracks(t)) mine.push_back(t);
-        if (mine.empty()) continue;
+            if (r->tracks(t))
+                mine.push_back(t);
+        if (mine.empty())
+            continue;
         r->receiveTouches(phase, mine, event);
     }
 }
@@ -162,7 +193,8 @@ void GestureCoordinator::requestState(GestureRecognizer& r, State state) {
     if (r.isAwaitingFailure()) {
         // The subclass sees Possible while it waits; asking again for the held
         // state changes nothing, giving up fails it.
-        if (state == r.heldState()) return;
+        if (state == r.heldState())
+            return;
         if (state == State::Failed) {
             fail(r, "gave up while waiting");
         } else {
@@ -190,7 +222,8 @@ void GestureCoordinator::requestState(GestureRecognizer& r, State state) {
 
 bool GestureCoordinator::hasUndecidedDependencies(const GestureRecognizer& r) const {
     const auto& deps = waits_.waitedFor(r);
-    return std::any_of(deps.begin(), deps.end(), [](GestureRecognizer* dep) { return dep->state() == State::Possible; });
+    return std::any_of(deps.begin(), deps.end(),
+                       [](GestureRecognizer* dep) { return dep->state() == State::Possible; });
 }
 
 void GestureCoordinator::leavePossible(GestureRecognizer& r, State state) {
@@ -204,7 +237,8 @@ void GestureCoordinator::leavePossible(GestureRecognizer& r, State state) {
         r.holdState(state);
         std::string deps;
         for (auto* dep : waits_.waitedFor(r))
-            if (dep->state() == State::Possible) deps += (deps.empty() ? "" : ", ") + dep->name();
+            if (dep->state() == State::Possible)
+                deps += (deps.empty() ? "" : ", ") + dep->name();
         trace(r.name() + " holds " + toString(state) + " until " + deps + " fail");
         return;
     }
@@ -233,7 +267,8 @@ void GestureCoordinator::begin(GestureRecognizer& r, State state) {
         return;
     }
     for (auto& other : active_) {
-        if (other.get() != &r && isRecognizing(other->state()) && !mayRunTogether(*other, r) && prevents(*other, r)) {
+        if (other.get() != &r && isRecognizing(other->state()) && !mayRunTogether(*other, r) &&
+            prevents(*other, r)) {
             fail(r, other->name() + " is already recognising");
             return;
         }
@@ -241,7 +276,8 @@ void GestureCoordinator::begin(GestureRecognizer& r, State state) {
     r.enterState(state);
     trace(r.name() + " -> " + toString(state));
     for (auto& other : std::vector(active_)) {
-        if (other.get() == &r || other->coordinator() != this) continue;
+        if (other.get() == &r || other->coordinator() != this)
+            continue;
         if (waitsFor(*other, r) && other->state() == State::Possible) {
             fail(*other, r.name() + " was recognised");
         } else if (!isTerminal(other->state()) && !mayRunTogether(r, *other) && prevents(r, *other)) {
@@ -251,12 +287,14 @@ void GestureCoordinator::begin(GestureRecognizer& r, State state) {
                 cancel(*other, "prevented by " + r.name());
         }
     }
-    if (r.cancelsTouchesInView() && onWillRecognize) onWillRecognize(r, r.trackedTouches());
+    if (r.cancelsTouchesInView() && onWillRecognize)
+        onWillRecognize(r, r.trackedTouches());
     r.sendActions();
 }
 
 void GestureCoordinator::fail(GestureRecognizer& r, const std::string& why) {
-    if (isTerminal(r.state())) return;
+    if (isTerminal(r.state()))
+        return;
     r.holdState(State::Possible);
     r.enterState(State::Failed);
     trace(r.name() + " -> Failed (" + why + ")");
@@ -264,7 +302,8 @@ void GestureCoordinator::fail(GestureRecognizer& r, const std::string& why) {
 }
 
 void GestureCoordinator::cancel(GestureRecognizer& r, const std::string& why) {
-    if (!isRecognizing(r.state())) return;
+    if (!isRecognizing(r.state()))
+        return;
     r.enterState(State::Cancelled);
     trace(r.name() + " -> Cancelled (" + why + ")");
     r.sendActions();
@@ -272,7 +311,8 @@ void GestureCoordinator::cancel(GestureRecognizer& r, const std::string& why) {
 
 void GestureCoordinator::releaseWaitersOf(GestureRecognizer& failed) {
     for (auto& waiter : std::vector(active_)) {
-        if (waiter->coordinator() != this || !waiter->isAwaitingFailure() || !waitsFor(*waiter, failed)) continue;
+        if (waiter->coordinator() != this || !waiter->isAwaitingFailure() || !waitsFor(*waiter, failed))
+            continue;
         if (!hasUndecidedDependencies(*waiter)) {
             trace(waiter->name() + " proceeds: what it waited for failed");
             leavePossible(*waiter, waiter->heldState());
@@ -291,17 +331,20 @@ void GestureCoordinator::recognizerDisabled(GestureRecognizer& r) {
 }
 
 void GestureCoordinator::decided() {
-    if (onDecision) onDecision();
+    if (onDecision)
+        onDecision();
 }
 
 void GestureCoordinator::settle() {
-    if (depth_ > 0) return;
+    if (depth_ > 0)
+        return;
     GestureCoordinatorBusy busy(depth_, [] {});
     bool changed = true;
     while (changed) {
         changed = false;
         for (auto& r : std::vector(active_)) {
-            if (r->coordinator() != this || r->numberOfTouches() > 0) continue;
+            if (r->coordinator() != this || r->numberOfTouches() > 0)
+                continue;
             if (r->state() == State::Possible && !r->isAwaitingFailure() && !r->awaitsFurtherTouches()) {
                 fail(*r, "undecided when its touches ended");
                 changed = true;

@@ -41,7 +41,7 @@
 namespace ui {
 
 class GestureCoordinator {
-public:
+  public:
     GestureCoordinator();
     ~GestureCoordinator();
     GestureCoordinator(const GestureCoordinator&) = delete;
@@ -76,7 +76,7 @@ public:
     void requestState(GestureRecognizer& recognizer, GestureRecognizer::State state);
     void recognizerDisabled(GestureRecognizer& recognizer);
 
-private:
+  private:
     void join(const std::shared_ptr<GestureRecognizer>& recognizer);
     void leave(GestureRecognizer& recognizer);
     // Explicit requirements, or (dynamic) the delegates' and subclasses' answers.

@@ -55,29 +55,29 @@ const char* toString(GestureRecognizerState state);
 // Every answer defaults to the platform's: begin, receive every touch, never
 // together with another, no extra failure requirements.
 class GestureRecognizerDelegate {
-public:
+  public:
     virtual ~GestureRecognizerDelegate() = default;
     virtual bool gestureRecognizerShouldBegin(GestureRecognizer&) { return true; }
     virtual bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, const Touch&) { return true; }
     // Yes from either recogniser's delegate lets the two recognise together.
     virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
-                                                                                    GestureRecognizer&) {
+                                                                                     GestureRecognizer&) {
         return false;
     }
     // Yes: the first waits for `other` to fail.
     virtual bool gestureRecognizerShouldRequireFailureOfGestureRecognizer(GestureRecognizer&,
-                                                                         GestureRecognizer& /*other*/) {
+                                                                          GestureRecognizer& /*other*/) {
         return false;
     }
     // Yes: `other` waits for the first to fail.
     virtual bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(GestureRecognizer&,
-                                                                           GestureRecognizer& /*other*/) {
+                                                                            GestureRecognizer& /*other*/) {
         return false;
     }
 };
 
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
-public:
+  public:
     using State = GestureRecognizerState;
     enum class Kind { Discrete, Continuous };
 
@@ -97,10 +97,11 @@ public:
 
     // ---- Targets (held weakly; a gone target is skipped) ----
     template <class T, class R>
-        requires std::derived_from<R, GestureRecognizer>
+    requires std::derived_from<R, GestureRecognizer>
     void addTarget(const std::shared_ptr<T>& target, void (T::*action)(R&)) {
         addTargetAction(target, [action](void* t, GestureRecognizer& r) {
-            if (auto* typed = dynamic_cast<R*>(&r)) (static_cast<T*>(t)->*action)(*typed);
+            if (auto* typed = dynamic_cast<R*>(&r))
+                (static_cast<T*>(t)->*action)(*typed);
         });
     }
     template <class T> void addTarget(const std::shared_ptr<T>& target, void (T::*action)()) {
@@ -170,7 +171,8 @@ public:
     bool tracks(const std::shared_ptr<Touch>& touch) const;
     void track(const std::shared_ptr<Touch>& touch);
     // One phase change of tracked touches, to the subclass's hook.
-    void receiveTouches(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches, const Event& event);
+    void receiveTouches(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches,
+                        const Event& event);
     // True when the recogniser, left Possible after all its touches ended,
     // still expects more (a tap waiting for its next tap). Otherwise the
     // coordinator fails it so it cannot hold up those waiting for it.
@@ -178,7 +180,7 @@ public:
     // Leaves the sequence: reset, Possible again, no touches, no coordinator.
     void leaveSequence();
 
-protected:
+  protected:
     // Asks for a new state; the coordinator applies it now, holds it while
     // failure requirements are undecided, or refuses it when illegal.
     void setState(State state);
@@ -198,13 +200,14 @@ protected:
     // The tracked touches that are still down (subclasses read locations).
     std::vector<std::shared_ptr<Touch>> activeTouches() const;
 
-private:
+  private:
     struct TargetAction {
         std::weak_ptr<void> target;
         const void* identity;
         std::function<void(void*, GestureRecognizer&)> invoke;
     };
-    void addTargetAction(const std::shared_ptr<void>& target, std::function<void(void*, GestureRecognizer&)> invoke);
+    void addTargetAction(const std::shared_ptr<void>& target,
+                         std::function<void(void*, GestureRecognizer&)> invoke);
 
     Kind kind_;
     State state_ = State::Possible;

@@ -6,7 +6,9 @@
 
 namespace ui {
 
-ImageView::ImageView(gfx::Rect frame) : View(frame) { setUserInteractionEnabled(false); }
+ImageView::ImageView(gfx::Rect frame) : View(frame) {
+    setUserInteractionEnabled(false);
+}
 
 ImageView::ImageView(gfx::ImageRef image)
     : ImageView(gfx::Rect({0, 0}, image ? image->size() : gfx::Size{})) {
@@ -14,19 +16,22 @@ ImageView::ImageView(gfx::ImageRef image)
 }
 
 void ImageView::setImage(gfx::ImageRef image) {
-    if (image == image_) return;
+    if (image == image_)
+        return;
     image_ = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setContentMode(ContentMode mode) {
-    if (mode == contentMode_) return;
+    if (mode == contentMode_)
+        return;
     contentMode_ = mode;
     setNeedsDisplay();
 }
 
 gfx::Rect ImageView::imageRect(gfx::Size imageSize, const gfx::Rect& bounds, ContentMode mode) {
-    if (imageSize.width <= 0 || imageSize.height <= 0) return bounds;
+    if (imageSize.width <= 0 || imageSize.height <= 0)
+        return bounds;
     const gfx::Point mid = bounds.center();
     gfx::Size size = imageSize;
     switch (mode) {
@@ -45,15 +50,19 @@ gfx::Rect ImageView::imageRect(gfx::Size imageSize, const gfx::Rect& bounds, Con
     return {mid.x - size.width / 2, mid.y - size.height / 2, size.width, size.height};
 }
 
-gfx::Size ImageView::sizeThatFits(gfx::Size) const { return image_ ? image_->size() : gfx::Size{}; }
+gfx::Size ImageView::sizeThatFits(gfx::Size) const {
+    return image_ ? image_->size() : gfx::Size{};
+}
 
 void ImageView::drawContent(gfx::DrawingContext& context, const PresentationState& state) const {
-    if (!image_) return;
+    if (!image_)
+        return;
     context.drawImage(image_.get(), imageRect(image_->size(), state.bounds, contentMode_));
 }
 
 gfx::Rect ImageView::contentExtent(const PresentationState& state) const {
-    if (!image_) return state.bounds;
+    if (!image_)
+        return state.bounds;
     return state.bounds.unionWith(imageRect(image_->size(), state.bounds, contentMode_));
 }
 

@@ -14,7 +14,7 @@ namespace ui {
 enum class ContentMode : int { ScaleToFill = 0, ScaleAspectFit = 1, ScaleAspectFill = 2, Center = 4 };
 
 class ImageView : public View {
-public:
+  public:
     explicit ImageView(gfx::Rect frame = {});
     explicit ImageView(gfx::ImageRef image);
 
@@ -36,7 +36,7 @@ public:
     gfx::Rect contentExtent(const PresentationState& state) const override;
     std::string className() const override { return "ImageView"; }
 
-private:
+  private:
     gfx::ImageRef image_;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
 };

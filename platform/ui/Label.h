@@ -21,7 +21,7 @@ namespace ui {
 enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
 
 class Label : public View {
-public:
+  public:
     // The platform's label font: the system font at 17 points.
     static constexpr double kDefaultFontSize = 17;
 
@@ -55,7 +55,7 @@ public:
     gfx::Rect contentExtent(const PresentationState& state) const override;
     std::string className() const override { return "Label"; }
 
-protected:
+  protected:
     // Called after the text or font changed.
     virtual void textDidChange() {}
     // Top of the first of `lineCount` lines centred vertically in `bounds`.
@@ -63,7 +63,7 @@ protected:
     // The whole text as one line, laid out once per text and font.
     const gfx::TextLayout& fullLine() const;
 
-private:
+  private:
     void invalidateText();
     double measure(const std::string& line) const;
     std::string truncated(const std::string& line, double width) const;

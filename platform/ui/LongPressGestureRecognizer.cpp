@@ -6,29 +6,38 @@
 
 namespace ui {
 
-LongPressGestureRecognizer::~LongPressGestureRecognizer() { stopTimer(); }
+LongPressGestureRecognizer::~LongPressGestureRecognizer() {
+    stopTimer();
+}
 
 void LongPressGestureRecognizer::stopTimer() {
-    if (timer_) timer_->invalidate();
+    if (timer_)
+        timer_->invalidate();
     timer_.reset();
 }
 
-void LongPressGestureRecognizer::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event&) {
-    if (state() != State::Possible) return;
+void LongPressGestureRecognizer::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches,
+                                              const Event&) {
+    if (state() != State::Possible)
+        return;
     if (numberOfTouches() > touchesRequired_) {
         stopTimer();
         setState(State::Failed);
         return;
     }
-    for (auto& t : touches) starts_.push_back({t.get(), t->locationInWindow()});
-    if (numberOfTouches() < touchesRequired_) return;
+    for (auto& t : touches)
+        starts_.push_back({t.get(), t->locationInWindow()});
+    if (numberOfTouches() < touchesRequired_)
+        return;
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
     timer_ = base::Timer::scheduled(minimumPressDuration_, false, [weak](base::Timer&) {
-        if (auto self = std::static_pointer_cast<LongPressGestureRecognizer>(weak.lock())) self->setState(State::Began);
+        if (auto self = std::static_pointer_cast<LongPressGestureRecognizer>(weak.lock()))
+            self->setState(State::Began);
     });
 }
 
-void LongPressGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event&) {
+void LongPressGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches,
+                                              const Event&) {
     if (state() != State::Possible) {
         setState(State::Changed);
         return;

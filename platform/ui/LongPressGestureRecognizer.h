@@ -17,7 +17,7 @@
 namespace ui {
 
 class LongPressGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     static constexpr double kMinimumPressDuration = 0.5; // seconds
     static constexpr double kAllowableMovement = 10.0;   // points before it begins
 
@@ -32,14 +32,14 @@ public:
     unsigned numberOfTouchesRequired() const { return touchesRequired_; }
     void setNumberOfTouchesRequired(unsigned n) { touchesRequired_ = n ? n : 1; }
 
-protected:
+  protected:
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void reset() override;
 
-private:
+  private:
     void stopTimer();
 
     double minimumPressDuration_ = kMinimumPressDuration;

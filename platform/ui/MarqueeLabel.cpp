@@ -14,14 +14,17 @@
 namespace ui {
 namespace {
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+double finiteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 } // namespace
 
 MarqueeLabel::MarqueeLabel(gfx::Rect frame) : Label(frame), scrollStart_(base::RunLoop::main().now()) {}
 
 MarqueeLabel::~MarqueeLabel() {
-    if (timer_) timer_->invalidate();
+    if (timer_)
+        timer_->invalidate();
 }
 
 void MarqueeLabel::setRate(double pointsPerSecond) {
@@ -49,23 +52,31 @@ void MarqueeLabel::setDirection(MarqueeDirection direction) {
     restartScrolling();
 }
 
-bool MarqueeLabel::needsScrolling() const { return !text().empty() && textWidth() > bounds().width(); }
+bool MarqueeLabel::needsScrolling() const {
+    return !text().empty() && textWidth() > bounds().width();
+}
 
-double MarqueeLabel::scrollOffset(double elapsed, double textWidth, double spacing, double rate, double pause) {
+double MarqueeLabel::scrollOffset(double elapsed, double textWidth, double spacing, double rate,
+                                  double pause) {
     const double loopLength = textWidth + spacing;
-    if (!(rate > 0) || !(loopLength > 0) || !(elapsed > 0)) return 0;
+    if (!(rate > 0) || !(loopLength > 0) || !(elapsed > 0))
+        return 0;
     const double period = pause + loopLength / rate;
     const double phase = std::fmod(elapsed, period);
-    if (phase < pause) return 0;
+    if (phase < pause)
+        return 0;
     return std::min((phase - pause) * rate, std::nextafter(loopLength, 0.0));
 }
 
 double MarqueeLabel::scrollOffsetAt(double now) const {
-    if (!needsScrolling()) return 0;
+    if (!needsScrolling())
+        return 0;
     return scrollOffset(now - scrollStart_, textWidth(), labelSpacing_, rate_, pauseInterval_);
 }
 
-void MarqueeLabel::textDidChange() { restartScrolling(); }
+void MarqueeLabel::textDidChange() {
+    restartScrolling();
+}
 
 void MarqueeLabel::layoutSubviews() {
     Label::layoutSubviews();
@@ -86,22 +97,26 @@ void MarqueeLabel::restartScrolling() {
 void MarqueeLabel::updateTimer() {
     const bool wanted = rate_ > 0 && needsScrolling() && window();
     if (!wanted) {
-        if (timer_) timer_->invalidate();
+        if (timer_)
+            timer_->invalidate();
         timer_.reset();
         return;
     }
-    if (timer_) return;
+    if (timer_)
+        return;
     std::weak_ptr<View> weakSelf = weak_from_this();
     timer_ = base::Timer::scheduled(kFrameInterval, true, [weakSelf](base::Timer& timer) {
         auto self = std::static_pointer_cast<MarqueeLabel>(weakSelf.lock());
-        if (!self) return timer.invalidate();
+        if (!self)
+            return timer.invalidate();
         // The bounds may have grown to fit the text since the last frame.
         if (!self->needsScrolling() || !self->window()) {
             timer.invalidate();
             self->timer_.reset();
             return;
         }
-        if (auto rect = self->screenRect()) DisplayTracker::shared().markDirty(*rect);
+        if (auto rect = self->screenRect())
+            DisplayTracker::shared().markDirty(*rect);
     });
 }
 
@@ -110,7 +125,8 @@ gfx::Rect MarqueeLabel::contentExtent(const PresentationState& state) const {
 }
 
 void MarqueeLabel::drawContent(gfx::DrawingContext& context, const PresentationState& state) const {
-    if (!needsScrolling()) return Label::drawContent(context, state);
+    if (!needsScrolling())
+        return Label::drawContent(context, state);
     drawScrolling(context, state.bounds, scrollOffsetAt(base::RunLoop::main().now()));
 }
 
@@ -127,10 +143,12 @@ void MarqueeLabel::drawScrolling(gfx::DrawingContext& context, const gfx::Rect& 
     context.clipToRect(bounds);
     cairo_t* cr = context.cairo();
     const bool fades = fadeLength_ > 0 && context.canDraw();
-    if (fades) cairo_push_group(cr);
+    if (fades)
+        cairo_push_group(cr);
     line.draw(context, {x, top}, textColor());
     line.draw(context, {copyX, top}, textColor());
-    if (!fades) return;
+    if (!fades)
+        return;
 
     const double w = bounds.width();
     const double fade = std::min(fadeLength_, w / 2) / w;

@@ -24,7 +24,7 @@ namespace ui {
 enum class MarqueeDirection { Left, Right };
 
 class MarqueeLabel : public Label {
-public:
+  public:
     // Interval of the timer that marks a scrolling label dirty (seconds).
     static constexpr double kFrameInterval = 1.0 / 60;
 
@@ -64,10 +64,10 @@ public:
     void didMoveToWindow() override;
     std::string className() const override { return "MarqueeLabel"; }
 
-protected:
+  protected:
     void textDidChange() override;
 
-private:
+  private:
     // Starts the loop again from home and keeps the dirty-marking timer in step.
     void restartScrolling();
     void updateTimer();

@@ -17,7 +17,7 @@
 namespace ui {
 
 class PanGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     static constexpr double kStartDistance = 10.0; // points the fingers move before the pan begins
 
     PanGestureRecognizer() : GestureRecognizer(Kind::Continuous) {}
@@ -36,14 +36,14 @@ public:
     // Points per second in `view`'s coordinates, from the latest move.
     gfx::Point velocityInView(const View* view) const;
 
-protected:
+  protected:
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void reset() override;
 
-private:
+  private:
     gfx::Point toView(gfx::Point windowVector, const View* view) const;
     gfx::Point fromView(gfx::Point viewVector, const View* view) const;
 

@@ -14,7 +14,7 @@
 namespace ui {
 
 class PinchGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     static constexpr double kStartSpanChange = 10.0; // points the fingers' distance changes before it begins
 
     PinchGestureRecognizer() : GestureRecognizer(Kind::Continuous) {}
@@ -28,14 +28,14 @@ public:
     // Scale change per second, from the latest move.
     double velocity() const { return velocity_; }
 
-protected:
+  protected:
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void reset() override;
 
-private:
+  private:
     double span() const;
 
     double initialSpan_ = 0; // when the second finger landed

@@ -12,26 +12,30 @@ ProgressView::ProgressView(gfx::Rect frame) : View(frame) {}
 ProgressView::ProgressView(ProgressViewStyle style) : View(gfx::Rect(0, 0, 0, kBarHeight)), style_(style) {}
 
 void ProgressView::setStyle(ProgressViewStyle style) {
-    if (style == style_) return;
+    if (style == style_)
+        return;
     style_ = style;
     setNeedsDisplay();
 }
 
 void ProgressView::setProgress(double progress) {
     progress = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
-    if (progress == progress_) return;
+    if (progress == progress_)
+        return;
     progress_ = progress;
     setNeedsDisplay();
 }
 
 void ProgressView::setProgressTintColor(gfx::Color color) {
-    if (color == progressTint_) return;
+    if (color == progressTint_)
+        return;
     progressTint_ = color;
     setNeedsDisplay();
 }
 
 void ProgressView::setTrackTintColor(gfx::Color color) {
-    if (color == trackTint_) return;
+    if (color == trackTint_)
+        return;
     trackTint_ = color;
     setNeedsDisplay();
 }
@@ -46,13 +50,16 @@ gfx::Rect ProgressView::progressRect(const gfx::Rect& bounds, double progress) c
     return track;
 }
 
-gfx::Size ProgressView::sizeThatFits(gfx::Size size) const { return {size.width, kBarHeight}; }
+gfx::Size ProgressView::sizeThatFits(gfx::Size size) const {
+    return {size.width, kBarHeight};
+}
 
 void ProgressView::drawContent(gfx::DrawingContext& context, const PresentationState& state) const {
     context.setFillColor(trackTint_);
     context.fillRect(trackRect(state.bounds));
     const gfx::Rect filled = progressRect(state.bounds, progress_);
-    if (filled.isEmpty()) return;
+    if (filled.isEmpty())
+        return;
     context.setFillColor(progressTint_);
     context.fillRect(filled);
 }

@@ -12,7 +12,7 @@ namespace ui {
 enum class ProgressViewStyle : int { Default = 0, Bar = 1 };
 
 class ProgressView : public View {
-public:
+  public:
     static constexpr double kBarHeight = 2;
     // The platform's defaults: the system tint for the filled part, light grey for the track.
     static constexpr gfx::Color kDefaultProgressTint = gfx::Color::rgba(0, 122 / 255.0, 1);
@@ -41,7 +41,7 @@ public:
     bool hasContent() const override { return true; }
     std::string className() const override { return "ProgressView"; }
 
-private:
+  private:
     ProgressViewStyle style_ = ProgressViewStyle::Default;
     double progress_ = 0;
     gfx::Color progressTint_ = kDefaultProgressTint;

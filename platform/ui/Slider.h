@@ -40,7 +40,7 @@ inline constexpr unsigned Selected = 1u << 2;
 } // namespace ControlState
 
 class Slider : public View {
-public:
+  public:
     static constexpr double kDefaultThumbSide = 31;
     static constexpr double kTrackHeight = 2;
     // setValue(animated) outside an animation block crosses the whole track in this time.
@@ -48,7 +48,8 @@ public:
     // A touch this close around the thumb picks it up (points).
     static constexpr double kThumbTouchMargin = 10;
     static constexpr gfx::Color kDefaultMinimumTrackTint = gfx::Color::rgba(0, 122 / 255.0, 1);
-    static constexpr gfx::Color kDefaultMaximumTrackTint = gfx::Color::rgba(183 / 255.0, 183 / 255.0, 183 / 255.0);
+    static constexpr gfx::Color kDefaultMaximumTrackTint =
+        gfx::Color::rgba(183 / 255.0, 183 / 255.0, 183 / 255.0);
 
     using Action = std::function<void(Slider&)>;
 
@@ -101,7 +102,7 @@ public:
     void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     std::string className() const override { return "Slider"; }
 
-private:
+  private:
     using StateImages = std::map<unsigned, gfx::ImageRef>;
     static std::optional<gfx::ImageRef> imageFor(const StateImages& images, unsigned state);
     // The built-in round white knob at the main screen's scale.

@@ -9,10 +9,13 @@
 
 namespace ui {
 
-SwipeGestureRecognizer::~SwipeGestureRecognizer() { stopTimer(); }
+SwipeGestureRecognizer::~SwipeGestureRecognizer() {
+    stopTimer();
+}
 
 void SwipeGestureRecognizer::stopTimer() {
-    if (timer_) timer_->invalidate();
+    if (timer_)
+        timer_->invalidate();
     timer_.reset();
 }
 
@@ -27,7 +30,8 @@ gfx::Point SwipeGestureRecognizer::centroid() const {
 }
 
 gfx::Point SwipeGestureRecognizer::locationInView(const View* view) const {
-    if (!view) return start_;
+    if (!view)
+        return start_;
     auto w = window_.lock();
     return view->convertPointFromView(start_, w.get());
 }
@@ -37,21 +41,25 @@ void SwipeGestureRecognizer::touchesBegan(const std::vector<std::shared_ptr<Touc
         setState(State::Failed);
         return;
     }
-    if (numberOfTouches() < touchesRequired_ || started_) return;
+    if (numberOfTouches() < touchesRequired_ || started_)
+        return;
     started_ = true;
     start_ = centroid();
     window_ = touches.front()->window();
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
     timer_ = base::Timer::scheduled(kMaximumDuration, false, [weak](base::Timer&) {
-        if (auto self = std::static_pointer_cast<SwipeGestureRecognizer>(weak.lock())) self->setState(State::Failed);
+        if (auto self = std::static_pointer_cast<SwipeGestureRecognizer>(weak.lock()))
+            self->setState(State::Failed);
     });
 }
 
 void SwipeGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touch>>&, const Event&) {
-    if (!started_ || numberOfTouches() != touchesRequired_) return;
+    if (!started_ || numberOfTouches() != touchesRequired_)
+        return;
     auto c = centroid();
     double dx = c.x - start_.x, dy = c.y - start_.y;
-    if (std::hypot(dx, dy) < kDecisionDistance) return;
+    if (std::hypot(dx, dy) < kDecisionDistance)
+        return;
     // y grows downwards on screen: up is negative dy.
     struct Axis {
         unsigned direction;
@@ -62,9 +70,11 @@ void SwipeGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touc
                          {SwipeDirection::Up, -dy, dx},
                          {SwipeDirection::Down, dy, dx}};
     for (auto& a : axes) {
-        if (!(direction_ & a.direction) || a.along <= 0) continue;
+        if (!(direction_ & a.direction) || a.along <= 0)
+            continue;
         double angle = std::atan2(std::fabs(a.across), a.along) * 180.0 / std::numbers::pi;
-        if (angle > kMaximumAngle) continue;
+        if (angle > kMaximumAngle)
+            continue;
         if (a.along >= kMinimumDistance) {
             stopTimer();
             setState(State::Recognized);

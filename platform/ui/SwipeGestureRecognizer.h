@@ -23,7 +23,7 @@ inline constexpr unsigned Down = 8;
 } // namespace SwipeDirection
 
 class SwipeGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     static constexpr double kMinimumDistance = 50.0;  // points along the direction
     static constexpr double kMaximumDuration = 0.5;   // seconds from touch-down to the minimum distance
     static constexpr double kMaximumAngle = 30.0;     // degrees off the direction's axis
@@ -41,14 +41,14 @@ public:
     // Where the swipe began (centroid of its fingers).
     gfx::Point locationInView(const View* view) const override;
 
-protected:
+  protected:
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void reset() override;
 
-private:
+  private:
     gfx::Point centroid() const;
     void stopTimer();
 

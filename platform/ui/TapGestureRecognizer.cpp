@@ -8,18 +8,24 @@
 namespace ui {
 
 namespace {
-double distance(gfx::Point a, gfx::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(gfx::Point a, gfx::Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 } // namespace
 
-TapGestureRecognizer::~TapGestureRecognizer() { stopTimer(); }
+TapGestureRecognizer::~TapGestureRecognizer() {
+    stopTimer();
+}
 
 void TapGestureRecognizer::stopTimer() {
-    if (windowTimer_) windowTimer_->invalidate();
+    if (windowTimer_)
+        windowTimer_->invalidate();
     windowTimer_.reset();
 }
 
 gfx::Point TapGestureRecognizer::locationInView(const View* view) const {
-    if (!view) return firstTap_;
+    if (!view)
+        return firstTap_;
     auto window = window_.lock();
     return view->convertPointFromView(firstTap_, window.get());
 }
@@ -31,14 +37,17 @@ bool TapGestureRecognizer::canPreventGestureRecognizer(const GestureRecognizer& 
 
 void TapGestureRecognizer::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event&) {
     stopTimer();
-    if (fingersThisTap_ == 0) starts_.clear();
+    if (fingersThisTap_ == 0)
+        starts_.clear();
     fingersThisTap_ += touches.size();
     if (fingersThisTap_ > touchesRequired_) {
         setState(State::Failed);
         return;
     }
-    for (auto& t : touches) starts_.push_back({t.get(), t->locationInWindow()});
-    if (fingersThisTap_ < touchesRequired_) return;
+    for (auto& t : touches)
+        starts_.push_back({t.get(), t->locationInWindow()});
+    if (fingersThisTap_ < touchesRequired_)
+        return;
     gfx::Point centroid;
     for (auto& [t, p] : starts_) {
         centroid.x += p.x / starts_.size();
@@ -61,9 +70,11 @@ void TapGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touch>
             }
 }
 
-void TapGestureRecognizer::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
+void TapGestureRecognizer::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches,
+                                        const Event& event) {
     touchesMoved(touches, event);
-    if (state() != State::Possible || numberOfTouches() > 0) return;
+    if (state() != State::Possible || numberOfTouches() > 0)
+        return;
     // The last finger of this tap lifted.
     bool complete = fingersThisTap_ == touchesRequired_;
     fingersThisTap_ = 0;
@@ -78,7 +89,8 @@ void TapGestureRecognizer::touchesEnded(const std::vector<std::shared_ptr<Touch>
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
     windowTimer_ = base::Timer::scheduled(kMaximumTapInterval, false, [weak](base::Timer&) {
         auto self = std::static_pointer_cast<TapGestureRecognizer>(weak.lock());
-        if (!self) return;
+        if (!self)
+            return;
         self->windowTimer_.reset();
         self->setState(State::Failed);
     });

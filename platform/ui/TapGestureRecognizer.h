@@ -18,9 +18,9 @@
 namespace ui {
 
 class TapGestureRecognizer : public GestureRecognizer {
-public:
+  public:
     static constexpr double kMaximumTapInterval = kMultiTapInterval; // seconds from lift to next touch-down
-    static constexpr double kAllowableMovement = 10.0;               // points a finger may wander during a tap
+    static constexpr double kAllowableMovement = 10.0; // points a finger may wander during a tap
     static constexpr double kMaximumTapSeparation = kMultiTapDistance; // points between taps of one gesture
 
     TapGestureRecognizer() : GestureRecognizer(Kind::Discrete) {}
@@ -37,7 +37,7 @@ public:
     // A tap never keeps a tap that wants more taps from being recognised.
     bool canPreventGestureRecognizer(const GestureRecognizer& other) const override;
 
-protected:
+  protected:
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
@@ -45,7 +45,7 @@ protected:
     void reset() override;
     bool awaitsFurtherTouches() const override { return windowTimer_ && windowTimer_->isValid(); }
 
-private:
+  private:
     void stopTimer();
 
     unsigned tapsRequired_ = 1;

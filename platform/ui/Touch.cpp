@@ -9,23 +9,29 @@ namespace ui {
 
 Touch::Touch(uint64_t identity, double timestamp, gfx::Point locationInWindow, std::shared_ptr<Window> window,
              std::shared_ptr<View> view)
-    : identity_(identity), timestamp_(timestamp), location_(locationInWindow), previousLocation_(locationInWindow),
-      window_(window), view_(view) {}
+    : identity_(identity), timestamp_(timestamp), location_(locationInWindow),
+      previousLocation_(locationInWindow), window_(window), view_(view) {}
 
 gfx::Point Touch::convert(gfx::Point inWindow, const View* view) const {
-    if (!view) return inWindow;
+    if (!view)
+        return inWindow;
     auto window = window_.lock();
     return view->convertPointFromView(inWindow, window.get());
 }
 
-gfx::Point Touch::locationInView(const View* view) const { return convert(location_, view); }
+gfx::Point Touch::locationInView(const View* view) const {
+    return convert(location_, view);
+}
 
-gfx::Point Touch::previousLocationInView(const View* view) const { return convert(previousLocation_, view); }
+gfx::Point Touch::previousLocationInView(const View* view) const {
+    return convert(previousLocation_, view);
+}
 
 std::vector<std::shared_ptr<GestureRecognizer>> Touch::gestureRecognizers() const {
     std::vector<std::shared_ptr<GestureRecognizer>> out;
     for (auto& weak : recognizers_)
-        if (auto r = weak.lock()) out.push_back(r);
+        if (auto r = weak.lock())
+            out.push_back(r);
     return out;
 }
 

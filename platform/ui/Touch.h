@@ -43,7 +43,7 @@ struct RawTouchEvent {
 };
 
 class Touch {
-public:
+  public:
     Touch(uint64_t identity, double timestamp, gfx::Point locationInWindow, std::shared_ptr<Window> window,
           std::shared_ptr<View> view);
 
@@ -78,7 +78,7 @@ public:
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
 
-private:
+  private:
     gfx::Point convert(gfx::Point inWindow, const View* view) const;
 
     uint64_t identity_;

@@ -14,20 +14,26 @@ namespace ui {
 
 namespace {
 
-bool isFinished(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Cancelled; }
+bool isFinished(TouchPhase p) {
+    return p == TouchPhase::Ended || p == TouchPhase::Cancelled;
+}
 
 bool anyUndecided(const Touch& touch, bool (GestureRecognizer::*flag)() const) {
     for (auto& r : touch.gestureRecognizers())
-        if (r->isEnabled() && (r.get()->*flag)() && r->state() == GestureRecognizerState::Possible) return true;
+        if (r->isEnabled() && (r.get()->*flag)() && r->state() == GestureRecognizerState::Possible)
+            return true;
     return false;
 }
 
-double sanitizedForce(double f) { return std::isfinite(f) && f > 0 ? f : 0; }
+double sanitizedForce(double f) {
+    return std::isfinite(f) && f > 0 ? f : 0;
+}
 
 } // namespace
 
 TouchDispatcher::TouchDispatcher(WindowList windows) : windows_(std::move(windows)) {
-    coordinator_.onWillRecognize = [this](GestureRecognizer&, const std::vector<std::shared_ptr<Touch>>& touches) {
+    coordinator_.onWillRecognize = [this](GestureRecognizer&,
+                                          const std::vector<std::shared_ptr<Touch>>& touches) {
         takeFromViews(touches);
     };
     coordinator_.onDecision = [this] { flushHeld(); };
@@ -48,7 +54,8 @@ gfx::Point TouchDispatcher::screenToWindow(const Window& window, gfx::Point scre
 
 std::vector<std::shared_ptr<Touch>> TouchDispatcher::touches() const {
     std::vector<std::shared_ptr<Touch>> out;
-    for (auto& [id, t] : live_) out.push_back(t);
+    for (auto& [id, t] : live_)
+        out.push_back(t);
     return out;
 }
 
@@ -57,7 +64,8 @@ std::shared_ptr<Touch> TouchDispatcher::beginTouch(const RawTouch& raw, double n
     std::shared_ptr<View> view;
     gfx::Point inWindow = raw.location;
     for (auto& w : windows_ ? windows_() : std::vector<std::shared_ptr<Window>>{}) {
-        if (!w) continue;
+        if (!w)
+            continue;
         auto p = screenToWindow(*w, raw.location);
         if (auto hit = w->hitTest(p, nullptr)) {
             window = w;
@@ -67,8 +75,10 @@ std::shared_ptr<Touch> TouchDispatcher::beginTouch(const RawTouch& raw, double n
         }
     }
     auto touch = std::make_shared<Touch>(raw.id, now, inWindow, window, view);
-    touch->update(TouchPhase::Began, now, inWindow, sanitizedForce(raw.force), sanitizedForce(raw.maximumPossibleForce));
-    bool near = std::hypot(raw.location.x - lastEndLocation_.x, raw.location.y - lastEndLocation_.y) <= kMultiTapDistance;
+    touch->update(TouchPhase::Began, now, inWindow, sanitizedForce(raw.force),
+                  sanitizedForce(raw.maximumPossibleForce));
+    bool near = std::hypot(raw.location.x - lastEndLocation_.x, raw.location.y - lastEndLocation_.y) <=
+                kMultiTapDistance;
     touch->setTapCount(now - lastEndTime_ <= kMultiTapInterval && near ? lastTapCount_ + 1 : 1);
     return touch;
 }
@@ -79,13 +89,15 @@ void TouchDispatcher::dispatch(const RawTouchEvent& raw) {
     std::vector<std::shared_ptr<Touch>> landed;
     for (auto& r : raw.touches) {
         if (!std::isfinite(r.location.x) || !std::isfinite(r.location.y)) {
-            std::fprintf(stderr, "touch: finger %llu skipped: location is not a number\n", (unsigned long long)r.id);
+            std::fprintf(stderr, "touch: finger %llu skipped: location is not a number\n",
+                         (unsigned long long)r.id);
             continue;
         }
         auto it = live_.find(r.id);
         if (r.phase == TouchPhase::Began) {
             if (it != live_.end()) {
-                std::fprintf(stderr, "touch: finger %llu skipped: it is already down\n", (unsigned long long)r.id);
+                std::fprintf(stderr, "touch: finger %llu skipped: it is already down\n",
+                             (unsigned long long)r.id);
                 continue;
             }
             auto touch = beginTouch(r, now);
@@ -103,8 +115,10 @@ void TouchDispatcher::dispatch(const RawTouchEvent& raw) {
         auto& touch = it->second;
         lastScreen_[r.id] = r.location;
         gfx::Point inWindow = r.location;
-        if (auto w = touch->window()) inWindow = screenToWindow(*w, r.location);
-        touch->update(r.phase, now, inWindow, sanitizedForce(r.force), sanitizedForce(r.maximumPossibleForce));
+        if (auto w = touch->window())
+            inWindow = screenToWindow(*w, r.location);
+        touch->update(r.phase, now, inWindow, sanitizedForce(r.force),
+                      sanitizedForce(r.maximumPossibleForce));
         byPhase[r.phase].push_back(touch);
         if (r.phase == TouchPhase::Ended) {
             lastEndTime_ = now;
@@ -115,22 +129,26 @@ void TouchDispatcher::dispatch(const RawTouchEvent& raw) {
             lastEndTime_ = -1e300;
         }
     }
-    if (byPhase.empty()) return;
+    if (byPhase.empty())
+        return;
 
     std::vector<std::shared_ptr<Touch>> all;
-    for (auto& [id, t] : live_) all.push_back(t);
+    for (auto& [id, t] : live_)
+        all.push_back(t);
     Event event(now, all);
 
     for (auto& touch : landed) {
         // The hit view's recognisers first, then each ancestor's.
         std::vector<std::shared_ptr<GestureRecognizer>> candidates;
         for (auto v = touch->view(); v; v = v->superview())
-            for (auto& r : v->gestureRecognizers()) candidates.push_back(r);
+            for (auto& r : v->gestureRecognizers())
+                candidates.push_back(r);
         coordinator_.touchBegan(touch, candidates);
     }
     for (auto phase : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled}) {
         auto found = byPhase.find(phase);
-        if (found == byPhase.end()) continue;
+        if (found == byPhase.end())
+            continue;
         // Recognisers see every phase before the views do.
         coordinator_.deliver(phase, found->second, event);
         deliverToViews(phase, found->second, event);
@@ -148,33 +166,49 @@ void TouchDispatcher::dispatch(const RawTouchEvent& raw) {
 
 void TouchDispatcher::cancelAllTouches() {
     RawTouchEvent raw;
-    for (auto& [id, t] : live_) raw.touches.push_back({id, TouchPhase::Cancelled, lastScreen_[id], 0, 0});
-    if (!raw.touches.empty()) dispatch(raw);
+    for (auto& [id, t] : live_)
+        raw.touches.push_back({id, TouchPhase::Cancelled, lastScreen_[id], 0, 0});
+    if (!raw.touches.empty())
+        dispatch(raw);
 }
 
 TouchDispatcher::ViewDelivery* TouchDispatcher::deliveryFor(const Touch& touch) {
     for (auto& d : deliveries_)
-        if (d.touch.get() == &touch) return &d;
+        if (d.touch.get() == &touch)
+            return &d;
     return nullptr;
 }
 
-void TouchDispatcher::send(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
+void TouchDispatcher::send(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches,
+                           const Event& event) {
     // One call per hit view, with that view's touches.
     std::vector<std::pair<std::shared_ptr<View>, std::vector<std::shared_ptr<Touch>>>> groups;
     for (auto& t : touches) {
         auto v = t->view();
-        if (!v) continue;
+        if (!v)
+            continue;
         auto g = std::find_if(groups.begin(), groups.end(), [&](auto& e) { return e.first == v; });
-        if (g == groups.end()) groups.push_back({v, {t}});
-        else g->second.push_back(t);
+        if (g == groups.end())
+            groups.push_back({v, {t}});
+        else
+            g->second.push_back(t);
     }
     for (auto& [view, ts] : groups) {
         switch (phase) {
-        case TouchPhase::Began: view->touchesBegan(ts, event); break;
-        case TouchPhase::Moved: view->touchesMoved(ts, event); break;
-        case TouchPhase::Ended: view->touchesEnded(ts, event); break;
-        case TouchPhase::Cancelled: view->touchesCancelled(ts, event); break;
-        case TouchPhase::Stationary: break;
+        case TouchPhase::Began:
+            view->touchesBegan(ts, event);
+            break;
+        case TouchPhase::Moved:
+            view->touchesMoved(ts, event);
+            break;
+        case TouchPhase::Ended:
+            view->touchesEnded(ts, event);
+            break;
+        case TouchPhase::Cancelled:
+            view->touchesCancelled(ts, event);
+            break;
+        case TouchPhase::Stationary:
+            break;
         }
     }
 }
@@ -184,7 +218,8 @@ void TouchDispatcher::deliverToViews(TouchPhase phase, const std::vector<std::sh
     std::map<TouchPhase, std::vector<std::shared_ptr<Touch>>> out;
     for (auto& t : touches) {
         auto* d = deliveryFor(*t);
-        if (!d || d->done) continue;
+        if (!d || d->done)
+            continue;
         switch (phase) {
         case TouchPhase::Began:
             if (anyUndecided(*t, &GestureRecognizer::delaysTouchesBegan)) {
@@ -195,7 +230,8 @@ void TouchDispatcher::deliverToViews(TouchPhase phase, const std::vector<std::sh
             }
             break;
         case TouchPhase::Moved:
-            if (d->began) out[TouchPhase::Moved].push_back(t);
+            if (d->began)
+                out[TouchPhase::Moved].push_back(t);
             break;
         case TouchPhase::Ended:
             if (anyUndecided(*t, &GestureRecognizer::delaysTouchesEnded)) {
@@ -211,14 +247,17 @@ void TouchDispatcher::deliverToViews(TouchPhase phase, const std::vector<std::sh
             d->done = true;
             break;
         case TouchPhase::Cancelled:
-            if (d->began) out[TouchPhase::Cancelled].push_back(t);
+            if (d->began)
+                out[TouchPhase::Cancelled].push_back(t);
             d->done = true;
             break;
-        case TouchPhase::Stationary: break;
+        case TouchPhase::Stationary:
+            break;
         }
     }
     for (auto p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled})
-        if (auto it = out.find(p); it != out.end()) send(p, it->second, event);
+        if (auto it = out.find(p); it != out.end())
+            send(p, it->second, event);
     std::erase_if(deliveries_, [](const ViewDelivery& d) { return d.done; });
 }
 
@@ -226,44 +265,53 @@ void TouchDispatcher::takeFromViews(const std::vector<std::shared_ptr<Touch>>& t
     std::vector<std::shared_ptr<Touch>> cancelled;
     for (auto& t : touches) {
         auto* d = deliveryFor(*t);
-        if (!d || d->done) continue;
-        if (d->began) cancelled.push_back(t);
+        if (!d || d->done)
+            continue;
+        if (d->began)
+            cancelled.push_back(t);
         d->done = true;
     }
     std::erase_if(deliveries_, [](const ViewDelivery& d) { return d.done; });
-    if (!cancelled.empty()) send(TouchPhase::Cancelled, cancelled, Event(base::RunLoop::main().now(), cancelled));
+    if (!cancelled.empty())
+        send(TouchPhase::Cancelled, cancelled, Event(base::RunLoop::main().now(), cancelled));
 }
 
 void TouchDispatcher::flushHeld() {
     // A decision made while flushing (a view handler disabling a recogniser)
     // is picked up by the loop below rather than by a nested flush.
-    if (flushing_) return;
+    if (flushing_)
+        return;
     flushing_ = true;
     bool progressed = true;
     while (progressed) {
         progressed = false;
         std::vector<std::shared_ptr<Touch>> began, ended;
         for (auto& d : deliveries_) {
-            if (d.done) continue;
+            if (d.done)
+                continue;
             if (d.beganHeld && !anyUndecided(*d.touch, &GestureRecognizer::delaysTouchesBegan)) {
                 d.beganHeld = false;
                 d.began = true;
                 began.push_back(d.touch);
             }
-            if (d.endHeld && !d.beganHeld && !anyUndecided(*d.touch, &GestureRecognizer::delaysTouchesEnded)) {
+            if (d.endHeld && !d.beganHeld &&
+                !anyUndecided(*d.touch, &GestureRecognizer::delaysTouchesEnded)) {
                 d.endHeld = false;
                 d.done = true;
                 ended.push_back(d.touch);
             }
         }
         std::erase_if(deliveries_, [](const ViewDelivery& d) { return d.done; });
-        if (began.empty() && ended.empty()) break;
+        if (began.empty() && ended.empty())
+            break;
         progressed = true;
         auto touchesNow = began;
         touchesNow.insert(touchesNow.end(), ended.begin(), ended.end());
         Event event(base::RunLoop::main().now(), touchesNow);
-        if (!began.empty()) send(TouchPhase::Began, began, event);
-        if (!ended.empty()) send(TouchPhase::Ended, ended, event);
+        if (!began.empty())
+            send(TouchPhase::Began, began, event);
+        if (!ended.empty())
+            send(TouchPhase::Ended, ended, event);
     }
     flushing_ = false;
 }

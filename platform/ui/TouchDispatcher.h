@@ -21,7 +21,7 @@
 namespace ui {
 
 class TouchDispatcher {
-public:
+  public:
     using WindowList = std::function<std::vector<std::shared_ptr<Window>>()>;
 
     // `windows` answers the shown windows, front-most first.
@@ -41,7 +41,7 @@ public:
     // transform place it on the screen).
     static gfx::Point screenToWindow(const Window& window, gfx::Point screen);
 
-private:
+  private:
     struct ViewDelivery {
         std::shared_ptr<Touch> touch;
         bool began = false;     // the view has seen Began
@@ -50,11 +50,13 @@ private:
         bool done = false;      // Ended or Cancelled seen, or the touch was taken by a recogniser
     };
     std::shared_ptr<Touch> beginTouch(const RawTouch& raw, double now);
-    void deliverToViews(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches, const Event& event);
+    void deliverToViews(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches,
+                        const Event& event);
     void takeFromViews(const std::vector<std::shared_ptr<Touch>>& touches);
     void flushHeld();
     ViewDelivery* deliveryFor(const Touch& touch);
-    static void send(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches, const Event& event);
+    static void send(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches,
+                     const Event& event);
 
     WindowList windows_;
     GestureCoordinator coordinator_;

@@ -10,20 +10,24 @@ namespace ui {
 
 namespace {
 
-RawTouchEvent single(uint64_t finger, TouchPhase phase, gfx::Point at, double force = 0, double maxForce = 0) {
+RawTouchEvent single(uint64_t finger, TouchPhase phase, gfx::Point at, double force = 0,
+                     double maxForce = 0) {
     return RawTouchEvent{{RawTouch{finger, phase, at, force, maxForce}}};
 }
 
-gfx::Point lerp(gfx::Point a, gfx::Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+gfx::Point lerp(gfx::Point a, gfx::Point b, double t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
 
 // Samples of one or more fingers moving from their start to their end over
 // `duration`: a Began event, moves every step, a final move, an Ended event.
-TouchSequence moveFingers(const std::vector<uint64_t>& fingers, const std::function<gfx::Point(size_t, double)>& at,
-                          double duration) {
+TouchSequence moveFingers(const std::vector<uint64_t>& fingers,
+                          const std::function<gfx::Point(size_t, double)>& at, double duration) {
     std::vector<TimedTouchEvent> out;
     auto all = [&](TouchPhase phase, double t) {
         RawTouchEvent e;
-        for (size_t i = 0; i < fingers.size(); ++i) e.touches.push_back({fingers[i], phase, at(i, t)});
+        for (size_t i = 0; i < fingers.size(); ++i)
+            e.touches.push_back({fingers[i], phase, at(i, t)});
         return e;
     };
     out.push_back({0, all(TouchPhase::Began, 0)});
@@ -44,24 +48,31 @@ TouchSequence::TouchSequence(std::vector<TimedTouchEvent> events) : events_(std:
 }
 
 TouchSequence TouchSequence::tap(gfx::Point at, uint64_t finger) {
-    return TouchSequence({{0, single(finger, TouchPhase::Began, at)}, {kTapDuration, single(finger, TouchPhase::Ended, at)}});
+    return TouchSequence(
+        {{0, single(finger, TouchPhase::Began, at)}, {kTapDuration, single(finger, TouchPhase::Ended, at)}});
 }
 
-TouchSequence TouchSequence::doubleTap(gfx::Point at, double gap) { return tap(at, 1).followedBy(tap(at, 2), gap); }
+TouchSequence TouchSequence::doubleTap(gfx::Point at, double gap) {
+    return tap(at, 1).followedBy(tap(at, 2), gap);
+}
 
 TouchSequence TouchSequence::drag(const std::vector<gfx::Point>& path, double duration, uint64_t finger) {
-    if (path.empty()) return {};
+    if (path.empty())
+        return {};
     // Even speed along the polyline.
     std::vector<double> lengths{0};
     for (size_t i = 1; i < path.size(); ++i)
         lengths.push_back(lengths.back() + std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y));
     double total = lengths.back();
     auto at = [&](size_t, double f) {
-        if (total <= 0) return path.back();
+        if (total <= 0)
+            return path.back();
         double d = f * total;
         size_t i = 1;
-        while (i + 1 < path.size() && lengths[i] < d) ++i;
-        if (path.size() == 1) return path.front();
+        while (i + 1 < path.size() && lengths[i] < d)
+            ++i;
+        if (path.size() == 1)
+            return path.front();
         double seg = lengths[i] - lengths[i - 1];
         return lerp(path[i - 1], path[i], seg > 0 ? (d - lengths[i - 1]) / seg : 1);
     };
@@ -70,10 +81,14 @@ TouchSequence TouchSequence::drag(const std::vector<gfx::Point>& path, double du
 
 TouchSequence TouchSequence::swipe(gfx::Point from, unsigned direction, double distance, double duration) {
     gfx::Point to = from;
-    if (direction & SwipeDirection::Right) to.x += distance;
-    if (direction & SwipeDirection::Left) to.x -= distance;
-    if (direction & SwipeDirection::Up) to.y -= distance;
-    if (direction & SwipeDirection::Down) to.y += distance;
+    if (direction & SwipeDirection::Right)
+        to.x += distance;
+    if (direction & SwipeDirection::Left)
+        to.x -= distance;
+    if (direction & SwipeDirection::Up)
+        to.y -= distance;
+    if (direction & SwipeDirection::Down)
+        to.y += distance;
     return drag({from, to}, duration);
 }
 
@@ -97,7 +112,8 @@ TouchSequence TouchSequence::twoFingerDrag(gfx::Point from, gfx::Point offset, d
 }
 
 TouchSequence TouchSequence::longPress(gfx::Point at, double duration) {
-    return TouchSequence({{0, single(1, TouchPhase::Began, at)}, {duration, single(1, TouchPhase::Ended, at)}});
+    return TouchSequence(
+        {{0, single(1, TouchPhase::Began, at)}, {duration, single(1, TouchPhase::Ended, at)}});
 }
 
 TouchSequence TouchSequence::firmPress(gfx::Point at, double fraction, double duration, double maximumForce) {
@@ -125,10 +141,13 @@ TouchSequence TouchSequence::followedBy(const TouchSequence& next, double gap) c
 }
 
 TouchSequencePlayer::TouchSequencePlayer(Sink sink) : sink_(std::move(sink)) {
-    if (!sink_) sink_ = [](const RawTouchEvent& e) { Application::shared().sendTouches(e); };
+    if (!sink_)
+        sink_ = [](const RawTouchEvent& e) { Application::shared().sendTouches(e); };
 }
 
-TouchSequencePlayer::~TouchSequencePlayer() { stop(); }
+TouchSequencePlayer::~TouchSequencePlayer() {
+    stop();
+}
 
 void TouchSequencePlayer::play(const TouchSequence& sequence, double delay) {
     dropFiredTimers();
@@ -150,7 +169,8 @@ void TouchSequencePlayer::dropFiredTimers() {
 }
 
 void TouchSequencePlayer::stop() {
-    for (auto& t : timers_) t->invalidate();
+    for (auto& t : timers_)
+        t->invalidate();
     timers_.clear();
 }
 

@@ -25,10 +25,10 @@ struct TimedTouchEvent {
 };
 
 class TouchSequence {
-public:
+  public:
     static constexpr double kStepInterval = 1.0 / 60;
-    static constexpr double kTapDuration = 0.05;        // finger down to lift
-    static constexpr double kDoubleTapGap = 0.15;       // lift to next touch-down
+    static constexpr double kTapDuration = 0.05;  // finger down to lift
+    static constexpr double kDoubleTapGap = 0.15; // lift to next touch-down
     static constexpr double kTypicalMaximumForce = 6.666666666666667;
 
     TouchSequence() = default;
@@ -39,7 +39,8 @@ public:
     // Down at path.front(), through each point at even speed, up at path.back().
     static TouchSequence drag(const std::vector<gfx::Point>& path, double duration, uint64_t finger = 1);
     // A quick straight flick: `direction` is one of the swipe direction bits.
-    static TouchSequence swipe(gfx::Point from, unsigned direction, double distance = 120, double duration = 0.1);
+    static TouchSequence swipe(gfx::Point from, unsigned direction, double distance = 120,
+                               double duration = 0.1);
     // Two fingers on a line through `center` at `angle` radians, their
     // distance going from startSpan to endSpan.
     static TouchSequence pinch(gfx::Point center, double startSpan, double endSpan, double duration,
@@ -57,12 +58,12 @@ public:
     // This sequence, then `next` starting `gap` seconds after this one ends.
     TouchSequence followedBy(const TouchSequence& next, double gap = 0) const;
 
-private:
+  private:
     std::vector<TimedTouchEvent> events_;
 };
 
 class TouchSequencePlayer {
-public:
+  public:
     using Sink = std::function<void(const RawTouchEvent&)>;
     // Default sink: Application::shared().sendTouches.
     explicit TouchSequencePlayer(Sink sink = {});
@@ -78,7 +79,7 @@ public:
     // the earlier ones of their sequences have fired.
     size_t heldTimers() const { return timers_.size(); }
 
-private:
+  private:
     void dropFiredTimers();
 
     Sink sink_;

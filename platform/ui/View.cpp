@@ -41,7 +41,9 @@ bool invertible(const gfx::AffineTransform& t) {
 std::atomic<uint64_t> viewsMade{0};
 // Draw generations come from one counter, so no two views (nor two states of one) share one.
 std::atomic<uint64_t> lastDrawGeneration{0};
-uint64_t nextDrawGeneration() { return lastDrawGeneration.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint64_t nextDrawGeneration() {
+    return lastDrawGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 std::atomic<uint64_t> viewsAlive{0};
 
 } // namespace
@@ -58,10 +60,16 @@ View::View(gfx::Rect frame) : drawGeneration_(nextDrawGeneration()) {
     center_ = frame.center();
 }
 
-View::~View() { viewsAlive.fetch_sub(1, std::memory_order_relaxed); }
+View::~View() {
+    viewsAlive.fetch_sub(1, std::memory_order_relaxed);
+}
 
-uint64_t View::madeCount() { return viewsMade.load(std::memory_order_relaxed); }
-uint64_t View::liveCount() { return viewsAlive.load(std::memory_order_relaxed); }
+uint64_t View::madeCount() {
+    return viewsMade.load(std::memory_order_relaxed);
+}
+uint64_t View::liveCount() {
+    return viewsAlive.load(std::memory_order_relaxed);
+}
 
 // ---- Geometry ----
 
@@ -332,7 +340,6 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
 
 // ---- Layout ----
 
-
 void View::setNeedsLayout() {
     needsLayout_ = true;
     auto self = weak_from_this();
@@ -396,7 +403,6 @@ bool View::isBlockedByAnimation() const {
 bool View::pointInside(gfx::Point point, const Event*) {
     return bounds_.contains(point);
 }
-
 
 // ---- Gestures and touches ----
 
@@ -501,7 +507,8 @@ void View::dumpInto(std::string& out, int depth) const {
         char buf[160];
         std::snprintf(buf, sizeof buf, " start %g delay %g duration %g curve %d", r.start, r.delay,
                       r.duration, static_cast<int>(r.curve));
-        out += indent + "  ~ " + animatedPropertyName(r.property) + " " + toString(r.from) + " -> " + toString(r.to) + buf + "\n";
+        out += indent + "  ~ " + animatedPropertyName(r.property) + " " + toString(r.from) + " -> " +
+               toString(r.to) + buf + "\n";
     }
     for (const auto& key : layer_.animationKeys())
         out += indent + "  ~ layer animation \"" + key + "\"\n";

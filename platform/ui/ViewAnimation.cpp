@@ -22,24 +22,42 @@ View::SnapshotProvider& snapshotProvider() {
 
 AnimatableValue valueOf(const PresentationState& s, AnimatedProperty property) {
     switch (property) {
-    case AnimatedProperty::Center: return s.center;
-    case AnimatedProperty::Bounds: return s.bounds;
-    case AnimatedProperty::Transform: return s.transform;
-    case AnimatedProperty::Alpha: return s.alpha;
-    case AnimatedProperty::BackgroundColor: return s.backgroundColor;
-    case AnimatedProperty::CornerRadius: return s.cornerRadius;
+    case AnimatedProperty::Center:
+        return s.center;
+    case AnimatedProperty::Bounds:
+        return s.bounds;
+    case AnimatedProperty::Transform:
+        return s.transform;
+    case AnimatedProperty::Alpha:
+        return s.alpha;
+    case AnimatedProperty::BackgroundColor:
+        return s.backgroundColor;
+    case AnimatedProperty::CornerRadius:
+        return s.cornerRadius;
     }
     return {};
 }
 
 void apply(PresentationState& s, AnimatedProperty property, const AnimatableValue& v) {
     switch (property) {
-    case AnimatedProperty::Center: s.center = std::get<gfx::Point>(v); break;
-    case AnimatedProperty::Bounds: s.bounds = std::get<gfx::Rect>(v); break;
-    case AnimatedProperty::Transform: s.transform = std::get<gfx::AffineTransform>(v); break;
-    case AnimatedProperty::Alpha: s.alpha = std::get<double>(v); break;
-    case AnimatedProperty::BackgroundColor: s.backgroundColor = std::get<std::optional<gfx::Color>>(v); break;
-    case AnimatedProperty::CornerRadius: s.cornerRadius = std::get<double>(v); break;
+    case AnimatedProperty::Center:
+        s.center = std::get<gfx::Point>(v);
+        break;
+    case AnimatedProperty::Bounds:
+        s.bounds = std::get<gfx::Rect>(v);
+        break;
+    case AnimatedProperty::Transform:
+        s.transform = std::get<gfx::AffineTransform>(v);
+        break;
+    case AnimatedProperty::Alpha:
+        s.alpha = std::get<double>(v);
+        break;
+    case AnimatedProperty::BackgroundColor:
+        s.backgroundColor = std::get<std::optional<gfx::Color>>(v);
+        break;
+    case AnimatedProperty::CornerRadius:
+        s.cornerRadius = std::get<double>(v);
+        break;
     }
 }
 
@@ -93,10 +111,10 @@ void View::record(AnimatedProperty property, AnimatableValue from, AnimatableVal
     r.group = block->group;
     if (traceEnabled(Trace::Animation)) {
         char timing[160];
-        std::snprintf(timing, sizeof timing, " start %g delay %g duration %g curve %d", r.start, r.delay, r.duration,
-                      static_cast<int>(r.curve));
-        logTrace(Trace::Animation, description() + " " + animatedPropertyName(property) + " " + toString(r.from) +
-                                       " -> " + toString(r.to) + timing);
+        std::snprintf(timing, sizeof timing, " start %g delay %g duration %g curve %d", r.start, r.delay,
+                      r.duration, static_cast<int>(r.curve));
+        logTrace(Trace::Animation, description() + " " + animatedPropertyName(property) + " " +
+                                       toString(r.from) + " -> " + toString(r.to) + timing);
     }
     block->group->addChangeEnding(r.endTime());
     history_.push_back(r);

@@ -6,16 +6,20 @@
 
 namespace ui {
 
-bool WaitsForGraph::reaches(const GestureRecognizer& waiter, const GestureRecognizer& other, const Edges& edges) {
+bool WaitsForGraph::reaches(const GestureRecognizer& waiter, const GestureRecognizer& other,
+                            const Edges& edges) {
     std::vector<const GestureRecognizer*> stack{&waiter};
     std::vector<const GestureRecognizer*> seen;
     while (!stack.empty()) {
         auto* r = stack.back();
         stack.pop_back();
-        if (r == &other) return true;
-        if (std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
+        if (r == &other)
+            return true;
+        if (std::find(seen.begin(), seen.end(), r) != seen.end())
+            continue;
         seen.push_back(r);
-        for (auto* next : edges(*r)) stack.push_back(next);
+        for (auto* next : edges(*r))
+            stack.push_back(next);
     }
     return false;
 }
@@ -25,12 +29,14 @@ std::string WaitsForGraph::cycleRefusal(const GestureRecognizer& waiter, const G
 }
 
 bool WaitsForGraph::add(GestureRecognizer& waiter, GestureRecognizer& other) {
-    if (waitsFor(waiter, other)) return true;
+    if (waitsFor(waiter, other))
+        return true;
     auto mine = [this](const GestureRecognizer& r) {
         const auto& deps = waitedFor(r);
         return std::vector<const GestureRecognizer*>(deps.begin(), deps.end());
     };
-    if (closesCycle(waiter, other, mine)) return false;
+    if (closesCycle(waiter, other, mine))
+        return false;
     edges_[&waiter].push_back(&other);
     return true;
 }
@@ -48,7 +54,8 @@ const std::vector<GestureRecognizer*>& WaitsForGraph::waitedFor(const GestureRec
 
 void WaitsForGraph::remove(const GestureRecognizer& recognizer) {
     edges_.erase(&recognizer);
-    for (auto& [waiter, deps] : edges_) std::erase(deps, &recognizer);
+    for (auto& [waiter, deps] : edges_)
+        std::erase(deps, &recognizer);
 }
 
 } // namespace ui

@@ -23,7 +23,8 @@ class WaitsForGraph {
     // True when `waiter` waits for `other`, directly or through others.
     static bool reaches(const GestureRecognizer& waiter, const GestureRecognizer& other, const Edges& edges);
     // True when "waiter waits for other" would close a cycle.
-    static bool closesCycle(const GestureRecognizer& waiter, const GestureRecognizer& other, const Edges& edges) {
+    static bool closesCycle(const GestureRecognizer& waiter, const GestureRecognizer& other,
+                            const Edges& edges) {
         return &waiter == &other || reaches(other, waiter, edges);
     }
 

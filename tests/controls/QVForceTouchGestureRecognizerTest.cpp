@@ -151,7 +151,10 @@ TEST_F(ControlsForceTouchTest, MovingBeforeTheThresholdFailsPastTheAllowableMove
     const Case cases[] = {
         {"a light drag fails once it leaves the allowance", {{4, 1}, {allow + 0.5, 1}}, {}, State::Failed},
         {"a light touch within the allowance waits", {{4, 1}, {allow, 1}}, {}, State::Possible},
-        {"a firm press that moves a little begins", {{3, 2}, {6, 6}, {8, 6}}, {"Began", "Changed"}, State::Changed},
+        {"a firm press that moves a little begins",
+         {{3, 2}, {6, 6}, {8, 6}},
+         {"Began", "Changed"},
+         State::Changed},
         {"once begun it may move anywhere", {{0, 6}, {80, 6}}, {"Began", "Changed"}, State::Changed},
         {"firm only after the allowance is too late", {{allow + 2, 1}, {allow + 4, 6}}, {}, State::Failed},
     };

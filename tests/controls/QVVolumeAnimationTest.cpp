@@ -15,12 +15,9 @@ TEST(ControlsVolumeAnimation, AlphasFollowTheLevel) {
         double value, band, slash, wave1, wave2, wave3;
     };
     const Case cases[] = {
-        {0, 0, 100, 0, -0.99, -1.98},
-        {0.025, 0.5, 50, 0.25, -0.915, -1.905},
-        {0.05, 1, 0, 0.5, -0.84, -1.83},
-        {0.08, 1.6, -60, 0.8, -0.75, -1.74},
-        {0.1, 1, 0, 1, -0.69, -1.68},
-        {0.5, 1, 0, 5, 0.51, -0.48},
+        {0, 0, 100, 0, -0.99, -1.98},    {0.025, 0.5, 50, 0.25, -0.915, -1.905},
+        {0.05, 1, 0, 0.5, -0.84, -1.83}, {0.08, 1.6, -60, 0.8, -0.75, -1.74},
+        {0.1, 1, 0, 1, -0.69, -1.68},    {0.5, 1, 0, 5, 0.51, -0.48},
         {1.0, 1, 0, 10, 2.01, 1.02},
     };
     for (const Case& c : cases) {
@@ -49,10 +46,14 @@ TEST(ControlsVolumeAnimation, ResizingBehaviours) {
         {QVVolumeAnimationResizingBehaviorAspectFit, design, gfx::Rect::zero(), design},
         {QVVolumeAnimationResizingBehaviorCenter, {5, 5, 10, 10}, {5, 5, 10, 10}, {5, 5, 10, 10}},
         // A flipped rectangle is standardised before it is scaled.
-        {QVVolumeAnimationResizingBehaviorStretch, {104, 104, -104, -104}, {10, 20, 52, 26}, {10, 20, 52, 26}},
+        {QVVolumeAnimationResizingBehaviorStretch,
+         {104, 104, -104, -104},
+         {10, 20, 52, 26},
+         {10, 20, 52, 26}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "behaviour " << c.behaviour << " into " << gfx::toString(c.target));
+        SCOPED_TRACE(testing::Message()
+                     << "behaviour " << c.behaviour << " into " << gfx::toString(c.target));
         EXPECT_EQ(QVVolumeAnimationResizingBehaviorApply(c.behaviour, c.rect, c.target), c.expected);
     }
 }
@@ -67,9 +68,9 @@ TEST(ControlsVolumeAnimation, EachPartShowsAtItsLevels) {
         int alpha;
     };
     const Case cases[] = {
-        {0, body, 255},   {0, band, 0},      {0, slashEnd, 255}, {0, wave2, 0},      {0, wave3, 0},
-        {0.025, band, 128}, {0.025, slashEnd, 0}, {0.05, band, 255}, {0.05, slashEnd, 0},
-        {0.5, wave2, 130}, {0.5, wave3, 0},  {1.0, wave2, 255}, {1.0, wave3, 255},
+        {0, body, 255},     {0, band, 0},         {0, slashEnd, 255}, {0, wave2, 0},       {0, wave3, 0},
+        {0.025, band, 128}, {0.025, slashEnd, 0}, {0.05, band, 255},  {0.05, slashEnd, 0}, {0.5, wave2, 130},
+        {0.5, wave3, 0},    {1.0, wave2, 255},    {1.0, wave3, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.value << " at " << gfx::toString(c.point));
@@ -85,7 +86,7 @@ TEST(ControlsVolumeAnimation, EachPartShowsAtItsLevels) {
 }
 
 class ControlsVolumeAnimationGolden : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ui::Screen::main().setProfile(ui::DeviceProfile::Phone); }
 };
 
@@ -93,7 +94,8 @@ TEST_F(ControlsVolumeAnimationGolden, MatchesTheCommittedPictures) {
     const struct {
         double value;
         const char* name;
-    } levels[] = {{0, "0"}, {0.025, "0.025"}, {0.05, "0.05"}, {0.08, "0.08"}, {0.1, "0.1"}, {0.5, "0.5"}, {1.0, "1.0"}};
+    } levels[] = {{0, "0"},     {0.025, "0.025"}, {0.05, "0.05"}, {0.08, "0.08"},
+                  {0.1, "0.1"}, {0.5, "0.5"},     {1.0, "1.0"}};
     const struct {
         std::optional<gfx::Color> color;
         const char* name;

@@ -40,7 +40,8 @@ gfx::Color opaque(int r, int g, int b) {
 }
 
 std::array<uint8_t, 3> bytesOf(const gfx::Color& c) {
-    return {QVMediaViewController::redRGBComponentFromColor(c), QVMediaViewController::greenRGBComponentFromColor(c),
+    return {QVMediaViewController::redRGBComponentFromColor(c),
+            QVMediaViewController::greenRGBComponentFromColor(c),
             QVMediaViewController::blueRGBComponentFromColor(c)};
 }
 
@@ -74,8 +75,8 @@ TEST(MediaColourScheme, OneColourGetsItsContrastColour) {
         gfx::Color second;
     };
     const Case cases[] = {
-        {32, 32, 255, gfx::Color::black()}, {32, 32, 0, gfx::Color::white()},
-        {32, 32, 128, gfx::Color::black()}, {32, 32, 127, gfx::Color::white()},
+        {32, 32, 255, gfx::Color::black()},  {32, 32, 0, gfx::Color::white()},
+        {32, 32, 128, gfx::Color::black()},  {32, 32, 127, gfx::Color::white()},
         {100, 60, 128, gfx::Color::black()}, {3000, 40, 127, gfx::Color::white()},
         {1, 1, 200, gfx::Color::black()},
     };
@@ -127,7 +128,8 @@ TEST(MediaColourScheme, SelectionByCountAndNearness) {
 TEST(MediaColourScheme, EqualCountsKeepAllFarColours) {
     std::vector<PixelRun> corners;
     for (int i = 0; i < 8; ++i)
-        corners.push_back({128, {uint8_t(i & 1 ? 255 : 0), uint8_t(i & 2 ? 255 : 0), uint8_t(i & 4 ? 255 : 0), 255}});
+        corners.push_back(
+            {128, {uint8_t(i & 1 ? 255 : 0), uint8_t(i & 2 ? 255 : 0), uint8_t(i & 4 ? 255 : 0), 255}});
     Scheme eight = QVMediaViewController::mainColoursInImage(artworkOfRuns(corners).get());
     EXPECT_EQ(eight.size(), 8u);
     std::vector<std::array<uint8_t, 3>> expected;
@@ -136,8 +138,8 @@ TEST(MediaColourScheme, EqualCountsKeepAllFarColours) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sortedBytes(eight), expected);
 
-    Scheme halves =
-        QVMediaViewController::mainColoursInImage(artworkOfRuns({{512, {0, 0, 0, 255}}, {512, {255, 255, 255, 255}}}).get());
+    Scheme halves = QVMediaViewController::mainColoursInImage(
+        artworkOfRuns({{512, {0, 0, 0, 255}}, {512, {255, 255, 255, 255}}}).get());
     EXPECT_EQ(sortedBytes(halves), (std::vector<std::array<uint8_t, 3>>{{0, 0, 0}, {255, 255, 255}}));
 }
 
@@ -152,7 +154,8 @@ TEST(MediaColourScheme, LargeArtworkIsAveragedOverEveryPixel) {
             uint8_t v = x % 64 < 16 ? 255 : 0;
             pixels.insert(pixels.end(), {v, v, v, 255});
         }
-    Scheme scheme = QVMediaViewController::mainColoursInImage(gfx::Image::create(width, height, pixels).get());
+    Scheme scheme =
+        QVMediaViewController::mainColoursInImage(gfx::Image::create(width, height, pixels).get());
     ASSERT_GE(scheme.size(), 2u);
     int grey = QVMediaViewController::redRGBComponentFromColor(scheme[0]);
     EXPECT_NEAR(grey, 64, 8);

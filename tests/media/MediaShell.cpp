@@ -18,5 +18,4 @@ double absoluteNow() {
     return base::RunLoop::main().clock().absoluteTime();
 }
 
-
 } // namespace mediatest

@@ -14,11 +14,25 @@ struct TimeCase {
 
 TEST(MediaMusicTime, FormatsEveryRowCharacterForCharacter) {
     const TimeCase cases[] = {
-        {0, "0:00"},         {0.4, "0:00"},          {5, "0:05"},          {5.9, "0:05"},
-        {59.99, "0:59"},     {60, "1:00"},           {65, "1:05"},         {119.5, "1:59"},
-        {600, "10:00"},      {3599, "59:59"},        {3599.999, "59:59"},  {3600, "1:00:00"},
-        {3725, "1:02:05"},   {24 * 3600, "24:00:00"}, {100 * 3600, "100:00:00"},
-        {-0.5, "0:-1"},      {-5, "0:-5"},           {-65, "0:-65"},       {-0.0, "0:00"},
+        {0, "0:00"},
+        {0.4, "0:00"},
+        {5, "0:05"},
+        {5.9, "0:05"},
+        {59.99, "0:59"},
+        {60, "1:00"},
+        {65, "1:05"},
+        {119.5, "1:59"},
+        {600, "10:00"},
+        {3599, "59:59"},
+        {3599.999, "59:59"},
+        {3600, "1:00:00"},
+        {3725, "1:02:05"},
+        {24 * 3600, "24:00:00"},
+        {100 * 3600, "100:00:00"},
+        {-0.5, "0:-1"},
+        {-5, "0:-5"},
+        {-65, "0:-65"},
+        {-0.0, "0:00"},
         {std::nan(""), "0:00"},
     };
     for (const auto& c : cases)
@@ -37,14 +51,10 @@ TEST(MediaMusicTime, EveryTimeBelowAMinuteHasTwoSecondDigits) {
 TEST(MediaMusicTime, HugeAndInfiniteInputsHaveADefinedText) {
     const double limit = 2147483648.0; // 2^31
     const TimeCase cases[] = {
-        {limit - 1, "596523:14:07"},
-        {limit - 2, "596523:14:06"},
-        {limit, "596523:14:07"},
-        {limit * 60 + 30, "596523:14:07"},
-        {1e300, "596523:14:07"},
-        {std::numeric_limits<double>::max(), "596523:14:07"},
-        {INFINITY, "596523:14:07"},
-        {-INFINITY, "0:-inf"},
+        {limit - 1, "596523:14:07"}, {limit - 2, "596523:14:06"},
+        {limit, "596523:14:07"},     {limit * 60 + 30, "596523:14:07"},
+        {1e300, "596523:14:07"},     {std::numeric_limits<double>::max(), "596523:14:07"},
+        {INFINITY, "596523:14:07"},  {-INFINITY, "0:-inf"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MusicTime::stringFromTime(c.seconds), c.text) << "input " << c.seconds;

@@ -1,5 +1,5 @@
-#include "MediaShell.h"
 #include "ImageFixtures.h"
+#include "MediaShell.h"
 
 #include "media/QVMediaViewController.h"
 #include "platform/base/Clock.h"
@@ -135,9 +135,11 @@ TEST_F(MediaNowPlaying, SongChangeAnnouncesTheRecord) {
 
 TEST_F(MediaNowPlaying, ArtworkIsDecodedOncePerDistinctBytes) {
     startedController();
-    const base::Data red(fixtures::solidJpeg(64, 64, 200, 30, 30)), blue(fixtures::solidJpeg(64, 64, 30, 30, 200));
+    const base::Data red(fixtures::solidJpeg(64, 64, 200, 30, 30)),
+        blue(fixtures::solidJpeg(64, 64, 30, 30, 200));
     for (const auto& [title, bytes] : {std::pair{"One", red}, {"Two", red}, {"Three", blue}, {"Four", red}}) {
-        source->setRecord({{kMRMediaRemoteNowPlayingInfoTitle, title}, {kMRMediaRemoteNowPlayingInfoArtworkData, bytes}});
+        source->setRecord(
+            {{kMRMediaRemoteNowPlayingInfoTitle, title}, {kMRMediaRemoteNowPlayingInfoArtworkData, bytes}});
         base::RunLoop::main().runUntilIdle();
     }
     ASSERT_EQ(log->songs.size(), 4u);
@@ -349,10 +351,11 @@ TEST_F(MediaNowPlaying, StartWithMusicPlayingComputesThePositionOnce) {
 }
 
 TEST_F(MediaNowPlaying, ASongGoingAwayClearsTheTimesOnceWhileOtherChangesLeaveThem) {
-    source->record = {{kMRMediaRemoteNowPlayingInfoTitle, "Song"},
-                      {kMRMediaRemoteNowPlayingInfoDuration, 200.0},
-                      {kMRMediaRemoteNowPlayingInfoElapsedTime, 30.0},
-                      {kMRMediaRemoteNowPlayingInfoTimestamp, base::Date{base::RunLoop::main().clock().absoluteTime()}}};
+    source->record = {
+        {kMRMediaRemoteNowPlayingInfoTitle, "Song"},
+        {kMRMediaRemoteNowPlayingInfoDuration, 200.0},
+        {kMRMediaRemoteNowPlayingInfoElapsedTime, 30.0},
+        {kMRMediaRemoteNowPlayingInfoTimestamp, base::Date{base::RunLoop::main().clock().absoluteTime()}}};
     source->playing = true;
     auto controller = startedController();
     // A change of the song leaves the position to the timer.

@@ -55,8 +55,8 @@ TEST_F(TLCarrierTest, HiddenOrFadedPlayerTakesNoTouchAnywhere) {
         bool interaction;
         bool takes;
     } cases[] = {
-        {"visible", false, 1.0, true, true},   {"hidden", true, 1.0, true, false},
-        {"alpha 0.01", false, 0.01, true, false}, {"alpha 0.02", false, 0.02, true, true},
+        {"visible", false, 1.0, true, true},          {"hidden", true, 1.0, true, false},
+        {"alpha 0.01", false, 0.01, true, false},     {"alpha 0.02", false, 0.02, true, true},
         {"no interaction", false, 1.0, false, false},
     };
     for (const Case& k : cases) {

@@ -9,7 +9,7 @@
 namespace {
 
 class RecordingSource : public MediaSource {
-public:
+  public:
     std::vector<int> commands;
     std::optional<std::string> nowPlayingApplication() const override { return std::nullopt; }
     base::Dictionary nowPlayingInfo() const override { return {}; }

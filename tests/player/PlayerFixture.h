@@ -1,6 +1,7 @@
 #pragma once
 // A fresh device root, a virtual clock and a quiet log per test, with the
 // tweak's process-wide state back at its load-time values afterwards.
+#include "common/TLBaseView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/RunLoop.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "player/PIWindow.h"
-#include "common/TLBaseView.h"
 #include "player/PlayerState.h"
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
@@ -22,7 +22,7 @@
 #include <string>
 
 class PlayerFixture : public ::testing::Test {
-protected:
+  protected:
     std::optional<testsupport::TemporaryDeviceRoot> device;
     std::filesystem::path root;
     // Stands in for the shell's icon scroll view: one page below the status bar.

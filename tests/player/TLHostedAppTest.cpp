@@ -14,12 +14,12 @@ using State = ui::GestureRecognizerState;
 
 // A recogniser whose state a test walks by hand.
 class SteppedRecognizer : public ui::GestureRecognizer {
-public:
+  public:
     void step(State state) { setState(state); }
 };
 
 class HostedAppTest : public PlayerFixture {
-protected:
+  protected:
     std::shared_ptr<TLViewController> controller;
 
     void SetUp() override {
@@ -40,7 +40,8 @@ protected:
     }
 
     static std::shared_ptr<SBApplication> app(const char* bundleID) {
-        return springboard::Shell::shared().applicationController()->applicationWithBundleIdentifier(bundleID);
+        return springboard::Shell::shared().applicationController()->applicationWithBundleIdentifier(
+            bundleID);
     }
 
     // The app runs in the background and is the one the player hosts.
@@ -171,7 +172,8 @@ TEST_F(HostedAppTest, PuttingAwayEndsHostingAndBackgroundsUnlessTheAppFillsTheSc
         EXPECT_FALSE(hosting(maps));
         bool animated = false;
         for (const auto& r : controller->hostView()->animationRecords())
-            animated |= r.property == ui::AnimatedProperty::Transform && r.duration == 0.6 && r.curve == ui::AnimationCurve::Linear;
+            animated |= r.property == ui::AnimatedProperty::Transform && r.duration == 0.6 &&
+                        r.curve == ui::AnimationCurve::Linear;
         EXPECT_TRUE(animated);
         settle();
         EXPECT_FALSE(controller->isDisplayingApp());

@@ -21,7 +21,7 @@ namespace {
 // The player shown system-wide, so that its window (the full 375 × 667 screen)
 // is the container's parent and real touches reach it.
 class PlayerViewsTest : public PlayerFixture {
-protected:
+  protected:
     std::shared_ptr<TLViewController> controller;
     std::unique_ptr<ui::TouchDispatcher> dispatcher;
     std::unique_ptr<ui::TouchSequencePlayer> fingers;
@@ -69,8 +69,9 @@ TEST_F(PlayerViewsTest, RecognisersAndWhoWaitsForWhom) {
     std::vector<std::string> names;
     for (const auto& r : controller->tuneletView()->gestureRecognizers())
         names.push_back(r->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"force touch", "double tap", "single tap", "pan", "up swipe",
-                                               "right swipe", "left swipe", "down swipe", "pinch", "long press"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"force touch", "double tap", "single tap", "pan", "up swipe",
+                                        "right swipe", "left swipe", "down swipe", "pinch", "long press"}));
     auto waitsFor = [&](size_t index) {
         std::vector<std::string> out;
         for (const auto& r : controller->tuneletView()->gestureRecognizers()[index]->requiredToFail())
@@ -186,9 +187,12 @@ TEST_F(PlayerViewsTest, DelegateAnswersShareTouchesAndPutThePlayerFirst) {
     controller->tuneletView()->addGestureRecognizer(onPlayer);
     ui::PanGestureRecognizer unattached;
 
-    EXPECT_TRUE(controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(pinch, *onPage));
-    EXPECT_FALSE(controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(force, pinch));
-    EXPECT_FALSE(controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(pinch, force));
+    EXPECT_TRUE(
+        controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(pinch, *onPage));
+    EXPECT_FALSE(
+        controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(force, pinch));
+    EXPECT_FALSE(
+        controller->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(pinch, force));
 
     struct Case {
         const char* name;
@@ -204,8 +208,9 @@ TEST_F(PlayerViewsTest, DelegateAnswersShareTouchesAndPutThePlayerFirst) {
         {"own view without a parent", unattached, *onPage, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(controller->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(c.recognizer, c.other),
-                  c.required)
+        EXPECT_EQ(
+            controller->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(c.recognizer, c.other),
+            c.required)
             << c.name;
 }
 
@@ -235,9 +240,10 @@ TEST_F(PlayerViewsTest, GrabberSwitchesSwipesPinchAndSliderOff) {
     play(ui::TouchSequence::doubleTap(playerCentre()));
     ASSERT_TRUE(controller->isGrabber());
     EXPECT_NEAR(playerFrame().size.width, 52.5, 1e-5);
-    for (auto r : {std::static_pointer_cast<ui::GestureRecognizer>(controller->upSwipe()),
-                   std::static_pointer_cast<ui::GestureRecognizer>(controller->twoFingerPinch()),
-                   std::static_pointer_cast<ui::GestureRecognizer>(controller->volumeSlider()->sliderRecognizer())})
+    for (auto r :
+         {std::static_pointer_cast<ui::GestureRecognizer>(controller->upSwipe()),
+          std::static_pointer_cast<ui::GestureRecognizer>(controller->twoFingerPinch()),
+          std::static_pointer_cast<ui::GestureRecognizer>(controller->volumeSlider()->sliderRecognizer())})
         EXPECT_FALSE(r->isEnabled()) << r->name();
     play(ui::TouchSequence::swipe(playerCentre(), ui::SwipeDirection::Up));
     EXPECT_FALSE(controller->playerWantsOpening());

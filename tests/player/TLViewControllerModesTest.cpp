@@ -27,14 +27,41 @@ struct TransitionCase {
 
 const TransitionCase kTransitions[] = {
     {"home from hidden", {0, false}, Op::Home, 1, false, Parent::Page},
-    {"home from system-wide puts the app away", {2, false, false, false, true}, Op::Home, 1, false, Parent::Page},
-    {"home as grabber keeps the app", {2, false, false, false, true}, Op::HomeGrabber, 1, true, Parent::Page, true},
+    {"home from system-wide puts the app away",
+     {2, false, false, false, true},
+     Op::Home,
+     1,
+     false,
+     Parent::Page},
+    {"home as grabber keeps the app",
+     {2, false, false, false, true},
+     Op::HomeGrabber,
+     1,
+     true,
+     Parent::Page,
+     true},
     {"home form change", {1, false}, Op::HomeGrabber, 1, true, Parent::Page},
-    {"home same form does nothing", {1, true, false, false, true}, Op::HomeGrabber, 1, true, Parent::Page, true},
-    {"show from page puts the app away", {1, false, false, false, true}, Op::SystemWide, 2, false, Parent::Window},
+    {"home same form does nothing",
+     {1, true, false, false, true},
+     Op::HomeGrabber,
+     1,
+     true,
+     Parent::Page,
+     true},
+    {"show from page puts the app away",
+     {1, false, false, false, true},
+     Op::SystemWide,
+     2,
+     false,
+     Parent::Window},
     {"show from hidden", {0, true}, Op::SystemWide, 2, false, Parent::Window},
-    {"show grabber while full keeps the app", {2, false, false, false, true}, Op::SystemWideGrabber, 2, true,
-     Parent::Window, true},
+    {"show grabber while full keeps the app",
+     {2, false, false, false, true},
+     Op::SystemWideGrabber,
+     2,
+     true,
+     Parent::Window,
+     true},
     {"show twice does nothing", {2, false}, Op::SystemWide, 2, false, Parent::Window},
     {"hide, setting on, back as grabber", {2, false, true, true}, Op::Remove, 1, true, Parent::Page},
     {"hide, setting off, gone and form kept", {2, true}, Op::Remove, 0, true, Parent::None},
@@ -46,12 +73,18 @@ const TransitionCase kTransitions[] = {
 
 void perform(TLViewController& c, Op op) {
     switch (op) {
-    case Op::Home: return c.addTuneletToHomeScreenAsGrabber(false);
-    case Op::HomeGrabber: return c.addTuneletToHomeScreenAsGrabber(true);
-    case Op::SystemWide: return c.addToSystemWideAsGrabber(false);
-    case Op::SystemWideGrabber: return c.addToSystemWideAsGrabber(true);
-    case Op::Remove: return c.removeFromSystemWide();
-    case Op::Toggle: return c.toggleTunelet();
+    case Op::Home:
+        return c.addTuneletToHomeScreenAsGrabber(false);
+    case Op::HomeGrabber:
+        return c.addTuneletToHomeScreenAsGrabber(true);
+    case Op::SystemWide:
+        return c.addToSystemWideAsGrabber(false);
+    case Op::SystemWideGrabber:
+        return c.addToSystemWideAsGrabber(true);
+    case Op::Remove:
+        return c.removeFromSystemWide();
+    case Op::Toggle:
+        return c.toggleTunelet();
     }
 }
 
@@ -79,9 +112,10 @@ TEST_F(TLModesTest, TransitionsFollowTheTableWithTheirGuards) {
         EXPECT_EQ(c->mode(), t.mode);
         EXPECT_EQ(c->isGrabber(), t.isGrabber);
         EXPECT_EQ(c->isDisplayingApp(), t.displayingApp);
-        std::shared_ptr<ui::View> expectedParent = t.parent == Parent::Page     ? c->view()
-                                                   : t.parent == Parent::Window ? std::shared_ptr<ui::View>(c->window())
-                                                                                : nullptr;
+        std::shared_ptr<ui::View> expectedParent = t.parent == Parent::Page ? c->view()
+                                                   : t.parent == Parent::Window
+                                                       ? std::shared_ptr<ui::View>(c->window())
+                                                       : nullptr;
         EXPECT_EQ(containerView->superview(), expectedParent);
         tuneletViewController = nullptr;
         containerView->removeFromSuperview();

@@ -26,8 +26,7 @@ std::shared_ptr<SBApplication> installed(const char* bundleID) {
 }
 
 // Turns the main loop while other threads work, until `done` says so.
-template <class Done>
-void turnMainUntil(Done done) {
+template <class Done> void turnMainUntil(Done done) {
     while (!done()) {
         base::RunLoop::main().runUntilIdle();
         std::this_thread::yield();
@@ -36,7 +35,8 @@ void turnMainUntil(Done done) {
 }
 
 TEST(ReliabilityThreads, AppsOpenedFromTheGlobalQueueReachTheFrontOnMain) {
-    const char* ids[] = {"com.apple.weather", "com.apple.mobilecal", "com.apple.mobilenotes", "com.apple.Maps"};
+    const char* ids[] = {"com.apple.weather", "com.apple.mobilecal", "com.apple.mobilenotes",
+                         "com.apple.Maps"};
     std::vector<std::shared_ptr<SBApplication>> apps;
     for (const char* id : ids) {
         apps.push_back(installed(id));
@@ -66,8 +66,8 @@ TEST(ReliabilityThreads, AppsOpenedFromTheGlobalQueueReachTheFrontOnMain) {
 TEST(ReliabilityThreads, TasksPostedFromManyThreadsEachRunOnceOnMain) {
     constexpr int kThreads = 4, kEach = 500;
     const auto mainThread = std::this_thread::get_id();
-    int ran = 0;            // main thread only
-    bool offMain = false;   // main thread only
+    int ran = 0;          // main thread only
+    bool offMain = false; // main thread only
     std::atomic<int> globalRan = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)

@@ -18,21 +18,22 @@ struct ReliabilityBurstTest : ::testing::Test {
     void SetUp() override {
         base::SystemLog::shared().setMirrorsToStderr(false);
         base::RunLoop::main().setClock(std::make_shared<base::VirtualClock>());
-        player = std::make_shared<DemoPlayer>(std::vector<DemoTrack>{
-            {.title = "Harlem Shake", .duration = 196}, {.title = "Second", .duration = 120}, {.title = "Third"}});
+        player =
+            std::make_shared<DemoPlayer>(std::vector<DemoTrack>{{.title = "Harlem Shake", .duration = 196},
+                                                                {.title = "Second", .duration = 120},
+                                                                {.title = "Third"}});
         MediaRemoteService::shared().setSource(player);
         base::RunLoop::main().runUntilIdle();
         token = base::NotificationCenter::defaultCenter().addObserver(
             kMRMediaRemoteNowPlayingInfoDidChangeNotification, [this](const base::Notification&) {
                 ++requests;
-                MRMediaRemoteGetNowPlayingInfo(base::Queue::main(),
-                                               [this, alive = inFlight](const base::Dictionary& record) {
-                                                   ++answers;
-                                                   auto title = record.find(kMRMediaRemoteNowPlayingInfoTitle);
-                                                   lastTitle = title != record.end() && title->second.asString()
-                                                                   ? *title->second.asString()
-                                                                   : "<none>";
-                                               });
+                MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [this, alive = inFlight](
+                                                                        const base::Dictionary& record) {
+                    ++answers;
+                    auto title = record.find(kMRMediaRemoteNowPlayingInfoTitle);
+                    lastTitle = title != record.end() && title->second.asString() ? *title->second.asString()
+                                                                                  : "<none>";
+                });
             });
     }
     void TearDown() override {

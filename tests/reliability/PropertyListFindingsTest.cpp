@@ -1,7 +1,7 @@
 // What fuzzing the property-list parser found, kept fixed.
+#include "platform/base/DeviceRootFixture.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/base/DeviceRootFixture.h"
 
 #include <filesystem>
 
@@ -33,7 +33,8 @@ TEST_F(ReliabilityPropertyListTest, FuzzFindingsParseWithoutAborting) {
 TEST_F(ReliabilityPropertyListTest, SavingAfterReadingAFuzzFindingNeverLeavesAnUnreadableFile) {
     for (auto& entry : std::filesystem::directory_iterator(TL_SOURCE_DIR "/fuzz/regressions/property_list")) {
         SCOPED_TRACE(entry.path().filename().string());
-        auto file = writeFile("/var/mobile/Library/Preferences/com.vantor.tunelet12.plist", readFile(entry.path()));
+        auto file =
+            writeFile("/var/mobile/Library/Preferences/com.vantor.tunelet12.plist", readFile(entry.path()));
         auto store = base::UserDefaults::initWithSuiteName("com.vantor.tunelet12");
         ASSERT_TRUE(store);
         store->setInteger("mode", 3);

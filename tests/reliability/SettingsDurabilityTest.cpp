@@ -1,8 +1,8 @@
 // The defaults store under abuse: writers killed mid-write, a preferences
 // folder it may not write, and a disk that is full.
+#include "platform/base/DeviceRootFixture.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/base/DeviceRootFixture.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -38,8 +38,8 @@ struct Writer {
         if (pid == 0) {
             dup2(fds[1], STDOUT_FILENO);
             std::string firstText = std::to_string(first);
-            execl(TL_DEFAULTS_WRITER, TL_DEFAULTS_WRITER, root.c_str(), kDomain, key.c_str(), firstText.c_str(),
-                  static_cast<char*>(nullptr));
+            execl(TL_DEFAULTS_WRITER, TL_DEFAULTS_WRITER, root.c_str(), kDomain, key.c_str(),
+                  firstText.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -125,7 +125,8 @@ TEST_F(ReliabilityDefaultsTest, KilledWritersNeverTearTheFileNorLoseACompletedWr
                 if (writers[i].confirmed < 0)
                     continue;
                 auto it = content->asDictionary()->find(keys[i]);
-                ASSERT_NE(it, content->asDictionary()->end()) << "round " << round << ": key " << keys[i] << " lost";
+                ASSERT_NE(it, content->asDictionary()->end())
+                    << "round " << round << ": key " << keys[i] << " lost";
                 ASSERT_GE(it->second.asInteger().value_or(-1), writers[i].confirmed)
                     << "round " << round << ": a completed write of " << keys[i] << " was lost";
             }

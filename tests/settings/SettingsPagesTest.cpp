@@ -116,8 +116,8 @@ TEST_F(SettingsPagesTest, StoredSwitchStateDecidesThePageRowWhenThePageOpens) {
 // A hand-edited value reads the same on the page as in the player's store:
 // the switch, the row it greys and a slider's number.
 TEST_F(SettingsPagesTest, PagesReadStoredValuesAsTheStoreDoes) {
-    const base::Value values[] = {true, false, 1, 0, 2.5, std::nan(""), "YES", " true ", "y", "t",
-                                  "1", "0", "-01", "abc", ""};
+    const base::Value values[] = {true, false, 1,   0,   2.5,   std::nan(""), "YES", " true ",
+                                  "y",  "t",   "1", "0", "-01", "abc",        ""};
     for (const auto& value : values) {
         SCOPED_TRACE(value.description());
         store("addToHomescreen", value);
@@ -128,7 +128,8 @@ TEST_F(SettingsPagesTest, PagesReadStoredValuesAsTheStoreDoes) {
         EXPECT_EQ(page->addToHomescreen(), on);
         EXPECT_EQ(rowEnabled(*page, "selectedHomeScreenPage"), on);
         auto cell = [&](const char* id) {
-            return page->table()->cellForRowAtIndexPath(*page->indexPathForSpecifier(page->specifierForID(id)));
+            return page->table()->cellForRowAtIndexPath(
+                *page->indexPathForSpecifier(page->specifierForID(id)));
         };
         EXPECT_EQ(cell("addToHomescreen")->valueText(), on ? "on" : "off");
         std::string slider = cell("grabberSize")->valueText();
@@ -158,7 +159,8 @@ TEST_F(SettingsPagesTest, EveryReadLogsWithItsValueAndDefaultsMatchTheStore) {
         base::SystemLog::shared().clear();
         EXPECT_EQ(page->readPreferenceValue(specifier), c.expected) << c.id;
         EXPECT_EQ(base::SystemLog::shared().lines(),
-                  std::vector<std::string>{"specifier:" + specifier->description() + " value:" + c.expected.description()});
+                  std::vector<std::string>{"specifier:" + specifier->description() +
+                                           " value:" + c.expected.description()});
     }
     store("grabberSize", 50);
     base::SystemLog::shared().clear();
@@ -196,9 +198,11 @@ TEST_F(SettingsPagesTest, InstructionsRowsFirstWhiteOthersClearTextsWhole) {
         }
     }
     // The three-line binding steps get a row tall enough for every line.
-    auto steps = table->cellForRowAtIndexPath(*page->indexPathForSpecifier(page->specifierForID("activatorSteps")));
+    auto steps =
+        table->cellForRowAtIndexPath(*page->indexPathForSpecifier(page->specifierForID("activatorSteps")));
     ASSERT_TRUE(steps);
-    size_t lines = steps->titleLabel()->linesForWidth(steps->bounds().size.width - 2 * PSTableCell::kPadding).size();
+    size_t lines =
+        steps->titleLabel()->linesForWidth(steps->bounds().size.width - 2 * PSTableCell::kPadding).size();
     EXPECT_GE(lines, 3u);
     EXPECT_GE(steps->frame().size.height, lines * steps->titleLabel()->lineHeight());
 }
@@ -241,7 +245,9 @@ TEST(SettingsSimTerminalTest, SpaceFlipsSwitchAndGreysThePageRow) {
     fs::copy(TL_DEVICE_ROOT, root, fs::copy_options::recursive);
     fs::remove(root / "var/mobile/Library/Preferences/com.vantor.tunelet12.plist");
     const std::string session = "settings-sim-" + std::to_string(::getpid());
-    auto tmux = [&](const std::string& args) { return std::system(("tmux " + args + " >/dev/null 2>&1").c_str()); };
+    auto tmux = [&](const std::string& args) {
+        return std::system(("tmux " + args + " >/dev/null 2>&1").c_str());
+    };
     auto screen = [&] {
         std::string out;
         FILE* pipe = ::popen(("tmux capture-pane -p -t " + session).c_str(), "r");
@@ -289,7 +295,8 @@ TEST(SettingsSimTerminalTest, SpaceFlipsSwitchAndGreysThePageRow) {
     }());
     tmux("send-keys -t " + session + " Escape q");
     tmux("kill-session -t " + session);
-    auto defaults = base::PropertyList::readFile(root / "var/mobile/Library/Preferences/com.vantor.tunelet12.plist");
+    auto defaults =
+        base::PropertyList::readFile(root / "var/mobile/Library/Preferences/com.vantor.tunelet12.plist");
     ASSERT_TRUE(defaults);
     EXPECT_EQ(*defaults->find("addToHomescreen"), base::Value(false));
     fs::remove_all(root);

@@ -12,7 +12,7 @@
 #include "shell/TLShellHooks.h"
 
 class ShellFixture : public PlayerFixture {
-protected:
+  protected:
     std::shared_ptr<SpringBoard> springBoard;
     std::shared_ptr<SBIconController> iconController;
     std::shared_ptr<SBRootFolderController> rootFolder;

@@ -34,7 +34,8 @@ TEST_F(TLListenerTest, AnswersAndLogLinesForEachName) {
         SCOPED_TRACE(k.name);
         base::SystemLog::shared().clear();
         EXPECT_EQ(listener.activatorRequiresLocalizedTitleForListenerName(activator, k.name), k.title);
-        EXPECT_EQ(listener.activatorRequiresLocalizedDescriptionForListenerName(activator, k.name), k.description);
+        EXPECT_EQ(listener.activatorRequiresLocalizedDescriptionForListenerName(activator, k.name),
+                  k.description);
         EXPECT_EQ(base::SystemLog::shared().lines(),
                   (std::vector<std::string>{"activ:" + k.name + ":", "com.tunelet12.show"}));
         EXPECT_EQ(listener.activatorRequiresLocalizedGroupForListenerName(activator, k.name), "Tunelet12");
@@ -89,7 +90,8 @@ TEST_F(TLListenerTest, IconsComeFromTheSettingsBundleAtAnyScale) {
     auto icon = listener.activatorRequiresIconForListenerName(activator, TLLAListener::kShow, 1);
     ASSERT_TRUE(icon);
     for (double scale : {1.0, 2.0, 3.0}) {
-        EXPECT_EQ(listener.activatorRequiresIconForListenerName(activator, "x", scale)->pixels(), icon->pixels());
+        EXPECT_EQ(listener.activatorRequiresIconForListenerName(activator, "x", scale)->pixels(),
+                  icon->pixels());
         EXPECT_EQ(listener.activatorRequiresSmallIconForListenerName(activator, "x", scale)->pixels(),
                   icon->pixels());
     }

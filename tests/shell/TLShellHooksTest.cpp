@@ -32,7 +32,8 @@ TEST_F(TLShellHooksTest, IconScrollViewRelayoutsThePlayerOnTabletsOnly) {
         EXPECT_EQ(logLines("1234"), 0u) << "no controller yet";
     }
     makeController();
-    for (auto [profile, passes] : {std::pair{ui::DeviceProfile::Tablet, 1u}, std::pair{ui::DeviceProfile::Phone, 0u}}) {
+    for (auto [profile, passes] :
+         {std::pair{ui::DeviceProfile::Tablet, 1u}, std::pair{ui::DeviceProfile::Phone, 0u}}) {
         ui::Screen::main().setProfile(profile);
         base::SystemLog::shared().clear();
         scrollView->layoutSubviews();
@@ -42,8 +43,9 @@ TEST_F(TLShellHooksTest, IconScrollViewRelayoutsThePlayerOnTabletsOnly) {
 
 // mode, front display, at home, wantsHomeScreen -> mode after, layout passes.
 TEST_F(TLShellHooksTest, FrontDisplayChangesFollowTheTable) {
-    auto app = std::make_shared<SBApplication>("com.demo.notes", "Notes", gfx::Color::white(),
-                                               std::make_shared<SBSimpleAppScreen>("Notes", gfx::Color::white()));
+    auto app =
+        std::make_shared<SBApplication>("com.demo.notes", "Notes", gfx::Color::white(),
+                                        std::make_shared<SBSimpleAppScreen>("Notes", gfx::Color::white()));
     struct Case {
         const char* name;
         int64_t mode;
@@ -84,8 +86,9 @@ TEST_F(TLShellHooksTest, FrontDisplayChangesFollowTheTable) {
 // Back at the home screen with the setting off the player stays system-wide
 // and the window takes the shell's own orientation.
 TEST_F(TLShellHooksTest, SystemWideWindowTakesTheShellsOrientationAtHome) {
-    auto app = std::make_shared<SBApplication>("com.demo.maps", "Maps", gfx::Color::white(),
-                                               std::make_shared<SBSimpleAppScreen>("Maps", gfx::Color::white()));
+    auto app =
+        std::make_shared<SBApplication>("com.demo.maps", "Maps", gfx::Color::white(),
+                                        std::make_shared<SBSimpleAppScreen>("Maps", gfx::Color::white()));
     auto c = makeController();
     c->addToSystemWideAsGrabber(false);
     c->window()->rotateToOrientation(ui::InterfaceOrientation::LandscapeLeft, 0);

@@ -21,19 +21,23 @@ TEST(TLTweakLoadTest, LoadRegistersListenersAndHooksThenTheFirstLayoutMakesTheCo
     rt::Class* icon = SBIconController::registerClass();
     rt::Class* scroll = SBIconScrollView::registerClass();
     rt::Class* shell = SpringBoard::registerClass();
-    auto ownLayout = icon->method<SBIconController::PerformInitialLayoutIMP>(SBIconController::kPerformInitialLayout);
+    auto ownLayout =
+        icon->method<SBIconController::PerformInitialLayoutIMP>(SBIconController::kPerformInitialLayout);
     auto ownScroll = scroll->method<SBIconScrollView::LayoutSubviewsIMP>(SBIconScrollView::kLayoutSubviews);
     auto ownFront = shell->method<SpringBoard::FrontDisplayDidChangeIMP>(SpringBoard::kFrontDisplayDidChange);
 
     ASSERT_TRUE(rt::TweakLoader::loadLibrary(TL_TWEAK_LIBRARY));
 
     EXPECT_EQ(LAActivator::sharedInstance()->listenerNames(),
-              (std::vector<std::string>{"com.tunelet12.show", "com.tunelet12.show-grabber", "com.tunelet12.hide",
-                                        "com.tunelet12.toggleshowing"}));
-    EXPECT_NE(icon->method<SBIconController::PerformInitialLayoutIMP>(SBIconController::kPerformInitialLayout),
-              ownLayout);
-    EXPECT_NE(scroll->method<SBIconScrollView::LayoutSubviewsIMP>(SBIconScrollView::kLayoutSubviews), ownScroll);
-    EXPECT_NE(shell->method<SpringBoard::FrontDisplayDidChangeIMP>(SpringBoard::kFrontDisplayDidChange), ownFront);
+              (std::vector<std::string>{"com.tunelet12.show", "com.tunelet12.show-grabber",
+                                        "com.tunelet12.hide", "com.tunelet12.toggleshowing"}));
+    EXPECT_NE(
+        icon->method<SBIconController::PerformInitialLayoutIMP>(SBIconController::kPerformInitialLayout),
+        ownLayout);
+    EXPECT_NE(scroll->method<SBIconScrollView::LayoutSubviewsIMP>(SBIconScrollView::kLayoutSubviews),
+              ownScroll);
+    EXPECT_NE(shell->method<SpringBoard::FrontDisplayDidChangeIMP>(SpringBoard::kFrontDisplayDidChange),
+              ownFront);
     // The settings bundle was opened after the listener registered: the listing has icons.
     for (const auto& info : LAActivator::sharedInstance()->listenerInfos())
         EXPECT_TRUE(info.hasIcon) << info.name;

@@ -103,7 +103,8 @@ class ChildProcess {
         while (outFd_ >= 0 || errFd_ >= 0) {
             if (done())
                 return true;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};

@@ -27,8 +27,10 @@ inline ::testing::AssertionResult matchesGolden(const gfx::ImageRef& actual, con
                                                 const std::string& name) {
     if (!actual)
         return ::testing::AssertionFailure() << "nothing was drawn for " << name;
-    const std::filesystem::path golden = std::filesystem::path(TL_SOURCE_DIR) / "tests" / folder / "golden" / (name + ".png");
-    if (const char* regenerate = std::getenv("TL_REGENERATE_GOLDEN"); regenerate && std::string(regenerate) == "1") {
+    const std::filesystem::path golden =
+        std::filesystem::path(TL_SOURCE_DIR) / "tests" / folder / "golden" / (name + ".png");
+    if (const char* regenerate = std::getenv("TL_REGENERATE_GOLDEN");
+        regenerate && std::string(regenerate) == "1") {
         std::filesystem::create_directories(golden.parent_path());
         if (!gfx::PngEncoder::writeFile(*actual, golden))
             return ::testing::AssertionFailure() << "could not write " << golden;

@@ -50,7 +50,8 @@ struct PrivateSessionBus {
         close(out[1]);
         pollfd ready{out[0], POLLIN, 0};
         char line[16] = {};
-        const bool started = pid > 0 && poll(&ready, 1, 5000) == 1 && read(out[0], line, sizeof line - 1) > 0 &&
+        const bool started = pid > 0 && poll(&ready, 1, 5000) == 1 &&
+                             read(out[0], line, sizeof line - 1) > 0 &&
                              std::string(line).rfind("ready", 0) == 0;
         close(out[0]);
         if (!started && pid > 0) {

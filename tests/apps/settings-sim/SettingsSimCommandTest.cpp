@@ -20,7 +20,8 @@ using testsupport::ChildResult;
 class SettingsSimCommandTest : public ::testing::Test {
   protected:
     SettingsSimCommandTest() : root_("settings-sim") {
-        fs::copy(TL_DEVICE_ROOT, root_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(TL_DEVICE_ROOT, root_.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::remove_all(root_.path() / "var/mobile/Library/Preferences");
         fs::remove_all(root_.path() / "var/log");
     }
@@ -44,11 +45,11 @@ TEST_F(SettingsSimCommandTest, HelpNamesEveryPageRowAndWhatItTakes) {
         ChildResult r = sim({option});
         EXPECT_EQ(r.status, 0) << option;
         EXPECT_EQ(r.err, "") << option;
-        for (const char* text : {"show PAGE", "set PAGE ROW VALUE", "pages: main, instructions, options, activator",
-                                 "options addToHomescreen: on or off",
-                                 "options selectedHomeScreenPage: one of 0: First page, 1: Second page, 2: Third page",
-                                 "options grabberSize: a number from 10 to 100", "options defaultApp: Calendar, Clock",
-                                 "Music"})
+        for (const char* text :
+             {"show PAGE", "set PAGE ROW VALUE", "pages: main, instructions, options, activator",
+              "options addToHomescreen: on or off",
+              "options selectedHomeScreenPage: one of 0: First page, 1: Second page, 2: Third page",
+              "options grabberSize: a number from 10 to 100", "options defaultApp: Calendar, Clock", "Music"})
             EXPECT_NE(r.out.find(text), std::string::npos) << option << " lacks: " << text << "\n" << r.out;
     }
 }
@@ -60,9 +61,11 @@ TEST_F(SettingsSimCommandTest, RefusalsSayWhatWouldBeAccepted) {
     };
     const Case cases[] = {
         {{"--bogus"}, "settings-sim: unknown option --bogus (see --help)\n"},
-        {{"show", "nope"}, "settings-sim: no page named 'nope' (pages: main, instructions, options, activator)\n"},
+        {{"show", "nope"},
+         "settings-sim: no page named 'nope' (pages: main, instructions, options, activator)\n"},
         {{"set", "options", "nope", "1"},
-         "settings-sim: no row 'nope' on page 'options' (rows: addToHomescreen, selectedHomeScreenPage, grabberSize, "
+         "settings-sim: no row 'nope' on page 'options' (rows: addToHomescreen, selectedHomeScreenPage, "
+         "grabberSize, "
          "backgroundOpacity, darkDefaultImage, defaultApp)\n"},
         {{"set", "instructions", "nope", "1"},
          "settings-sim: no row 'nope' on page 'instructions' (it has none that takes a value)\n"},
@@ -71,7 +74,8 @@ TEST_F(SettingsSimCommandTest, RefusalsSayWhatWouldBeAccepted) {
          "settings-sim: 'maybe' is not a value for row 'addToHomescreen' (on or off)\n"},
         {{"set", "options", "grabberSize", "big"},
          "settings-sim: 'big' is not a value for row 'grabberSize' (a number from 10 to 100)\n"},
-        {{"set", "options", "selectedHomeScreenPage", "1"}, "settings-sim: row 'selectedHomeScreenPage' is greyed out\n"},
+        {{"set", "options", "selectedHomeScreenPage", "1"},
+         "settings-sim: row 'selectedHomeScreenPage' is greyed out\n"},
     };
     for (const Case& c : cases) {
         ChildResult r = sim(c.args);
@@ -89,8 +93,9 @@ TEST_F(SettingsSimCommandTest, PageRowOffersOnlyThePhonesPagesAndExplainsAnyOthe
     ASSERT_EQ(sim({"set", "options", "addToHomescreen", "on"}).status, 0);
     ChildResult beyond = sim({"set", "options", "selectedHomeScreenPage", "5"});
     EXPECT_EQ(beyond.status, 2);
-    EXPECT_EQ(beyond.err, "settings-sim: '5' is not a value for row 'selectedHomeScreenPage' (one of 0: First page, "
-                          "1: Second page, 2: Third page)\n");
+    EXPECT_EQ(beyond.err,
+              "settings-sim: '5' is not a value for row 'selectedHomeScreenPage' (one of 0: First page, "
+              "1: Second page, 2: Third page)\n");
 
     ChildResult byTitle = sim({"set", "options", "selectedHomeScreenPage", "Third page"});
     EXPECT_EQ(byTitle.status, 0) << byTitle.err;
@@ -136,7 +141,8 @@ TEST_F(SettingsSimCommandTest, TerminalStaysQuietUnlessVerbose) {
 
     std::ifstream log(root_.path() / "var/log/system.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("specifier:<PSSpecifier ID grabberSize, Name 'Grabber size'> value:50"), std::string::npos)
+    EXPECT_NE(text.find("specifier:<PSSpecifier ID grabberSize, Name 'Grabber size'> value:50"),
+              std::string::npos)
         << "the quiet run's lines are still in the system log";
 }
 

@@ -25,9 +25,9 @@ TEST(SimOptions, ReadsEveryOption) {
 
 TEST(SimOptions, RefusesUnknownOptionsAndBadValuesInOneLine) {
     std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},       {"--device", "watch"}, {"--device"},        {"--media", "vlc"},
-        {"--scenario"},    {"--without", ","},    {"--play=yes"},      {"--headless", "--window"},
-        {"positional"},    {"--screenshot="},     {"--player", "mpv"}, {"--media", "mpris", "--player"},
+        {"--bogus"},    {"--device", "watch"}, {"--device"},        {"--media", "vlc"},
+        {"--scenario"}, {"--without", ","},    {"--play=yes"},      {"--headless", "--window"},
+        {"positional"}, {"--screenshot="},     {"--player", "mpv"}, {"--media", "mpris", "--player"},
     };
     for (const auto& args : bad) {
         auto parsed = Options::parse(args);

@@ -49,9 +49,11 @@ TEST(PlayerPictures, ClosedOpenGrabberAndHostingTheApp) {
     // One scenario, with a screenshot after each stage.
     std::string text;
     for (const auto& stage : stages)
-        text += std::string(stage.steps) + "screenshot " + (device->root() / stage.golden).string() + ".png\n";
+        text +=
+            std::string(stage.steps) + "screenshot " + (device->root() / stage.golden).string() + ".png\n";
     auto parsed = sim::Scenario::parse(text);
-    ASSERT_TRUE(std::holds_alternative<sim::Scenario>(parsed)) << std::get<sim::ScenarioError>(parsed).message;
+    ASSERT_TRUE(std::holds_alternative<sim::Scenario>(parsed))
+        << std::get<sim::ScenarioError>(parsed).message;
     ASSERT_EQ(runner.run(std::get<sim::Scenario>(parsed)), 0) << failures.str();
     for (const auto& stage : stages) {
         auto picture = gfx::ImageDecoder::decodeFile(device->root() / (std::string(stage.golden) + ".png"));

@@ -57,11 +57,12 @@ TEST(SimScenario, SwipeKeepsBothCoordinatesAndAwaitItsTimeOutAndExpectation) {
 }
 
 TEST(SimScenario, MusicLoadTellsEmptyTextFromAbsentFields) {
-    auto result = Scenario::parse("boot\n"
-                                  "music load title=\"Harlem Shake\" artist=\"\" artwork=art/c.jpg duration=- "
-                                  "elapsed=12.5\n"
-                                  "music load title=\"-\"\n",
-                                  "/scen");
+    auto result =
+        Scenario::parse("boot\n"
+                        "music load title=\"Harlem Shake\" artist=\"\" artwork=art/c.jpg duration=- "
+                        "elapsed=12.5\n"
+                        "music load title=\"-\"\n",
+                        "/scen");
     const auto& cmds = parsed(result).commands();
     ASSERT_EQ(cmds.size(), 3u);
     const auto& t = cmds[1].track;
@@ -85,7 +86,8 @@ TEST(SimScenario, DumpTellsTheStatePathFromTheFile) {
         {"dump > media", "", "media"},
         {"dump >out/all.json", "", "out/all.json"},
         {"dump tunelet.tuneletView > view.json", "tunelet.tuneletView", "view.json"},
-        {"dump shell.backgrounded[com.apple.Music] >bg.json", "shell.backgrounded[com.apple.Music]", "bg.json"},
+        {"dump shell.backgrounded[com.apple.Music] >bg.json", "shell.backgrounded[com.apple.Music]",
+         "bg.json"},
         {"dump \">odd\" > \"a b.json\"", ">odd", "a b.json"},
     };
     for (const auto& c : cases) {
@@ -103,8 +105,8 @@ TEST(SimScenario, MalformedLinesNameTheirLine) {
         int line;
     } cases[] = {
         {"boot\nfrobnicate\n", 2},
-        {"tap 1 2\n", 1},                 // before boot
-        {"boot\ndevice phone\n", 2},      // after boot
+        {"tap 1 2\n", 1},            // before boot
+        {"boot\ndevice phone\n", 2}, // after boot
         {"device watch\n", 1},
         {"boot\ntap 1\n", 2},
         {"boot\ntap 1 y\n", 2},
@@ -128,7 +130,7 @@ TEST(SimScenario, MalformedLinesNameTheirLine) {
         {"boot\nrotate 5\n", 2},
         {"boot\nforcepress 1 2 1.5\n", 2},
         {"boot\nwait -1\n", 2},
-        {"boot\nwait 1e9\n", 2},          // a virtual day at most
+        {"boot\nwait 1e9\n", 2}, // a virtual day at most
         {"boot\nawait 1e308 a == 1\n", 2},
         {"pref k\n", 1},
         {"boot\ndump >\n", 2},

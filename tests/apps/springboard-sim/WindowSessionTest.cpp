@@ -20,11 +20,11 @@ TEST(WindowSessionPinch, FingersMirrorAboutThePressAndSpreadOrCloseWithThePointe
         gfx::Point pointer;
         double span;
     } cases[] = {
-        {{100, 200}, WindowSession::kPinchStartSpan},       // at the press: the fingers start apart
-        {{130, 200}, WindowSession::kPinchStartSpan + 60},  // right: spread
-        {{80, 200}, WindowSession::kPinchStartSpan - 40},   // left: close
-        {{50, 200}, WindowSession::kPinchMinimumSpan},      // as far as the fingers would meet
-        {{0, 200}, WindowSession::kPinchMinimumSpan},       // and beyond: they never cross
+        {{100, 200}, WindowSession::kPinchStartSpan},      // at the press: the fingers start apart
+        {{130, 200}, WindowSession::kPinchStartSpan + 60}, // right: spread
+        {{80, 200}, WindowSession::kPinchStartSpan - 40},  // left: close
+        {{50, 200}, WindowSession::kPinchMinimumSpan},     // as far as the fingers would meet
+        {{0, 200}, WindowSession::kPinchMinimumSpan},      // and beyond: they never cross
     };
     for (const Case& c : cases)
         EXPECT_NEAR(span(c.pointer), c.span, 1e-9) << c.pointer.x;

@@ -1,5 +1,5 @@
-#include "platform/base/PropertyList.h"
 #include "platform/base/PropertyListScanner.h"
+#include "platform/base/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -145,9 +145,10 @@ TEST(PropertyListScanner, BinaryListsThatLoopOrExpandWithoutBoundAreRefused) {
 TEST(PropertyListScanner, WhatTheWritersProduceAlwaysPasses) {
     base::Array rows;
     for (int i = 0; i < 2000; ++i)
-        rows.push_back(base::Dictionary{{"title", "Song \"" + std::to_string(i) + "\" <live> & more"},
-                                        {"data", base::Data{0, 1, 2}},
-                                        {"list", base::Array{1, 2.5, true, base::Array{}, base::Dictionary{}}}});
+        rows.push_back(
+            base::Dictionary{{"title", "Song \"" + std::to_string(i) + "\" <live> & more"},
+                             {"data", base::Data{0, 1, 2}},
+                             {"list", base::Array{1, 2.5, true, base::Array{}, base::Dictionary{}}}});
     base::Value value = base::Dictionary{{"rows", rows}, {"deep", base::Array{base::Array{base::Array{}}}}};
     auto xml = PropertyList::toXML(value);
     auto binary = PropertyList::toBinary(value);

@@ -1,5 +1,5 @@
-#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Clock.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
 
@@ -55,7 +55,8 @@ TEST_F(VirtualTime, TimersFireAtExactVirtualTimesInOrder) {
 TEST_F(VirtualTime, RepeatingTimerInvalidatedFromItsOwnFiring) {
     int count = 0;
     auto timer = Timer::scheduled(1.0, true, [&](Timer& t) {
-        if (++count == 3) t.invalidate();
+        if (++count == 3)
+            t.invalidate();
     });
     RunLoop::main().runFor(10);
     EXPECT_EQ(count, 3);
@@ -120,8 +121,9 @@ TEST_F(VirtualTime, GlobalWorkPastItsBoundIsLoggedOnceAndLeftBehind) {
     RunLoop::main().runFor(1);
     EXPECT_DOUBLE_EQ(clock->now(), 2.0);
     auto lines = SystemLog::shared().lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("global queue work still running") != l.npos; }),
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("global queue work still running") != l.npos; }),
               1);
     release.set_value();
     GlobalQueue::drain();

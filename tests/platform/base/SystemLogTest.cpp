@@ -79,8 +79,10 @@ TEST_F(BaseSystemLog, TheTerminalGetsWarningsAndNoticesOnlyWhenVerboseWhileTheLo
     };
     EXPECT_EQ(stderrDuring(false, both), "UserDefaults: cannot save domain x: disk full\n");
     EXPECT_EQ(stderrDuring(true, both), "1234\nUserDefaults: cannot save domain x: disk full\n");
-    EXPECT_EQ(SystemLog::shared().lines(), (std::vector<std::string>{"1234", "UserDefaults: cannot save domain x: disk full",
-                                                                     "1234", "UserDefaults: cannot save domain x: disk full"}));
+    EXPECT_EQ(SystemLog::shared().lines(),
+              (std::vector<std::string>{"1234", "UserDefaults: cannot save domain x: disk full", "1234",
+                                        "UserDefaults: cannot save domain x: disk full"}));
     EXPECT_EQ(readFile(root / "var/log/system.log"),
-              "1234\nUserDefaults: cannot save domain x: disk full\n1234\nUserDefaults: cannot save domain x: disk full\n");
+              "1234\nUserDefaults: cannot save domain x: disk full\n1234\nUserDefaults: cannot save domain "
+              "x: disk full\n");
 }

@@ -26,7 +26,8 @@ TEST(DesktopEntry, ExecIsSplitByItsOwnQuotingAndFieldCodesStandForNothing) {
     };
     const Case cases[] = {
         {"mpv", Words{"mpv"}},
-        {"mpv --player-operation-mode=pseudo-gui -- %U", Words{"mpv", "--player-operation-mode=pseudo-gui", "--"}},
+        {"mpv --player-operation-mode=pseudo-gui -- %U",
+         Words{"mpv", "--player-operation-mode=pseudo-gui", "--"}},
         {"vlc --started-from-file %F", Words{"vlc", "--started-from-file"}},
         {"\"/opt/My Player/run\" --name %c", Words{"/opt/My Player/run", "--name", "Player"}},
         {"sh -c \"echo \\\"hi\\\" \\$HOME\"", Words{"sh", "-c", "echo \"hi\" $HOME"}},
@@ -109,7 +110,8 @@ TEST_F(DesktopEntryFiles, TheUsersFolderComesFirstAndIdsNameOnlyFiles) {
     for (const char* id : {"", "../applications/tone", "applications/tone", ".hidden"})
         EXPECT_FALSE(DesktopEntry::find(id)) << id;
     // A hidden entry in the user's folder hides the system's.
-    write(root_ / "data/applications/other.desktop", "[Desktop Entry]\nType=Application\nExec=x\nHidden=true\n");
+    write(root_ / "data/applications/other.desktop",
+          "[Desktop Entry]\nType=Application\nExec=x\nHidden=true\n");
     EXPECT_FALSE(DesktopEntry::find("other"));
 }
 
@@ -119,7 +121,8 @@ TEST_F(DesktopEntryFiles, TheAudioPlayersAreListedOnceEachByName) {
     };
     write(root_ / "data/applications/zed.desktop", with("Zed", "Categories=AudioVideo;Audio;Player;"));
     write(root_ / "data/applications/abc.desktop", with("Abc", "MimeType=video/mp4;audio/flac;"));
-    write(root_ / "data/applications/editor.desktop", with("Editor", "Categories=Utility;AudioVideoEditing;"));
+    write(root_ / "data/applications/editor.desktop",
+          with("Editor", "Categories=Utility;AudioVideoEditing;"));
     write(root_ / "data/applications/notes.txt", with("Not an entry", "Categories=Audio;"));
     write(root_ / "system/applications/zed.desktop", with("Zed from the system", "Categories=Audio;"));
     write(root_ / "system/applications/editor.desktop", with("Editor as a player", "Categories=Audio;"));
@@ -136,7 +139,8 @@ TEST_F(DesktopEntryFiles, AFifoOrAHugeFileIsDeclinedWithoutWaiting) {
     EXPECT_FALSE(DesktopEntry::find("fifo")); // nobody ever writes into it
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
-    std::string huge = entry("Huge", "huge") + "Comment=" + std::string(DesktopEntry::kMaxFileSize, 'x') + "\n";
+    std::string huge =
+        entry("Huge", "huge") + "Comment=" + std::string(DesktopEntry::kMaxFileSize, 'x') + "\n";
     write(root_ / "data/applications/huge.desktop", huge);
     EXPECT_FALSE(DesktopEntry::find("huge"));
 }
@@ -156,7 +160,8 @@ TEST_F(DesktopEntryFiles, TheDefaultForATypeIsTheFirstListedEntryThatExists) {
 TEST_F(DesktopEntryFiles, LaunchStartsTheProgramDetachedOrSaysItCannot) {
     const fs::path marker = root_ / "started";
     // The program writes its session id (field 6 of its stat line).
-    auto started = DesktopEntry::parse(entry("Marker", "sh -c \"cut -d' ' -f6 /proc/$$/stat > " + marker.string() + "\""));
+    auto started = DesktopEntry::parse(
+        entry("Marker", "sh -c \"cut -d' ' -f6 /proc/$$/stat > " + marker.string() + "\""));
     ASSERT_TRUE(started);
     EXPECT_TRUE(started->launch());
     pid_t session = 0;

@@ -31,7 +31,8 @@ TEST(PlayerWindowShape, RoundedCornersCutWhatTheCirclesLeaveOut) {
         double radius;
     };
     for (Case c : {Case{175, 175, 16}, Case{219, 219, 20}, Case{53, 53, 4.8}, Case{200, 120, 30}}) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " r" + std::to_string(c.radius));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " r" +
+                     std::to_string(c.radius));
         auto bands = PlayerWindow::shapeBands(c.width, c.height, c.radius);
         ASSERT_FALSE(bands.empty());
         // Rows from top to bottom, each band centred, none empty, the top and bottom mirrored.

@@ -44,7 +44,9 @@ class PlayerWindowX : public ::testing::Test {
             XCloseDisplay(display_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    static uint32_t colourAt(int x, int y) { return 0xFF000000u | uint32_t(x % 256) << 16 | uint32_t(y % 256) << 8 | 0x5A; }
+    static uint32_t colourAt(int x, int y) {
+        return 0xFF000000u | uint32_t(x % 256) << 16 | uint32_t(y % 256) << 8 | 0x5A;
+    }
     // The root window's pixel, as the server shows it (24 bits).
     uint32_t shown(int x, int y) {
         XSync(display_, False);

@@ -1,19 +1,18 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/frontboard/FBSSceneSettingsDiff.h"
+#include "platform/frontboard/FBSSystemService.h"
 #include "platform/frontboard/FBScene.h"
 #include "platform/frontboard/FBSceneClient.h"
 #include "platform/frontboard/FBSceneClientProvider.h"
 #include "platform/frontboard/FBSceneHostManager.h"
 #include "platform/frontboard/FBSceneManager.h"
-#include "platform/frontboard/FBSSceneSettingsDiff.h"
-#include "platform/frontboard/FBSSystemService.h"
 #include "platform/render/Renderer.h"
 #include "platform/springboard/SBApplicationController.h"
 #include "platform/springboard/Shell.h"
 #include "platform/springboard/SpringBoard.h"
 
 #include <gtest/gtest.h>
-
 
 using springboard::Shell;
 
@@ -135,8 +134,8 @@ TEST_F(FrontboardTest, SystemServiceOpensSuspendedOrToTheFront) {
     std::vector<std::optional<std::string>> results;
     auto record = [&](std::optional<std::string> error) { results.push_back(std::move(error)); };
 
-    service.openApplication("com.apple.weather", {{FBSOpenApplicationOptionKeyActivateSuspended, base::Value(1)}},
-                            record);
+    service.openApplication("com.apple.weather",
+                            {{FBSOpenApplicationOptionKeyActivateSuspended, base::Value(1)}}, record);
     EXPECT_TRUE(app("com.apple.weather")->isRunning());
     EXPECT_TRUE(app("com.apple.weather")->isBackgrounded());
     EXPECT_TRUE(Shell::shared().state().atHomescreen);
@@ -155,4 +154,6 @@ TEST_F(FrontboardTest, SystemServiceOpensSuspendedOrToTheFront) {
 } // namespace
 
 // fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

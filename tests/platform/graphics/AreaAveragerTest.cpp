@@ -1,5 +1,5 @@
-#include "ImageFixtures.h"
 #include "platform/graphics/AreaAverager.h"
+#include "ImageFixtures.h"
 #include "platform/graphics/ImageDecoder.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ std::vector<uint8_t> bruteForce(const std::vector<uint8_t>& src, int sw, int sh,
                 uint64_t sum = 0;
                 for (int y = 0; y < sh; ++y)
                     for (int x = 0; x < sw; ++x)
-                        sum += src[(size_t(y) * sw + x) * 4 + c] * uint64_t(overlap(x, dw, ox, sw) * overlap(y, dh, oy, sh));
+                        sum += src[(size_t(y) * sw + x) * 4 + c] *
+                               uint64_t(overlap(x, dw, ox, sw) * overlap(y, dh, oy, sh));
                 out[(size_t(oy) * dw + ox) * 4 + c] = uint8_t((sum + divisor / 2) / divisor);
             }
     return out;
@@ -35,23 +36,26 @@ TEST(GraphicsAreaAverager, MatchesTheAreaAverageAtEverySize) {
     struct Case {
         int sw, sh, dw, dh;
     } cases[] = {
-        {7, 5, 3, 2}, {12, 12, 4, 4}, {100, 3, 32, 2}, {375, 9, 32, 4}, {5, 5, 5, 5}, {1, 1, 4, 3}, {3, 2, 8, 5},
-        {9, 1, 2, 1}, {61, 47, 13, 11}, {20, 6, 7, 9}, {4, 6, 10, 9}, {30, 20, 12, 8}, {16, 8, 8, 4},
-        {32, 32, 8, 8}, {12, 8, 6, 2}, {18, 10, 6, 5},
+        {7, 5, 3, 2},  {12, 12, 4, 4}, {100, 3, 32, 2},  {375, 9, 32, 4}, {5, 5, 5, 5},  {1, 1, 4, 3},
+        {3, 2, 8, 5},  {9, 1, 2, 1},   {61, 47, 13, 11}, {20, 6, 7, 9},   {4, 6, 10, 9}, {30, 20, 12, 8},
+        {16, 8, 8, 4}, {32, 32, 8, 8}, {12, 8, 6, 2},    {18, 10, 6, 5},
     };
     std::mt19937 random(7);
     const auto check = [&random](const Case& c) {
         SCOPED_TRACE(testing::Message() << c.sw << " x " << c.sh << " to " << c.dw << " x " << c.dh);
         std::vector<uint8_t> src(size_t(c.sw) * c.sh * 4);
-        for (auto& b : src) b = uint8_t(random());
+        for (auto& b : src)
+            b = uint8_t(random());
         ImageRef image = Image::create(c.sw, c.sh, src);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(AreaAverager::resize(*image, c.dw, c.dh), bruteForce(src, c.sw, c.sh, c.dw, c.dh));
     };
-    for (const Case& c : cases) check(c);
+    for (const Case& c : cases)
+        check(c);
     // And a sweep of small sizes, where whole factors, common factors and none all occur.
     std::uniform_int_distribution<int> side(1, 24);
-    for (int round = 0; round < 150; ++round) check({side(random), side(random), side(random), side(random)});
+    for (int round = 0; round < 150; ++round)
+        check({side(random), side(random), side(random), side(random)});
 }
 
 // Rows wholly inside one output row are summed in 16 bits; more of them than 257 would wrap
@@ -61,7 +65,8 @@ TEST(GraphicsAreaAverager, ATallSourceDoesNotOverflowItsColumnSums) {
     std::vector<uint8_t> out(4, 0);
     AreaAverager averager(1, rows, 1, 1, out.data());
     const uint8_t white[4] = {255, 255, 255, 255};
-    for (int y = 0; y < rows; ++y) averager.addRow(white);
+    for (int y = 0; y < rows; ++y)
+        averager.addRow(white);
     ASSERT_TRUE(averager.finished());
     EXPECT_EQ(out, std::vector<uint8_t>(4, 255));
 }
@@ -97,7 +102,8 @@ TEST(GraphicsAreaAverager, PngDecodesReducedToTheRequest) {
     for (bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "plain");
         // 40 / 13 covers 12 with a factor of 3, rounding the sides up to 14.
-        ImageRef reduced = ImageDecoder::decode(fixtures::png(side, side, rows, {.interlaced = interlaced}), {12, 13}, 2);
+        ImageRef reduced =
+            ImageDecoder::decode(fixtures::png(side, side, rows, {.interlaced = interlaced}), {12, 13}, 2);
         ASSERT_NE(reduced, nullptr);
         EXPECT_EQ(reduced->pixelWidth(), 14);
         EXPECT_EQ(reduced->pixelHeight(), 14);

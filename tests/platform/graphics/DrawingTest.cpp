@@ -11,7 +11,8 @@ using Pixel = std::array<uint8_t, 4>;
 
 ImageRef solidImage(int w, int h, Pixel premultiplied) {
     std::vector<uint8_t> rgba;
-    for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), premultiplied.begin(), premultiplied.end());
+    for (int i = 0; i < w * h; ++i)
+        rgba.insert(rgba.end(), premultiplied.begin(), premultiplied.end());
     return Image::create(w, h, rgba);
 }
 
@@ -61,8 +62,10 @@ TEST(GraphicsBitmapContext, StretchesWithoutKeepingAspectAndKeepsTheBufferOutsid
         context.drawImage(image.get(), {0, 0, 8, 4});
         context.drawImage(nullptr, {0, 4, 8, 4}); // absent: nothing
     }
-    auto px = [&](int x, int y) { return Pixel{buffer[(y * 8 + x) * 4], buffer[(y * 8 + x) * 4 + 1],
-                                               buffer[(y * 8 + x) * 4 + 2], buffer[(y * 8 + x) * 4 + 3]}; };
+    auto px = [&](int x, int y) {
+        return Pixel{buffer[(y * 8 + x) * 4], buffer[(y * 8 + x) * 4 + 1], buffer[(y * 8 + x) * 4 + 2],
+                     buffer[(y * 8 + x) * 4 + 3]};
+    };
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(px(0, y), kRed);
         EXPECT_EQ(px(2, y), kRed);
@@ -118,8 +121,10 @@ TEST(GraphicsDrawing, DashedStrokeWithPhaseAndRoundCaps) {
     c.d.moveTo({2, 5});
     c.d.lineTo({18, 5});
     c.d.strokePath();
-    for (int x : {2, 3, 8, 11, 16}) EXPECT_EQ(c.at(x, 4)[3], 255) << x;
-    for (int x : {5, 6, 13, 14}) EXPECT_EQ(c.at(x, 4)[3], 0) << x;
+    for (int x : {2, 3, 8, 11, 16})
+        EXPECT_EQ(c.at(x, 4)[3], 255) << x;
+    for (int x : {5, 6, 13, 14})
+        EXPECT_EQ(c.at(x, 4)[3], 0) << x;
 
     // Round caps reach half the width past the end; butt caps do not.
     c.d.setLineDash(0, {});

@@ -23,14 +23,13 @@ TEST(GraphicsGeometry, ContainsCountsLeftAndTopEdgesOnly) {
         Point p;
         bool inside;
     } cases[] = {
-        {{10, 20, 30, 40}, {10, 20}, true},          // top-left corner
-        {{10, 20, 30, 40}, {39.999, 59.999}, true},  // just inside bottom-right
-        {{10, 20, 30, 40}, {40, 30}, false},         // right edge
-        {{10, 20, 30, 40}, {20, 60}, false},         // bottom edge
-        {{10, 20, 30, 40}, {9.999, 30}, false},      // left of it
-        {{40, 60, -30, -40}, {10, 20}, true},        // negative size: same area
-        {{40, 60, -30, -40}, {40, 60}, false},
-        {{0, 0, 0, 10}, {0, 5}, false},              // empty
+        {{10, 20, 30, 40}, {10, 20}, true},         // top-left corner
+        {{10, 20, 30, 40}, {39.999, 59.999}, true}, // just inside bottom-right
+        {{10, 20, 30, 40}, {40, 30}, false},        // right edge
+        {{10, 20, 30, 40}, {20, 60}, false},        // bottom edge
+        {{10, 20, 30, 40}, {9.999, 30}, false},     // left of it
+        {{40, 60, -30, -40}, {10, 20}, true},       // negative size: same area
+        {{40, 60, -30, -40}, {40, 60}, false},      {{0, 0, 0, 10}, {0, 5}, false}, // empty
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.rect.contains(c.p), c.inside) << toString(c.rect) << " " << toString(c.p);

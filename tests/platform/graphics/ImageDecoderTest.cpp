@@ -1,6 +1,6 @@
+#include "platform/graphics/ImageDecoder.h"
 #include "ImageFixtures.h"
 #include "platform/base/SystemLog.h"
-#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngEncoder.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +12,16 @@ namespace {
 using Pixel = std::array<uint8_t, 4>;
 
 void expectPixelNear(Pixel got, Pixel want, int tolerance) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i;
 }
 
 uint32_t crc32(const uint8_t* p, size_t n) {
     uint32_t c = 0xFFFFFFFF;
     for (size_t i = 0; i < n; ++i) {
         c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
     }
     return ~c;
 }
@@ -55,7 +57,8 @@ std::vector<uint8_t> jpegClaiming(uint16_t width, uint16_t height,
 std::vector<uint8_t> gradientRgb(int w, int h) {
     std::vector<uint8_t> s;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s.insert(s.end(), {uint8_t(x * 255 / w), uint8_t(y * 255 / h), 128});
+        for (int x = 0; x < w; ++x)
+            s.insert(s.end(), {uint8_t(x * 255 / w), uint8_t(y * 255 / h), 128});
     return s;
 }
 
@@ -65,7 +68,8 @@ TEST(GraphicsImageDecoder, RefusesBrokenAndOversizedInputWithOneLogLine) {
     std::vector<uint8_t> jpeg = fixtures::jpeg(64, 48, gradientRgb(64, 48), {.progressive = true});
     std::vector<uint8_t> png = fixtures::png(4, 4, std::vector<uint8_t>(64, 200));
     std::vector<uint8_t> noise(300);
-    for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 97 + 13);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t(i * 97 + 13);
     std::vector<uint8_t> jpegNoise = noise;
     jpegNoise[0] = 0xFF, jpegNoise[1] = 0xD8, jpegNoise[2] = 0xFF;
     std::vector<uint8_t> pngBadCrc = png;
@@ -128,13 +132,15 @@ TEST(GraphicsImageDecoder, JpegDecodesToTheSmallestDctScaleCoveringTheRequest) {
 }
 
 TEST(GraphicsImageDecoder, JpegColourModels) {
-    ImageRef grey = ImageDecoder::decode(fixtures::jpeg(8, 8, std::vector<uint8_t>(64, 90), {.components = 1}));
+    ImageRef grey =
+        ImageDecoder::decode(fixtures::jpeg(8, 8, std::vector<uint8_t>(64, 90), {.components = 1}));
     ASSERT_NE(grey, nullptr);
     expectPixelNear(grey->pixelAt(3, 3), {90, 90, 90, 255}, 1);
 
     // Adobe CMYK stores ink inverted: 255 is no ink. Magenta ink only.
     std::vector<uint8_t> cmyk;
-    for (int i = 0; i < 64; ++i) cmyk.insert(cmyk.end(), {255, 0, 255, 255});
+    for (int i = 0; i < 64; ++i)
+        cmyk.insert(cmyk.end(), {255, 0, 255, 255});
     ImageRef magenta = ImageDecoder::decode(fixtures::jpeg(8, 8, cmyk, {.components = 4}));
     ASSERT_NE(magenta, nullptr);
     expectPixelNear(magenta->pixelAt(3, 3), {255, 0, 255, 255}, 3);
@@ -148,16 +154,36 @@ TEST(GraphicsImageDecoder, PngVariantsBecomePremultipliedRgba) {
         fixtures::PngOptions options;
         Pixel first, last;
     } cases[] = {
-        {"palette with transparency", 2, {0x01},
+        {"palette with transparency",
+         2,
+         {0x01},
          {.colorType = 3, .bitDepth = 4, .palette = {255, 0, 0, 0, 0, 255}, .trns = {255, 128}},
-         {255, 0, 0, 255}, {0, 0, 128, 128}},
-        {"grey 1-bit", 8, {0b10000000}, {.colorType = 0, .bitDepth = 1}, {255, 255, 255, 255}, {0, 0, 0, 255}},
-        {"grey 16-bit", 2, {0xFF, 0xFF, 0x80, 0x00}, {.colorType = 0, .bitDepth = 16}, {255, 255, 255, 255},
+         {255, 0, 0, 255},
+         {0, 0, 128, 128}},
+        {"grey 1-bit",
+         8,
+         {0b10000000},
+         {.colorType = 0, .bitDepth = 1},
+         {255, 255, 255, 255},
+         {0, 0, 0, 255}},
+        {"grey 16-bit",
+         2,
+         {0xFF, 0xFF, 0x80, 0x00},
+         {.colorType = 0, .bitDepth = 16},
+         {255, 255, 255, 255},
          {128, 128, 128, 255}},
         {"grey and alpha", 2, {200, 255, 200, 0}, {.colorType = 4}, {200, 200, 200, 255}, {0, 0, 0, 0}},
-        {"RGB 16-bit", 1, {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00}, {.colorType = 2, .bitDepth = 16},
-         {255, 0, 128, 255}, {255, 0, 128, 255}},
-        {"RGBA half transparent", 1, {200, 100, 50, 128}, {.colorType = 6}, {100, 50, 25, 128},
+        {"RGB 16-bit",
+         1,
+         {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00},
+         {.colorType = 2, .bitDepth = 16},
+         {255, 0, 128, 255},
+         {255, 0, 128, 255}},
+        {"RGBA half transparent",
+         1,
+         {200, 100, 50, 128},
+         {.colorType = 6},
+         {100, 50, 25, 128},
          {100, 50, 25, 128}},
     };
     for (const Case& c : cases) {
@@ -171,23 +197,28 @@ TEST(GraphicsImageDecoder, PngVariantsBecomePremultipliedRgba) {
     // Every colour value under every alpha: c × a / 255 rounded to nearest, alpha as it was.
     std::vector<uint8_t> all;
     for (int c = 0; c < 256; ++c)
-        for (int a = 0; a < 256; ++a) all.insert(all.end(), {uint8_t(c), uint8_t(255 - c), uint8_t(c / 3), uint8_t(a)});
+        for (int a = 0; a < 256; ++a)
+            all.insert(all.end(), {uint8_t(c), uint8_t(255 - c), uint8_t(c / 3), uint8_t(a)});
     ImageRef premultiplied = ImageDecoder::decode(fixtures::png(256, 256, all));
     ASSERT_NE(premultiplied, nullptr);
     const auto times = [](int c, int a) { return uint8_t((c * a * 2 + 255) / 510); };
     for (int c = 0; c < 256; ++c)
         for (int a = 0; a < 256; ++a)
-            ASSERT_EQ(premultiplied->pixelAt(a, c), (Pixel{times(c, a), times(255 - c, a), times(c / 3, a), uint8_t(a)}))
+            ASSERT_EQ(premultiplied->pixelAt(a, c),
+                      (Pixel{times(c, a), times(255 - c, a), times(c / 3, a), uint8_t(a)}))
                 << "colour " << c << ", alpha " << a;
 
     // Interlaced: every pass lands in its place.
     std::vector<uint8_t> rows;
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) rows.insert(rows.end(), {uint8_t(x * 20), uint8_t(y * 20), 7});
-    ImageRef interlaced = ImageDecoder::decode(fixtures::png(9, 9, rows, {.colorType = 2, .interlaced = true}));
+        for (int x = 0; x < 9; ++x)
+            rows.insert(rows.end(), {uint8_t(x * 20), uint8_t(y * 20), 7});
+    ImageRef interlaced =
+        ImageDecoder::decode(fixtures::png(9, 9, rows, {.colorType = 2, .interlaced = true}));
     ASSERT_NE(interlaced, nullptr);
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) ASSERT_EQ(interlaced->pixelAt(x, y), (Pixel{uint8_t(x * 20), uint8_t(y * 20), 7, 255}));
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(interlaced->pixelAt(x, y), (Pixel{uint8_t(x * 20), uint8_t(y * 20), 7, 255}));
 }
 
 TEST(GraphicsPngEncoder, RoundTripsEveryPremultipliedValueExactly) {

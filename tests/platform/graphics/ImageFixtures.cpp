@@ -19,10 +19,13 @@ std::vector<uint8_t> jpeg(int width, int height, const std::vector<uint8_t>& sam
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
     cinfo.input_components = options.components;
-    cinfo.in_color_space = options.components == 1 ? JCS_GRAYSCALE : options.components == 4 ? JCS_CMYK : JCS_RGB;
+    cinfo.in_color_space = options.components == 1   ? JCS_GRAYSCALE
+                           : options.components == 4 ? JCS_CMYK
+                                                     : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
-    if (options.progressive) jpeg_simple_progression(&cinfo);
+    if (options.progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     size_t stride = size_t(width) * options.components;
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -38,7 +41,8 @@ std::vector<uint8_t> jpeg(int width, int height, const std::vector<uint8_t>& sam
 
 std::vector<uint8_t> solidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> samples;
-    for (int i = 0; i < width * height; ++i) samples.insert(samples.end(), {r, g, b});
+    for (int i = 0; i < width * height; ++i)
+        samples.insert(samples.end(), {r, g, b});
     return jpeg(width, height, samples);
 }
 
@@ -65,16 +69,20 @@ std::vector<uint8_t> png(int width, int height, const std::vector<uint8_t>& rows
     if (!options.palette.empty())
         png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(options.palette.data()),
                      int(options.palette.size() / 3));
-    if (!options.trns.empty()) png_set_tRNS(png, info, options.trns.data(), int(options.trns.size()), nullptr);
+    if (!options.trns.empty())
+        png_set_tRNS(png, info, options.trns.data(), int(options.trns.size()), nullptr);
     if (options.filter >= 0) {
-        static const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+        static const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                                      PNG_FILTER_PAETH};
         png_set_filter(png, PNG_FILTER_TYPE_BASE, filters[options.filter]);
     }
-    if (options.idatBytes) png_set_compression_buffer_size(png, options.idatBytes);
+    if (options.idatBytes)
+        png_set_compression_buffer_size(png, options.idatBytes);
     png_write_info(png, info);
     size_t stride = rows.size() / size_t(height);
     std::vector<png_bytep> pointers;
-    for (int y = 0; y < height; ++y) pointers.push_back(const_cast<png_bytep>(rows.data() + y * stride));
+    for (int y = 0; y < height; ++y)
+        pointers.push_back(const_cast<png_bytep>(rows.data() + y * stride));
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -90,7 +98,8 @@ struct Source {
 };
 void take(png_structp png, png_bytep data, size_t length) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
-    if (source->bytes->size() - source->offset < length) png_error(png, "truncated");
+    if (source->bytes->size() - source->offset < length)
+        png_error(png, "truncated");
     std::memcpy(data, source->bytes->data() + source->offset, length);
     source->offset += length;
 }
@@ -111,7 +120,8 @@ std::vector<uint8_t> libpngRgbaRows(const std::vector<uint8_t>& bytes) {
     png_read_update_info(png, info);
     const size_t stride = size_t(png_get_image_width(png, info)) * 4;
     rows.resize(stride * png_get_image_height(png, info));
-    for (size_t at = 0; at < rows.size(); at += stride) png_read_row(png, rows.data() + at, nullptr);
+    for (size_t at = 0; at < rows.size(); at += stride)
+        png_read_row(png, rows.data() + at, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return std::move(rows);
 }

@@ -13,7 +13,8 @@ struct JpegOptions {
     int quality = 95;
 };
 // `samples` holds width × height × components bytes.
-std::vector<uint8_t> jpeg(int width, int height, const std::vector<uint8_t>& samples, JpegOptions options = {});
+std::vector<uint8_t> jpeg(int width, int height, const std::vector<uint8_t>& samples,
+                          JpegOptions options = {});
 // A uniform RGB JPEG.
 std::vector<uint8_t> solidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b);
 

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class GraphicsImageNamed : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tl-image-named-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -23,8 +23,8 @@ protected:
     // Each file is 1 × 1 with its scale in the red byte, so the test sees which one was read.
     void put(const std::string& file, uint8_t marker) {
         std::vector<uint8_t> bytes = fixtures::png(1, 1, {marker, 0, 0, 255});
-        std::ofstream(folder_ / file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              std::streamsize(bytes.size()));
+        std::ofstream(folder_ / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     fs::path folder_;
 };
@@ -43,7 +43,8 @@ TEST_F(GraphicsImageNamed, PicksTheBestScaleForTheScreen) {
     for (const Case& c : cases) {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        for (int s : c.present) put(s == 1 ? "icon.png" : "icon@" + std::to_string(s) + "x.png", uint8_t(s));
+        for (int s : c.present)
+            put(s == 1 ? "icon.png" : "icon@" + std::to_string(s) + "x.png", uint8_t(s));
         put("other@2x.png", 99);
         ImageRef image = Image::named("icon", folder_, c.screenScale);
         if (c.picked == 0) {

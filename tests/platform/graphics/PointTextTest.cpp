@@ -9,14 +9,12 @@ TEST(GraphicsPointText, FormatsEachCoordinateWithSeventeenDigits) {
         gfx::Point p;
         const char* text;
     } cases[] = {
-        {{0.5, 0.25}, "{0.5, 0.25}"},
-        {{-0.1, 0.7}, "{-0.10000000000000001, 0.69999999999999996}"},
-        {{1.3, -2}, "{1.3, -2}"},
-        {{1.0 / 3, 320}, "{0.33333333333333331, 320}"},
-        {{-0.0, 1e-14}, "{-0, 1e-14}"},
-        {{1e16, 0}, "{10000000000000000, 0}"},
+        {{0.5, 0.25}, "{0.5, 0.25}"},   {{-0.1, 0.7}, "{-0.10000000000000001, 0.69999999999999996}"},
+        {{1.3, -2}, "{1.3, -2}"},       {{1.0 / 3, 320}, "{0.33333333333333331, 320}"},
+        {{-0.0, 1e-14}, "{-0, 1e-14}"}, {{1e16, 0}, "{10000000000000000, 0}"},
     };
-    for (const Case& c : cases) EXPECT_EQ(NSStringFromCGPoint(c.p), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(NSStringFromCGPoint(c.p), c.text);
 }
 
 TEST(GraphicsPointText, ParsesOnlyWellFormedPointsAndKnowsNonFiniteCoordinates) {

@@ -2,9 +2,9 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/TextLayout.h"
 
+#include <cmath>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
-#include <cmath>
 #include <optional>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -47,7 +47,8 @@ TEST(GraphicsTextLayout, MeasuresInPointsAndDrawsInsideItsBox) {
     for (int y = 0; y < image->pixelHeight(); ++y)
         for (int x = 0; x < image->pixelWidth(); ++x) {
             auto p = image->pixelAt(x, y);
-            if (p[3] == 0) continue;
+            if (p[3] == 0)
+                continue;
             EXPECT_EQ(p[0], 0);
             bool in = Rect(10, 10, box.width, box.height).insetBy(-1, -1).contains({x / 2.0, y / 2.0});
             (in ? inside : outside)++;
@@ -59,7 +60,8 @@ TEST(GraphicsTextLayout, MeasuresInPointsAndDrawsInsideItsBox) {
 TEST(GraphicsFont, FallsBackToDejaVuWithOneLogLineWithoutInter) {
     // A font set holding only DejaVu, as on a machine without Inter.
     FcConfig* config = FcConfigCreate();
-    ASSERT_TRUE(FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>("/usr/share/fonts/truetype/dejavu")));
+    ASSERT_TRUE(
+        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>("/usr/share/fonts/truetype/dejavu")));
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
     FcConfigDestroy(config);
@@ -82,7 +84,9 @@ TEST(GraphicsFont, FallsBackToDejaVuWithOneLogLineWithoutInter) {
 
 // Fontconfig keeps its caches in offset-encoded structures that the leak
 // checker cannot follow, so they read as leaks at exit. Suppress only those.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 

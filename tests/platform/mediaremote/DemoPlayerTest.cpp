@@ -161,7 +161,7 @@ TEST_F(DemoPlayerRecord, PreviousRestartsATrackPastItsFirstSeconds) {
         bool playing;
         const char* title;
     } cases[] = {
-        {2.9, true, "Neon Harbour"}, {3.0, true, "Neon Harbour"}, {3.1, true, "Harlem Shake"},
+        {2.9, true, "Neon Harbour"}, {3.0, true, "Neon Harbour"},  {3.1, true, "Harlem Shake"},
         {120, true, "Harlem Shake"}, {120, false, "Harlem Shake"}, {1, false, "Neon Harbour"},
     };
     for (const auto& c : cases) {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/base/RunLoop.h"
-#include "platform/render/Renderer.h"
 #include "platform/present/SdlPresenter.h"
+#include "platform/render/RenderTestSupport.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "platform/render/RenderTestSupport.h"
 
 // Last: Xlib's macros (None, Status) would clash with the project's names.
 #include <SDL_syswm.h>
@@ -23,7 +23,7 @@ using render::Renderer;
 namespace {
 
 class PresentSdlPresenterTest : public render::testing::RenderTest {
-protected:
+  protected:
     void SetUp() override {
         RenderTest::SetUp();
         // A window without a display: SDL's off-screen video driver.
@@ -57,7 +57,8 @@ protected:
 TEST_F(PresentSdlPresenterTest, PresentsOnlyChangedFramesAndHandsOverInputInPoints) {
     Renderer renderer;
     SdlPresenter presenter(renderer, 2);
-    if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
+    if (!presenter.open())
+        GTEST_SKIP() << "SDL has no off-screen video driver here";
 
     EXPECT_TRUE(presenter.presentIfNeeded());
     EXPECT_FALSE(presenter.presentIfNeeded()) << "a still screen shows no new frame";
@@ -89,7 +90,8 @@ std::vector<uint32_t> windowPixels(SDL_Window* window) {
     std::vector<uint32_t> pixels(size_t(surface->w) * surface->h);
     SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
                       SDL_PIXELFORMAT_ARGB8888, pixels.data(), surface->w * 4);
-    for (auto& p : pixels) p &= 0xFFFFFF;
+    for (auto& p : pixels)
+        p &= 0xFFFFFF;
     return pixels;
 }
 
@@ -101,7 +103,8 @@ TEST_F(PresentSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
         SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
         Renderer renderer;
         SdlPresenter presenter(renderer, zoom);
-        if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
+        if (!presenter.open())
+            GTEST_SKIP() << "SDL has no off-screen video driver here";
         auto frameShown = [&] {
             cairo_surface_t* frame = renderer.surface();
             const int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
@@ -110,7 +113,8 @@ TEST_F(PresentSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
             std::vector<uint32_t> pixels(size_t(w) * h);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    pixels[size_t(y) * w + x] = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x] & 0xFFFFFF;
+                    pixels[size_t(y) * w + x] =
+                        reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x] & 0xFFFFFF;
             return pixels;
         };
         auto wholeWindow = [&] {
@@ -149,7 +153,8 @@ TEST_F(PresentSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
 TEST_F(PresentSdlPresenterTest, FramesDrawnForOthersReachTheWindowWhole) {
     Renderer renderer;
     SdlPresenter presenter(renderer, ui::Screen::main().scale());
-    if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
+    if (!presenter.open())
+        GTEST_SKIP() << "SDL has no off-screen video driver here";
     ASSERT_TRUE(presenter.presentIfNeeded());
     auto frameShown = [&] {
         auto image = renderer.screenImage();
@@ -180,10 +185,12 @@ TEST_F(PresentSdlPresenterTest, FramesDrawnForOthersReachTheWindowWhole) {
 TEST_F(PresentSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTheLoopSleeps) {
     Renderer renderer;
     SdlPresenter presenter(renderer, 1);
-    if (!presenter.open()) GTEST_SKIP() << "SDL has no off-screen video driver here";
+    if (!presenter.open())
+        GTEST_SKIP() << "SDL has no off-screen video driver here";
     int downs = 0;
     presenter.setHandlers({.pointer = [&](const SdlPresenter::PointerEvent& e) {
-        if (e.phase == SdlPresenter::PointerEvent::Phase::Down) ++downs;
+        if (e.phase == SdlPresenter::PointerEvent::Phase::Down)
+            ++downs;
         window->setBackgroundColor(gfx::Color::black()); // the touch changes the screen
     }});
     auto& loop = base::RunLoop::main();
@@ -207,7 +214,8 @@ TEST_F(PresentSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTh
 // Runs under a real X server (xvfb-run in CTest): the window manager's close
 // request travels over the display connection, and the sleeping loop must wake for it.
 TEST_F(PresentSdlPresenterTest, X11InputWakesTheSleepingLoop) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     Renderer renderer;
     SdlPresenter presenter(renderer, 1);
@@ -223,7 +231,8 @@ TEST_F(PresentSdlPresenterTest, X11InputWakesTheSleepingLoop) {
     loop.runUntilIdle();
 
     SDL_Window* sdlWindow = nullptr;
-    for (Uint32 id = 1; id < 1000 && !sdlWindow; ++id) sdlWindow = SDL_GetWindowFromID(id);
+    for (Uint32 id = 1; id < 1000 && !sdlWindow; ++id)
+        sdlWindow = SDL_GetWindowFromID(id);
     ASSERT_NE(sdlWindow, nullptr);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "RenderTestSupport.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/render/LayerCache.h"
 #include "platform/render/Renderer.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/MarqueeLabel.h"
 #include "platform/ui/Window.h"
-#include "RenderTestSupport.h"
 
 using namespace render;
 using gfx::Color;
@@ -20,7 +20,7 @@ namespace {
 
 // Counts how often its content is drawn.
 class CountingView : public ui::View {
-public:
+  public:
     using ui::View::View;
     void drawContent(gfx::DrawingContext& context, const ui::PresentationState& state) const override {
         ++draws;
@@ -33,7 +33,8 @@ public:
 // The largest difference of any channel between two frames of the same size.
 int largestDifference(const gfx::Image& a, const gfx::Image& b) {
     int worst = 0;
-    for (size_t i = 0; i < a.pixels().size(); ++i) worst = std::max(worst, std::abs(int(a.pixels()[i]) - int(b.pixels()[i])));
+    for (size_t i = 0; i < a.pixels().size(); ++i)
+        worst = std::max(worst, std::abs(int(a.pixels()[i]) - int(b.pixels()[i])));
     return worst;
 }
 
@@ -50,7 +51,7 @@ double shareDiffering(const gfx::Image& a, const gfx::Image& b, int tolerance) {
 }
 
 class CompositorTest : public render::testing::RenderTest {
-protected:
+  protected:
     void SetUp() override {
         RenderTest::SetUp();
         window = std::make_shared<ui::Window>();
@@ -63,7 +64,8 @@ protected:
         RenderTest::TearDown();
     }
     void makeCard() {
-        if (card) card->removeFromSuperview();
+        if (card)
+            card->removeFromSuperview();
         card = std::make_shared<ui::View>(Rect{40, 100, 120, 90});
         card->setBackgroundColor(Color::rgba(0.9, 0.8, 0.2));
         card->layer().setCornerRadius(14);
@@ -111,8 +113,9 @@ TEST_F(CompositorTest, MovedSubtreeIsCompositedFromItsPictureAndRestsExactlyAsDr
         const char* what;
         int drawnAtRest;
     };
-    for (const Step step : {Step{{150, 300}, "whole pixels", 0}, Step{{170.3, 420.7}, "a fraction of a pixel", 1},
-                            Step{{90.25, 250.5}, "a half point", 1}}) {
+    for (const Step step :
+         {Step{{150, 300}, "whole pixels", 0}, Step{{170.3, 420.7}, "a fraction of a pixel", 1},
+          Step{{90.25, 250.5}, "a half point", 1}}) {
         const int drawn = inner->draws;
         card->setCenter(step.center);
         ASSERT_TRUE(renderer.renderIfNeeded());
@@ -164,7 +167,10 @@ TEST_F(CompositorTest, HiddenTransparentClippedAwayAndCoveredViewsAreNotDrawn) {
     const Case cases[] = {
         {"hidden", [&] { inner->setHidden(true); }},
         {"transparent", [&] { inner->setAlpha(0); }},
-        {"clipped away", [&] { inner->setCenter({400, 40}); }},
+        {"clipped away",
+         [&] {
+             inner->setCenter({400, 40});
+         }},
         {"under an opaque sibling",
          [&] {
              auto cover = std::make_shared<ui::View>(Rect{0, 0, 120, 90});
@@ -195,7 +201,8 @@ TEST_F(CompositorTest, ScrollingTextIsDrawnEveryFrameAndAnimatedChildrenKeepTheP
         base::RunLoop::main().runFor(ui::MarqueeLabel::kFrameInterval);
         renderer.renderIfNeeded();
     }
-    EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << "the text shows where the clock has it";
+    EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1)
+        << "the text shows where the clock has it";
 
     // The card's picture would freeze its moving child: the card is drawn live while it moves.
     marquee->removeFromSuperview();
@@ -231,7 +238,8 @@ TEST_F(CompositorTest, KeptPicturesStayWithinTheirBounds) {
     EXPECT_GT(renderer.keptPictures().pictureCount(), 0u);
 
     // Pictures not shown for a while are freed.
-    for (auto& c : cards) c->setHidden(true);
+    for (auto& c : cards)
+        c->setHidden(true);
     for (uint64_t frame = 0; frame <= LayerCache::kIdleFrames + 1; ++frame) {
         window->setNeedsDisplay();
         renderer.renderIfNeeded();

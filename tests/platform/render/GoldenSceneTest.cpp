@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ImageView.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
-#include "RenderTestSupport.h"
 #include "support/GoldenImage.h"
 
 using namespace render;
@@ -76,7 +76,8 @@ TEST_F(RenderGoldenTest, RoundedBorderedTranslucentViews) {
     auto tilted = coloured({95, 50, 16, 16}, Color::rgba(0.5, 0.1, 0.6));
     tilted->setTransform(gfx::AffineTransform::makeRotation(M_PI / 4));
     root->addSubview(tilted);
-    EXPECT_TRUE(matchesGolden(Renderer::renderView(*root, 2), "platform/render", "rounded-bordered-translucent"));
+    EXPECT_TRUE(
+        matchesGolden(Renderer::renderView(*root, 2), "platform/render", "rounded-bordered-translucent"));
 }
 
 TEST_F(RenderGoldenTest, AspectFitImageOnBlack) {
@@ -187,7 +188,8 @@ TEST_F(RenderGoldenTest, DemoSceneWritesAPng) {
     cover->setImage(sampleArtwork());
     cover->setTransform(gfx::AffineTransform::makeScale(0.25, 0.25));
     cover->setCenter({33.25, 33.25});
-    for (auto v : std::initializer_list<std::shared_ptr<ui::View>>{elapsed, duration, progress, title, artist, cover})
+    for (auto v :
+         std::initializer_list<std::shared_ptr<ui::View>>{elapsed, duration, progress, title, artist, cover})
         player->addSubview(v);
     title->setText("A Song Whose Title Is Longer Than The Player");
     artist->setText("The Artist");

@@ -15,7 +15,7 @@
 namespace render::testing {
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clock_ = std::make_shared<base::VirtualClock>();
         base::RunLoop::main().setClock(clock_);
@@ -31,7 +31,8 @@ protected:
 // Straight RGBA of one pixel (undoing the premultiplication).
 inline std::array<int, 4> pixel(const gfx::Image& image, int x, int y) {
     auto p = image.pixelAt(x, y);
-    if (p[3] == 0) return {0, 0, 0, 0};
+    if (p[3] == 0)
+        return {0, 0, 0, 0};
     auto un = [&](uint8_t c) { return int(std::lround(c * 255.0 / p[3])); };
     return {un(p[0]), un(p[1]), un(p[2]), p[3]};
 }
@@ -44,7 +45,8 @@ inline std::array<int, 4> pixelAtPoint(const gfx::Image& image, double x, double
 inline gfx::ImageRef solidImage(int w, int h, std::array<uint8_t, 4> rgba, double scale = 1) {
     std::vector<uint8_t> bytes(size_t(w) * h * 4);
     for (size_t i = 0; i < bytes.size(); i += 4)
-        for (int c = 0; c < 4; ++c) bytes[i + c] = uint8_t(rgba[c] * rgba[3] / 255);
+        for (int c = 0; c < 4; ++c)
+            bytes[i + c] = uint8_t(rgba[c] * rgba[3] / 255);
     return gfx::Image::create(w, h, std::move(bytes), scale);
 }
 

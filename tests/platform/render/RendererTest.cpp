@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "RenderTestSupport.h"
 #include "platform/graphics/CairoPixels.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/BasicAnimation.h"
@@ -9,13 +10,12 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
-#include "RenderTestSupport.h"
 
 using namespace render;
-using render::testing::pixelAtPoint;
-using render::testing::solidImage;
 using gfx::Color;
 using gfx::Rect;
+using render::testing::pixelAtPoint;
+using render::testing::solidImage;
 
 namespace {
 
@@ -24,8 +24,8 @@ using Rgba = std::array<int, 4>;
 ::testing::AssertionResult near(Rgba actual, Rgba expected, int tolerance = 2) {
     for (int c = 0; c < 4; ++c)
         if (std::abs(actual[c] - expected[c]) > tolerance)
-            return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                 << ", " << actual[3] << ")";
+            return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", "
+                                                 << actual[2] << ", " << actual[3] << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -102,13 +102,16 @@ TEST_F(RenderViewTest, CrossDissolveBlendsOldAndNewLook) {
     cover->setImage(solidImage(2, 2, {255, 0, 0, 255}));
     root->addSubview(cover);
     const double start = now();
-    ui::View::transition(cover, 1.0, ui::AnimationOption::TransitionCrossDissolve | ui::AnimationOption::CurveLinear,
-                         [&] { cover->setImage(solidImage(2, 2, {0, 0, 255, 255})); });
+    ui::View::transition(
+        cover, 1.0, ui::AnimationOption::TransitionCrossDissolve | ui::AnimationOption::CurveLinear, [&] {
+            cover->setImage(solidImage(2, 2, {0, 0, 255, 255}));
+        });
     struct Case {
         double at;
         Rgba expected;
     };
-    for (const Case c : {Case{0, {255, 0, 0, 255}}, Case{0.5, {128, 0, 128, 255}}, Case{1.5, {0, 0, 255, 255}}}) {
+    for (const Case c :
+         {Case{0, {255, 0, 0, 255}}, Case{0.5, {128, 0, 128, 255}}, Case{1.5, {0, 0, 255, 255}}}) {
         runUntil(start + c.at);
         auto image = Renderer::renderView(*root, 1);
         EXPECT_TRUE(near(pixelAtPoint(*image, 10, 10), c.expected)) << "at " << c.at;
@@ -118,7 +121,7 @@ TEST_F(RenderViewTest, CrossDissolveBlendsOldAndNewLook) {
 namespace {
 
 class RenderScreenTest : public render::testing::RenderTest {
-protected:
+  protected:
     void SetUp() override {
         RenderTest::SetUp();
         window = std::make_shared<ui::Window>();
@@ -155,7 +158,8 @@ TEST_F(RenderScreenTest, StillScreenCostsNothingAndSmallChangesRedrawOnlyTheirRe
     box->setCenter({200, 300});
     ASSERT_TRUE(renderer.renderIfNeeded());
     double area = 0;
-    for (const auto& r : renderer.lastRedrawnRects()) area += r.width() * r.height();
+    for (const auto& r : renderer.lastRedrawnRects())
+        area += r.width() * r.height();
     EXPECT_LT(area, 0.05 * 750 * 1334);
     auto partial = renderer.screenImage();
     EXPECT_TRUE(near(pixelAtPoint(*partial, 120, 120), {255, 255, 255, 255})) << "old place erased";

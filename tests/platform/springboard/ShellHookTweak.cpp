@@ -26,7 +26,8 @@ void initialLayout(SBIconController& self, int64_t orientation) {
 
 void scrollLayout(SBIconScrollView& self) {
     previousScrollLayout(self);
-    bool placed = self.subviews().size() > 1 && self.subviews()[1]->frame().origin.x == self.bounds().size.width;
+    bool placed =
+        self.subviews().size() > 1 && self.subviews()[1]->frame().origin.x == self.bounds().size.width;
     base::log("hook scroll-layout placed=" + std::to_string(placed));
 }
 
@@ -36,14 +37,14 @@ void frontDisplay(SpringBoard& self, std::shared_ptr<SBApplication> display) {
     auto atHome = rt::valueForKey(self, "_atHomescreen");
     bool home = atHome && std::get<base::Value>(*atHome).asBool().value_or(false);
     base::log("hook front " + (display ? display->bundleIdentifier() : std::string("none")) +
-              " before=" + std::to_string(before) + " after=" + std::to_string(self._accessibilityTopDisplay() == display) +
-              " home=" + std::to_string(home));
+              " before=" + std::to_string(before) + " after=" +
+              std::to_string(self._accessibilityTopDisplay() == display) + " home=" + std::to_string(home));
 }
 
 rt::Initializer hooks([] {
     auto& registry = rt::ClassRegistry::shared();
-    MSHookMessageEx(registry.lookUp("SBIconController"), SBIconController::kPerformInitialLayout, &initialLayout,
-                    &previousInitialLayout);
+    MSHookMessageEx(registry.lookUp("SBIconController"), SBIconController::kPerformInitialLayout,
+                    &initialLayout, &previousInitialLayout);
     MSHookMessageEx(registry.lookUp("SBIconScrollView"), SBIconScrollView::kLayoutSubviews, &scrollLayout,
                     &previousScrollLayout);
     MSHookMessageEx(registry.lookUp("SpringBoard"), SpringBoard::kFrontDisplayDidChange, &frontDisplay,

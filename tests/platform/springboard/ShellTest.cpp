@@ -1,3 +1,4 @@
+#include "platform/springboard/Shell.h"
 #include "platform/activator/LAActivator.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DeviceRoot.h"
@@ -13,7 +14,6 @@
 #include "platform/springboard/SBHUDController.h"
 #include "platform/springboard/SBIconController.h"
 #include "platform/springboard/SBMediaController.h"
-#include "platform/springboard/Shell.h"
 #include "platform/springboard/SpringBoard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TouchSequences.h"
@@ -32,7 +32,9 @@ using springboard::ShellState;
 
 namespace {
 
-fs::path deviceRoot() { return fs::temp_directory_path() / ("tl-shell-" + std::to_string(getpid())); }
+fs::path deviceRoot() {
+    return fs::temp_directory_path() / ("tl-shell-" + std::to_string(getpid()));
+}
 
 // Boots the one shell of the process, with the hook tweak installed, on the virtual clock.
 class ShellEnvironment : public testing::Environment {
@@ -42,7 +44,8 @@ class ShellEnvironment : public testing::Environment {
         fs::path folder = deviceRoot() / "Library/MobileSubstrate/DynamicLibraries";
         fs::create_directories(folder);
         fs::copy_file(HOOK_TWEAK, folder / "ShellHooks.so", fs::copy_options::overwrite_existing);
-        std::ofstream(folder / "ShellHooks.plist") << "{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }";
+        std::ofstream(folder / "ShellHooks.plist")
+            << "{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }";
         base::SystemLog::shared().clear();
         Shell::shared().boot({.deviceRoot = deviceRoot()});
         base::RunLoop::main().runUntilIdle();
@@ -51,7 +54,8 @@ class ShellEnvironment : public testing::Environment {
     static inline std::vector<std::string> bootLog;
     void TearDown() override { fs::remove_all(deviceRoot()); }
 };
-[[maybe_unused]] testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
+[[maybe_unused]] testing::Environment* const kEnvironment =
+    testing::AddGlobalTestEnvironment(new ShellEnvironment);
 
 size_t countLines(const std::string& line) {
     auto lines = base::SystemLog::shared().lines();
@@ -106,7 +110,8 @@ TEST_F(ShellTest, ScrollViewLayoutPassesRunTheHookAfterThePagesArePlaced) {
 
 TEST_F(ShellTest, TappingAnIconLaunchesToTheFrontAndHomeReturns) {
     auto springBoard = SpringBoard::sharedApplication();
-    auto notes = SBApplicationController::sharedInstance()->applicationWithBundleIdentifier("com.apple.mobilenotes");
+    auto notes =
+        SBApplicationController::sharedInstance()->applicationWithBundleIdentifier("com.apple.mobilenotes");
     ASSERT_TRUE(notes);
     auto at = Shell::shared().iconCenter("com.apple.mobilenotes");
     ASSERT_TRUE(at);
@@ -362,4 +367,6 @@ TEST_F(ShellTest, FirstPlayLaunchesMusicInTheBackgroundAndItsScreenFollowsInFron
 } // namespace
 
 // fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -21,14 +21,15 @@ class GestureDeliveryTest : public GestureTestBase {};
 
 // Records its own touch handlers, with the time each ran.
 class RecordingView : public View {
-public:
+  public:
     using View::View;
     Strings calls;
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>&, const Event& e) override {
         calls.push_back("began@" + std::to_string(static_cast<int>(std::lround(e.timestamp() * 1000))));
     }
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>&, const Event&) override {
-        if (calls.empty() || calls.back() != "moved") calls.push_back("moved");
+        if (calls.empty() || calls.back() != "moved")
+            calls.push_back("moved");
     }
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>&, const Event& e) override {
         calls.push_back("ended@" + std::to_string(static_cast<int>(std::lround(e.timestamp() * 1000))));
@@ -40,50 +41,62 @@ public:
 
 // Begins at touch-down, Changed at the first move, Ended at the lift.
 class TouchDownRecognizer : public GestureRecognizer {
-protected:
-    void touchesBegan(const std::vector<std::shared_ptr<Touch>>&, const Event&) override { setState(State::Began); }
-    void touchesMoved(const std::vector<std::shared_ptr<Touch>>&, const Event&) override {
-        if (state() == State::Began) setState(State::Changed);
+  protected:
+    void touchesBegan(const std::vector<std::shared_ptr<Touch>>&, const Event&) override {
+        setState(State::Began);
     }
-    void touchesEnded(const std::vector<std::shared_ptr<Touch>>&, const Event&) override { setState(State::Ended); }
+    void touchesMoved(const std::vector<std::shared_ptr<Touch>>&, const Event&) override {
+        if (state() == State::Began)
+            setState(State::Changed);
+    }
+    void touchesEnded(const std::vector<std::shared_ptr<Touch>>&, const Event&) override {
+        setState(State::Ended);
+    }
 };
 
 // Asks for whatever a test tells it, so illegal requests can be made.
 class ScriptedRecognizer : public GestureRecognizer {
-public:
+  public:
     using GestureRecognizer::GestureRecognizer;
     ScriptedRecognizer() : GestureRecognizer(Kind::Continuous) {}
     void ask(State s) { setState(s); }
 };
 class ScriptedDiscreteRecognizer : public ScriptedRecognizer {
-public:
+  public:
     ScriptedDiscreteRecognizer() : ScriptedRecognizer(Kind::Discrete) {}
 };
 
 // Reads the pressure of its touch as a fraction of the most the screen reports.
 class ForceRecognizer : public GestureRecognizer {
-public:
+  public:
     double highest = 0;
 
-protected:
+  protected:
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event&) override {
         auto& t = *touches.front();
-        if (t.maximumPossibleForce() > 0) highest = std::max(highest, t.force() / t.maximumPossibleForce());
+        if (t.maximumPossibleForce() > 0)
+            highest = std::max(highest, t.force() / t.maximumPossibleForce());
     }
 };
 
 TEST_F(GestureDeliveryTest, TransitionTableAllowsOnlyThePlatformsMoves) {
-    const State all[] = {State::Possible, State::Began, State::Changed, State::Ended, State::Cancelled, State::Failed};
+    const State all[] = {State::Possible, State::Began,     State::Changed,
+                         State::Ended,    State::Cancelled, State::Failed};
     struct Legal {
         Kind kind;
         State from, to;
     };
     const Legal legal[] = {
-        {Kind::Discrete, State::Possible, State::Recognized}, {Kind::Discrete, State::Possible, State::Failed},
-        {Kind::Continuous, State::Possible, State::Began},    {Kind::Continuous, State::Possible, State::Failed},
-        {Kind::Continuous, State::Began, State::Changed},     {Kind::Continuous, State::Began, State::Ended},
-        {Kind::Continuous, State::Began, State::Cancelled},   {Kind::Continuous, State::Changed, State::Changed},
-        {Kind::Continuous, State::Changed, State::Ended},     {Kind::Continuous, State::Changed, State::Cancelled},
+        {Kind::Discrete, State::Possible, State::Recognized},
+        {Kind::Discrete, State::Possible, State::Failed},
+        {Kind::Continuous, State::Possible, State::Began},
+        {Kind::Continuous, State::Possible, State::Failed},
+        {Kind::Continuous, State::Began, State::Changed},
+        {Kind::Continuous, State::Began, State::Ended},
+        {Kind::Continuous, State::Began, State::Cancelled},
+        {Kind::Continuous, State::Changed, State::Changed},
+        {Kind::Continuous, State::Changed, State::Ended},
+        {Kind::Continuous, State::Changed, State::Cancelled},
     };
     for (Kind kind : {Kind::Discrete, Kind::Continuous})
         for (State from : all)
@@ -108,7 +121,11 @@ TEST_F(GestureDeliveryTest, IllegalRequestsAreRefusedWithoutAnAction) {
     const Case cases[] = {
         {"continuous cannot be recognised outright", false, {State::Ended}, {}, State::Possible},
         {"continuous cannot begin twice", false, {State::Began, State::Began}, {"s:Began"}, State::Began},
-        {"ended stays ended", false, {State::Began, State::Ended, State::Changed}, {"s:Began", "s:Ended"}, State::Ended},
+        {"ended stays ended",
+         false,
+         {State::Began, State::Ended, State::Changed},
+         {"s:Began", "s:Ended"},
+         State::Ended},
         {"discrete cannot begin", true, {State::Began}, {}, State::Possible},
         {"recognised cannot fail", true, {State::Recognized, State::Failed}, {"s:Ended"}, State::Ended},
         {"failed sends nothing", false, {State::Failed, State::Began}, {}, State::Failed},
@@ -118,7 +135,8 @@ TEST_F(GestureDeliveryTest, IllegalRequestsAreRefusedWithoutAnAction) {
         log_->clear();
         std::shared_ptr<ScriptedRecognizer> r =
             c.discrete ? add<ScriptedDiscreteRecognizer>("s") : add<ScriptedRecognizer>("s");
-        for (State s : c.asks) r->ask(s);
+        for (State s : c.asks)
+            r->ask(s);
         EXPECT_EQ(names(), c.actions);
         EXPECT_EQ(r->state(), c.finalState);
         view_->removeGestureRecognizer(r);
@@ -153,32 +171,42 @@ TEST_F(GestureDeliveryTest, ViewsSeeTouchesAfterRecognizersWithTheDefaultFlags) 
     std::shared_ptr<GestureRecognizer> r;
     const Case cases[] = {
         // A recognised pan takes its touch: the view hears it cancelled.
-        {"pan", [&] { r = add<PanGestureRecognizer>("pan", recording); },
-         TouchSequence::drag({mid(), {mid().x + 50, mid().y}}, 0.3), {"began@0", "moved", "cancelled"}},
+        {"pan",
+         [&] { r = add<PanGestureRecognizer>("pan", recording); },
+         TouchSequence::drag({mid(), {mid().x + 50, mid().y}}, 0.3),
+         {"began@0", "moved", "cancelled"}},
         // A tap is decided at the lift; delaysTouchesEnded keeps the lift back, then it is cancelled.
-        {"tap", [&] { r = add<TapGestureRecognizer>("tap", recording); }, TouchSequence::tap(mid()),
+        {"tap",
+         [&] { r = add<TapGestureRecognizer>("tap", recording); },
+         TouchSequence::tap(mid()),
          {"began@0", "cancelled"}},
         // A double tap fails after its window; only then does the view hear the first lift.
-        {"double tap failing", [&] {
+        {"double tap failing",
+         [&] {
              auto t = add<TapGestureRecognizer>("double", recording);
              t->setNumberOfTapsRequired(2);
              r = t;
          },
-         TouchSequence::tap(mid()), {"began@0", "ended@400"}},
+         TouchSequence::tap(mid()),
+         {"began@0", "ended@400"}},
         // Nothing to wait for: the view hears everything at once.
-        {"not cancelling", [&] {
+        {"not cancelling",
+         [&] {
              r = add<PanGestureRecognizer>("pan", recording);
              r->setCancelsTouchesInView(false);
          },
-         TouchSequence::drag({mid(), {mid().x + 50, mid().y}}, 0.3), {"began@0", "moved", "ended@300"}},
+         TouchSequence::drag({mid(), {mid().x + 50, mid().y}}, 0.3),
+         {"began@0", "moved", "ended@300"}},
         // delaysTouchesBegan holds even the touch-down back until the tap fails
         // (the finger passes 10 points at the fourth 60 Hz sample).
-        {"delays began", [&] {
+        {"delays began",
+         [&] {
              auto t = add<TapGestureRecognizer>("tap", recording);
              t->setDelaysTouchesBegan(true);
              r = t;
          },
-         TouchSequence::drag({mid(), {mid().x + 50, mid().y}}, 0.3), {"began@67", "moved", "ended@300"}},
+         TouchSequence::drag({mid(), {mid().x + 50, mid().y}}, 0.3),
+         {"began@67", "moved", "ended@300"}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,7 +256,8 @@ TEST_F(GestureDeliveryTest, WaitingCyclesAreRefusedFromEverySource) {
 
     // A delegate asking b to wait for a closes the same cycle at run time.
     struct WaitForEveryone : GestureRecognizerDelegate {
-        bool gestureRecognizerShouldRequireFailureOfGestureRecognizer(GestureRecognizer&, GestureRecognizer&) override {
+        bool gestureRecognizerShouldRequireFailureOfGestureRecognizer(GestureRecognizer&,
+                                                                      GestureRecognizer&) override {
             return true;
         }
     };

@@ -19,7 +19,7 @@ class GestureRecognitionTest : public GestureTestBase {};
 struct YesDelegate : GestureRecognizerDelegate {
     bool simultaneous = false;
     bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
-                                                                            GestureRecognizer&) override {
+                                                                             GestureRecognizer&) override {
         return simultaneous;
     }
 };
@@ -27,14 +27,15 @@ struct YesDelegate : GestureRecognizerDelegate {
 // The player's answer: anything outside my view waits for me.
 struct OwnsItsTouchesDelegate : GestureRecognizerDelegate {
     bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
-                                                                            GestureRecognizer&) override {
+                                                                             GestureRecognizer&) override {
         return true;
     }
     bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(GestureRecognizer& me,
-                                                                   GestureRecognizer& other) override {
+                                                                    GestureRecognizer& other) override {
         auto mine = me.view();
         auto theirs = other.view();
-        if (!mine || !mine->superview()) return false;
+        if (!mine || !mine->superview())
+            return false;
         return !(theirs && theirs->isDescendantOfView(mine.get()));
     }
 };
@@ -48,7 +49,8 @@ TEST_F(GestureRecognitionTest, SingleTapWaitingForDoubleTapFiresAfterTheWindowOr
     const Case cases[] = {
         {"one tap", TouchSequence::tap(mid()), {"single:Ended"}},
         {"two taps", TouchSequence::doubleTap(mid()), {"double:Ended"}},
-        {"two taps too slow", TouchSequence::tap(mid()).followedBy(TouchSequence::tap(mid(), 2), 0.5),
+        {"two taps too slow",
+         TouchSequence::tap(mid()).followedBy(TouchSequence::tap(mid(), 2), 0.5),
          {"single:Ended", "single:Ended"}},
     };
     auto dbl = add<TapGestureRecognizer>("double");
@@ -62,7 +64,8 @@ TEST_F(GestureRecognitionTest, SingleTapWaitingForDoubleTapFiresAfterTheWindowOr
         play(c.sequence);
         EXPECT_EQ(names(), c.expected);
         if (auto a = first("single"); a && std::string(c.what) == "one tap") {
-            EXPECT_DOUBLE_EQ(a->time - start, TouchSequence::kTapDuration + TapGestureRecognizer::kMaximumTapInterval);
+            EXPECT_DOUBLE_EQ(a->time - start,
+                             TouchSequence::kTapDuration + TapGestureRecognizer::kMaximumTapInterval);
         }
     }
 }
@@ -70,8 +73,10 @@ TEST_F(GestureRecognitionTest, SingleTapWaitingForDoubleTapFiresAfterTheWindowOr
 TEST_F(GestureRecognitionTest, PanWaitingForFourSwipesStartsOnlyOnceTheyFailed) {
     auto pan = add<PanGestureRecognizer>("pan");
     std::vector<std::shared_ptr<SwipeGestureRecognizer>> swipes;
-    for (auto [name, dir] : {std::pair{"right", SwipeDirection::Right}, {"left", SwipeDirection::Left},
-                             {"up", SwipeDirection::Up}, {"down", SwipeDirection::Down}}) {
+    for (auto [name, dir] : {std::pair{"right", SwipeDirection::Right},
+                             {"left", SwipeDirection::Left},
+                             {"up", SwipeDirection::Up},
+                             {"down", SwipeDirection::Down}}) {
         auto s = add<SwipeGestureRecognizer>(name);
         s->setDirection(dir);
         pan->requireGestureRecognizerToFail(s);
@@ -88,14 +93,16 @@ TEST_F(GestureRecognitionTest, PanWaitingForFourSwipesStartsOnlyOnceTheyFailed) 
     EXPECT_DOUBLE_EQ(first("pan")->time, SwipeGestureRecognizer::kMaximumDuration);
     EXPECT_EQ(firstStateOf("pan"), "Began");
     EXPECT_EQ(lastStateOf("pan"), "Ended");
-    for (auto& s : swipes) EXPECT_TRUE(namesOf(s->name()).empty()) << s->name();
+    for (auto& s : swipes)
+        EXPECT_TRUE(namesOf(s->name()).empty()) << s->name();
 }
 
 TEST_F(GestureRecognitionTest, QuickFlickIsASwipeNotAPan) {
     auto pan = add<PanGestureRecognizer>("pan");
-    const std::pair<const char*, unsigned> directions[] = {
-        {"right", SwipeDirection::Right}, {"left", SwipeDirection::Left}, {"up", SwipeDirection::Up},
-        {"down", SwipeDirection::Down}};
+    const std::pair<const char*, unsigned> directions[] = {{"right", SwipeDirection::Right},
+                                                           {"left", SwipeDirection::Left},
+                                                           {"up", SwipeDirection::Up},
+                                                           {"down", SwipeDirection::Down}};
     for (auto [name, dir] : directions) {
         auto s = add<SwipeGestureRecognizer>(name);
         s->setDirection(dir);
@@ -144,7 +151,8 @@ TEST_F(GestureRecognitionTest, SwipeWaitingForPinchStaysSilentDuringAPinch) {
     swipe->setDirection(SwipeDirection::Right | SwipeDirection::Left);
     swipe->requireGestureRecognizerToFail(pinch);
     double lastScale = 0;
-    pinch->addTarget(log_, [&](GestureRecognizer& g) { lastScale = static_cast<PinchGestureRecognizer&>(g).scale(); });
+    pinch->addTarget(
+        log_, [&](GestureRecognizer& g) { lastScale = static_cast<PinchGestureRecognizer&>(g).scale(); });
 
     play(TouchSequence::pinch(mid(), 40, 160, 0.3));
     EXPECT_TRUE(namesOf("swipe").empty());

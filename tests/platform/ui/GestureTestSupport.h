@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/TouchSequences.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "UiTestSupport.h"
 
 namespace ui::testing {
 
@@ -21,15 +21,17 @@ struct GestureAction {
 };
 
 class GestureTestBase : public VirtualTimeTest {
-protected:
+  protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
         window_ = std::make_shared<Window>(gfx::Rect(0, 0, 320, 480));
         window_->setHidden(false);
         view_ = std::make_shared<View>(gfx::Rect(50, 50, 200, 200));
         window_->addSubview(view_);
-        dispatcher_ = std::make_unique<TouchDispatcher>([this] { return windows_.empty() ? std::vector{window_} : windows_; });
-        player_ = std::make_unique<TouchSequencePlayer>([this](const RawTouchEvent& e) { dispatcher_->dispatch(e); });
+        dispatcher_ = std::make_unique<TouchDispatcher>(
+            [this] { return windows_.empty() ? std::vector{window_} : windows_; });
+        player_ = std::make_unique<TouchSequencePlayer>(
+            [this](const RawTouchEvent& e) { dispatcher_->dispatch(e); });
         log_ = std::make_shared<std::vector<GestureAction>>();
     }
     void TearDown() override {
@@ -38,12 +40,15 @@ protected:
         VirtualTimeTest::TearDown();
     }
 
-    template <class R> std::shared_ptr<R> add(const std::string& name, const std::shared_ptr<View>& on = nullptr) {
+    template <class R>
+    std::shared_ptr<R> add(const std::string& name, const std::shared_ptr<View>& on = nullptr) {
         auto r = std::make_shared<R>();
         r->setName(name);
         auto log = log_;
         auto clock = clock_;
-        r->addTarget(log, [log, clock](GestureRecognizer& g) { log->push_back({g.name(), g.state(), clock->now()}); });
+        r->addTarget(log, [log, clock](GestureRecognizer& g) {
+            log->push_back({g.name(), g.state(), clock->now()});
+        });
         (on ? on : view_)->addGestureRecognizer(r);
         return r;
     }
@@ -56,13 +61,15 @@ protected:
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (auto& a : *log_) out.push_back(a.name + ":" + toString(a.state));
+        for (auto& a : *log_)
+            out.push_back(a.name + ":" + toString(a.state));
         return out;
     }
     std::vector<std::string> namesOf(const std::string& name) const {
         std::vector<std::string> out;
         for (auto& a : *log_)
-            if (a.name == name) out.push_back(toString(a.state));
+            if (a.name == name)
+                out.push_back(toString(a.state));
         return out;
     }
     std::string firstStateOf(const std::string& name) const {
@@ -75,7 +82,8 @@ protected:
     }
     const GestureAction* first(const std::string& name) const {
         for (auto& a : *log_)
-            if (a.name == name) return &a;
+            if (a.name == name)
+                return &a;
         return nullptr;
     }
 

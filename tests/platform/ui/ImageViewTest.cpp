@@ -15,10 +15,19 @@ TEST(UiImageView, ImageRectByContentMode) {
     const Rect bounds{0, 0, 170, 100};
     const Case cases[] = {
         {"fill stretches", {50, 50}, ContentMode::ScaleToFill, bounds},
-        {"fit a wide image letterboxes top and bottom", {340, 100}, ContentMode::ScaleAspectFit, {0, 25, 170, 50}},
+        {"fit a wide image letterboxes top and bottom",
+         {340, 100},
+         ContentMode::ScaleAspectFit,
+         {0, 25, 170, 50}},
         {"fit a tall image pillarboxes", {50, 100}, ContentMode::ScaleAspectFit, {60, 0, 50, 100}},
-        {"fill a wide image overflows sideways", {340, 100}, ContentMode::ScaleAspectFill, {-85, 0, 340, 100}},
-        {"fill a tall image overflows vertically", {50, 100}, ContentMode::ScaleAspectFill, {0, -120, 170, 340}},
+        {"fill a wide image overflows sideways",
+         {340, 100},
+         ContentMode::ScaleAspectFill,
+         {-85, 0, 340, 100}},
+        {"fill a tall image overflows vertically",
+         {50, 100},
+         ContentMode::ScaleAspectFill,
+         {0, -120, 170, 340}},
         {"centre keeps the size", {20, 10}, ContentMode::Center, {75, 45, 20, 10}},
         {"an empty image size falls back to the bounds", {0, 0}, ContentMode::ScaleAspectFit, bounds},
     };

@@ -7,7 +7,9 @@ using namespace ui;
 
 namespace {
 
-double widthOf(const std::string& text, const gfx::FontRef& font) { return gfx::TextLayout(text, font).size().width; }
+double widthOf(const std::string& text, const gfx::FontRef& font) {
+    return gfx::TextLayout(text, font).size().width;
+}
 
 } // namespace
 
@@ -29,7 +31,8 @@ TEST(UiLabel, OneLineCutShortWithEllipsisOnlyWhenTooWide) {
 
 TEST(UiLabel, TruncationNeverSplitsAUtf8CodePoint) {
     Label label;
-    label.setText("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9");
+    label.setText(
+        "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9");
     for (double width : {5.0, 20.0, 33.0, 47.0}) {
         const std::string line = label.linesForWidth(width).at(0);
         // Every é is two bytes and the ellipsis three: anything else means a cut mid-character.
@@ -48,9 +51,11 @@ TEST(UiLabel, WrapsWordsUpToTheLineLimit) {
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(all[0], "one two three");
     std::string joined;
-    for (const auto& l : all) joined += (joined.empty() ? "" : " ") + l;
+    for (const auto& l : all)
+        joined += (joined.empty() ? "" : " ") + l;
     EXPECT_EQ(joined, label.text());
-    for (const auto& l : all) EXPECT_LE(widthOf(l, label.font()), width) << l;
+    for (const auto& l : all)
+        EXPECT_LE(widthOf(l, label.font()), width) << l;
 
     label.setNumberOfLines(2);
     const auto two = label.linesForWidth(width);
@@ -66,7 +71,8 @@ TEST(UiLabel, WrapsWordsUpToTheLineLimit) {
     // A word wider than the line breaks between letters instead of overflowing.
     label.setNumberOfLines(0);
     label.setText("Supercalifragilistic");
-    for (const auto& l : label.linesForWidth(30)) EXPECT_LE(widthOf(l, label.font()), 30) << l;
+    for (const auto& l : label.linesForWidth(30))
+        EXPECT_LE(widthOf(l, label.font()), 30) << l;
 }
 
 TEST(UiLabel, SizeThatFitsMatchesTheText) {

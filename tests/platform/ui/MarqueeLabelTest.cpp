@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "UiTestSupport.h"
 #include "platform/ui/DisplayTracker.h"
 #include "platform/ui/MarqueeLabel.h"
 #include "platform/ui/Window.h"
-#include "UiTestSupport.h"
 
 using namespace ui;
 using gfx::Rect;
@@ -36,7 +36,7 @@ TEST(UiMarqueeOffset, TravelsAtTheRateWithPauseAndWrap) {
 namespace {
 
 class UiMarqueeLabelTest : public ui::testing::VirtualTimeTest {
-protected:
+  protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
         window = std::make_shared<Window>();

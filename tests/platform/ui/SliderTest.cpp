@@ -2,22 +2,24 @@
 
 #include <cmath>
 
+#include "UiTestSupport.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
-#include "UiTestSupport.h"
 
 using namespace ui;
 using gfx::Rect;
 
 namespace {
 
-gfx::ImageRef solidImage(int w, int h) { return gfx::Image::create(w, h, std::vector<uint8_t>(size_t(w) * h * 4, 255)); }
+gfx::ImageRef solidImage(int w, int h) {
+    return gfx::Image::create(w, h, std::vector<uint8_t>(size_t(w) * h * 4, 255));
+}
 
 class UiSliderTest : public ui::testing::VirtualTimeTest {
-protected:
+  protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
         window = std::make_shared<Window>();

@@ -179,9 +179,9 @@ TEST_F(UiDamageTest, OnlyVisibleChangesMarkTheScreen) {
 
     auto offscreen = std::make_shared<View>(Rect{0, 0, 5, 5});
     offscreen->setAlpha(0.5);
-    v->setBackgroundColor(gfx::Color::white()); // unchanged
-    window->bringSubviewToFront(v);              // already in front
-    window->sendSubviewToBack(v);                // and at the back: it is the only one
+    v->setBackgroundColor(gfx::Color::white());                     // unchanged
+    window->bringSubviewToFront(v);                                 // already in front
+    window->sendSubviewToBack(v);                                   // and at the back: it is the only one
     window->rotateToOrientation(InterfaceOrientation::Portrait, 0); // already so
     EXPECT_FALSE(tracker.needsDisplay());
 

@@ -157,8 +157,8 @@ int handle(sd_bus_message* call, void*, sd_bus_error*) {
         sd_bus_message_new_method_return(call, &reply);
         if (!strcmp(member, "GetAll")) {
             sd_bus_message_open_container(reply, 'a', "{sv}");
-            static const char* const playerNames[] = {"Metadata", "PlaybackStatus", "Position", "Volume",
-                                                      "CanControl", nullptr};
+            static const char* const playerNames[] = {"Metadata", "PlaybackStatus", "Position",
+                                                      "Volume",   "CanControl",     nullptr};
             static const char* const rootNames[] = {"Identity", "CanRaise", nullptr};
             for (const char* const* name = player ? playerNames : rootNames; *name; ++name) {
                 sd_bus_message_open_container(reply, 'e', "sv");
@@ -271,7 +271,8 @@ int main(int argc, char** argv) {
             continue;
         }
         // Catches up with the rate in steps of a millisecond, answering calls in between.
-        const long due = std::min(floodCount, long((monotonicSeconds() - floodStart) * double(floodRate)) + 1);
+        const long due =
+            std::min(floodCount, long((monotonicSeconds() - floodStart) * double(floodRate)) + 1);
         while (floodSent < due)
             floodOne();
         flooding = floodSent < floodCount;

@@ -1,8 +1,8 @@
 #include "platform/mediaremote/MprisEmbeddedArtwork.h"
 
+#include "TaggedSongs.h"
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/MprisArtwork.h"
-#include "TaggedSongs.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,9 @@ std::optional<std::string> embedded(const fs::path& path) {
     return bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end())) : std::nullopt;
 }
 
-std::string be32(uint32_t n) { return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)}; }
+std::string be32(uint32_t n) {
+    return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+}
 
 // An ID3v2.3 tag of one APIC front cover of `pictureBytes` bytes, then a little
 // MPEG audio; `claimedTagBytes` (when not 0) is what the header says the tag is.
@@ -64,7 +66,7 @@ TEST_F(MprisEmbeddedArtworkTest, TheFrontCoverOfEachFormatAsFfmpegTagsIt) {
         std::optional<const char*> cover;
     } cases[] = {
         {"delta.mp3", "green.png"}, // after an "other" picture
-        {"song.flac", "blue.png"},  {"song.m4a", "cyan.jpg"},     {"song.ogg", "yellow.png"},
+        {"song.flac", "blue.png"},    {"song.m4a", "cyan.jpg"},    {"song.ogg", "yellow.png"},
         {"song.opus", "magenta.png"}, {"plain.ogg", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 #include "platform/mediaremote/MprisSource.h"
+#include "TaggedSongs.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/DemoPlayer.h"
 #include "platform/mediaremote/MediaRemoteService.h"
-#include "TaggedSongs.h"
 #include "platform/mediaremote/MprisMetadata.h"
 #include "support/PrivateSessionBus.h"
 
@@ -179,8 +179,8 @@ class MprisSourceTest : public ::testing::Test {
         sd_bus* bus = nullptr;
         ASSERT_GE(sd_bus_open_user(&bus), 0);
         const std::string name = "org.mpris.MediaPlayer2." + suffix;
-        EXPECT_GE(sd_bus_set_property(bus, name.c_str(), "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
-                                      "Volume", nullptr, "d", volume),
+        EXPECT_GE(sd_bus_set_property(bus, name.c_str(), "/org/mpris/MediaPlayer2",
+                                      "org.mpris.MediaPlayer2.Player", "Volume", nullptr, "d", volume),
                   0);
         sd_bus_flush_close_unref(bus);
     }
@@ -272,12 +272,14 @@ TEST_F(MprisSourceTest, TheFollowedPlayersVolumeIsFollowedAndSetAndItCanBeRaised
     // Set from here: answered at once, reaching the player; a burst costs it two writes.
     ASSERT_TRUE(MediaRemoteService::shared().setVolume(0.5f));
     EXPECT_EQ(source->volume(), 0.5f);
-    EXPECT_TRUE(waitFor([&] { return fakeProperty("loud", "org.mpris.MediaPlayer2.Player", "Volume", 'd') == 0.5; }));
+    EXPECT_TRUE(
+        waitFor([&] { return fakeProperty("loud", "org.mpris.MediaPlayer2.Player", "Volume", 'd') == 0.5; }));
     const auto writesBefore = fakeProperty("loud", "org.mpris.MediaPlayer2", "VolumeWrites", 'u');
     ASSERT_TRUE(writesBefore);
     for (int i = 1; i <= 20; ++i)
         source->setVolume(float(i) / 32);
-    EXPECT_TRUE(waitFor([&] { return fakeProperty("loud", "org.mpris.MediaPlayer2.Player", "Volume", 'd') == 0.625; }));
+    EXPECT_TRUE(waitFor(
+        [&] { return fakeProperty("loud", "org.mpris.MediaPlayer2.Player", "Volume", 'd') == 0.625; }));
     base::RunLoop::main().runFor(0.2);
     EXPECT_LE(fakeProperty("loud", "org.mpris.MediaPlayer2", "VolumeWrites", 'u'), *writesBefore + 2);
     EXPECT_EQ(source->volume(), 0.625f);
@@ -294,7 +296,8 @@ TEST_F(MprisSourceTest, TheFollowedPlayersVolumeIsFollowedAndSetAndItCanBeRaised
     base::RunLoop::main().runFor(0.2);
     EXPECT_FALSE(source->volume());
     EXPECT_FALSE(source->setVolume(0.5f));
-    EXPECT_TRUE(base::SystemLog::shared().contains("MPRIS: org.mpris.MediaPlayer2.odd sent an unusable Volume, taken as none"));
+    EXPECT_TRUE(base::SystemLog::shared().contains(
+        "MPRIS: org.mpris.MediaPlayer2.odd sent an unusable Volume, taken as none"));
     base::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
@@ -322,12 +325,16 @@ TEST_F(MprisSourceTest, APeerWithAHundredNamesFillsTheSourceOnlyUpToItsBound) {
     startFake("crowd", "many", "100");
     ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.crowd"));
     auto& log = base::SystemLog::shared();
-    ASSERT_TRUE(waitFor([&] { return log.contains("MPRIS: more than 32 players on the bus; org.mpris.MediaPlayer2.crowd.n"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return log.contains("MPRIS: more than 32 players on the bus; org.mpris.MediaPlayer2.crowd.n");
+    }));
     base::RunLoop::main().runFor(0.3);
     EXPECT_EQ(source->followedPlayer(), "org.mpris.MediaPlayer2.crowd");
     const auto lines = log.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("more than 32 players") != std::string::npos; }),
+                            [](const std::string& line) {
+                                return line.find("more than 32 players") != std::string::npos;
+                            }),
               1);
     // Once the crowd has gone there is room again.
     quitFake("crowd");
@@ -401,8 +408,9 @@ TEST_F(MprisSourceTest, AHugeTitleIsCutWithOneLogLine) {
     const auto lines = base::SystemLog::shared().lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) {
-                                return line == "MPRIS: org.mpris.MediaPlayer2.big sent a xesam:title of 1048576 "
-                                               "bytes, cut to 4096";
+                                return line ==
+                                       "MPRIS: org.mpris.MediaPlayer2.big sent a xesam:title of 1048576 "
+                                       "bytes, cut to 4096";
                             }),
               1);
 }
@@ -444,7 +452,8 @@ TEST_F(MprisSourceTest, AFloodOfSignalsEndsOnTheLastStateWithFewAnnouncements) {
             return text(info, kMRMediaRemoteNowPlayingInfoTitle) == c.title &&
                    (c.elapsed == 0 || (elapsed && elapsed->asNumber() == c.elapsed));
         };
-        ASSERT_TRUE(waitFor(shows, 60)) << c.kind << ": " << text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle);
+        ASSERT_TRUE(waitFor(shows, 60))
+            << c.kind << ": " << text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle);
         base::RunLoop::main().runFor(0.2); // whatever was still queued
         EXPECT_TRUE(shows()) << c.kind;
         EXPECT_LE(infoPosts, c.maxInfoPosts) << c.kind;
