@@ -12,6 +12,7 @@
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
+#include "platform/present/WheelPinch.h"
 #include "platform/render/Renderer.h"
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/springboard/Shell.h"
@@ -97,7 +98,7 @@ bool WindowSession::run() {
     auto quit = [] { base::RunLoop::main().stop(); };
     TerminationSignals signals(quit);
     overlay_ = std::make_unique<WindowOverlay>();
-    wheelPinch_ = std::make_unique<ui::TouchSequencePlayer>();
+    wheelPinch_ = std::make_unique<present::WheelPinch>();
     presenter_->setHandlers({[this](const auto& e) { pointer(e); }, [this](const auto& e) { key(e); }, quit,
                              [this](const auto& e) { wheel(e); }});
     presenter_->attach();
@@ -109,7 +110,7 @@ bool WindowSession::run() {
     // before the program ends.
     if (down_)
         pointer({present::SdlPresenter::PointerEvent::Phase::Up, last_, false});
-    wheelPinch_->stop();
+    wheelPinch_->lift();
     base::RunLoop::main().runUntilIdle();
     if (auto failure = base::UserDefaults::finishPendingWrites(kSaveSeconds))
         base::log("springboard-sim: " + *failure);
@@ -142,6 +143,9 @@ void WindowSession::sendFingers(int phase, gfx::Point location, double force) {
 void WindowSession::pointer(const present::SdlPresenter::PointerEvent& event) {
     using Phase = present::SdlPresenter::PointerEvent::Phase;
     if (event.phase == Phase::Down) {
+        // The wheel's fingers are down: this press (and its drag) is not a touch.
+        if (wheelPinch_->isPinching())
+            return;
         SDL_Keymod mods = SDL_GetModState();
         bool alt = mods & KMOD_ALT, shift = mods & KMOD_SHIFT;
         gesture_ = event.secondaryButton || fHeld_ ? Gesture::FirmPress
@@ -287,12 +291,9 @@ void WindowSession::screenshot() {
 }
 
 void WindowSession::wheel(const present::SdlPresenter::WheelEvent& event) {
-    // One step at a time, and not under a finger already down.
-    if (down_ || wheelPinch_->isPlaying())
-        return;
-    double scale = std::pow(kWheelStepScale, std::clamp(event.steps, -3, 3));
-    wheelPinch_->play(ui::TouchSequence::pinch(event.location, kPinchStartSpan, kPinchStartSpan * scale,
-                                               kWheelPinchSeconds));
+    // Not under a finger already down.
+    if (!down_)
+        wheelPinch_->turn(event.steps, event.location);
 }
 
 } // namespace sim

@@ -1,10 +1,11 @@
 #pragma once
 // The phone in an SDL window on the real clock: the mouse is one finger (Alt:
 // a pinch, two fingers kPinchStartSpan apart moving mirrored about where the
-// press began; Alt+Shift: two fingers moving together), the scroll wheel pinches
-// in steps where the pointer is, the right button or a press with F held is a
-// firm press rising to full force over 0.3 s, and keys stand for the hardware
-// and the dispatcher's bound actions (KeyLegend; ? shows it over the phone).
+// press began; Alt+Shift: two fingers moving together), the scroll wheel is a
+// pinch held about the pointer (present::WheelPinch), the right button or a
+// press with F held is a firm press rising to full force over 0.3 s, and keys
+// stand for the hardware and the dispatcher's bound actions (KeyLegend; ?
+// shows it over the phone).
 // Q, the close button, SIGTERM, SIGINT and SIGHUP end the run at once.
 #include "platform/graphics/Geometry.h"
 #include "platform/present/SdlPresenter.h"
@@ -18,8 +19,8 @@
 namespace base {
 class Timer;
 }
-namespace ui {
-class TouchSequencePlayer;
+namespace present {
+class WheelPinch;
 }
 
 namespace sim {
@@ -33,8 +34,6 @@ class WindowSession {
     static constexpr double kFingerOffset = 40;     // second finger of an Alt+Shift drag, to the right
     static constexpr double kPinchStartSpan = 100;  // the Alt pinch's fingers at the press
     static constexpr double kPinchMinimumSpan = 20; // closer, and they would cross
-    static constexpr double kWheelStepScale = 1.2;  // one notch of the wheel
-    static constexpr double kWheelPinchSeconds = 0.2;
     // At quit, the longest wait for a settings file another process holds locked.
     static constexpr double kSaveSeconds = 0.1;
 
@@ -75,7 +74,7 @@ class WindowSession {
     std::shared_ptr<base::Timer> forceTimer_;
     std::filesystem::path screenshotFolder_;
     std::unique_ptr<WindowOverlay> overlay_;
-    std::unique_ptr<ui::TouchSequencePlayer> wheelPinch_;
+    std::unique_ptr<present::WheelPinch> wheelPinch_;
 };
 
 } // namespace sim

@@ -7,7 +7,6 @@
 #include "platform/desktop/PlayerWindow.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/TouchSequences.h"
 
@@ -22,10 +21,9 @@
 namespace desktop {
 
 namespace {
-constexpr uint64_t kFinger = 1, kPinchLeft = 2, kPinchRight = 3;
+constexpr uint64_t kFinger = 1;
 // X's pointer buttons.
 constexpr int kLeftButton = 1, kRightButton = 3, kWheelUp = 4, kWheelDown = 5;
-constexpr double kMaximumPinchSpan = 10000;
 
 PlayerWindow::Frame pixelsAround(const gfx::Rect& r, gfx::Point offset) {
     const int x0 = int(std::floor(r.minX() + offset.x)), y0 = int(std::floor(r.minY() + offset.y));
@@ -42,9 +40,8 @@ DesktopSession::~DesktopSession() {
         loop.removeSource(source_);
     if (observer_)
         loop.removeObserver(observer_);
-    for (auto* timer : {&forceTimer_, &pinchTimer_})
-        if (*timer)
-            (*timer)->invalidate();
+    if (forceTimer_)
+        forceTimer_->invalidate();
     window_.reset();
     if (videoStarted_)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -171,38 +168,11 @@ void DesktopSession::sendFinger(int phase, gfx::Point location, double force) {
     ui::Application::shared().sendTouches(event);
 }
 
-void DesktopSession::sendPinch(int phase) {
-    ui::RawTouchEvent event;
-    auto touchPhase = static_cast<ui::TouchPhase>(phase);
-    const double half = pinchSpan_ / 2;
-    event.touches.push_back({kPinchLeft, touchPhase, {pinchCentre_.x - half, pinchCentre_.y}, 0, 0});
-    event.touches.push_back({kPinchRight, touchPhase, {pinchCentre_.x + half, pinchCentre_.y}, 0, 0});
-    ui::Application::shared().sendTouches(event);
-}
-
 void DesktopSession::wheel(double notches) {
-    if (notches == 0 || button_)
+    if (button_)
         return;
-    if (!pinching_) {
-        auto player = shell_.playerFrame();
-        if (!player)
-            return;
-        pinching_ = true;
-        pinchCentre_ = {player->rect.midX(), player->rect.midY()};
-        pinchSpan_ = kPinchSpan;
-        sendPinch(int(ui::TouchPhase::Began));
-        // Past the recogniser's threshold first, so the notch itself scales.
-        pinchSpan_ += ui::PinchGestureRecognizer::kStartSpanChange + 1;
-        sendPinch(int(ui::TouchPhase::Moved));
-    }
-    pinchSpan_ = std::clamp(pinchSpan_ * std::pow(kWheelStep, notches), 1.0, kMaximumPinchSpan);
-    sendPinch(int(ui::TouchPhase::Moved));
-    if (pinchTimer_)
-        pinchTimer_->invalidate();
-    pinchTimer_ = base::Timer::scheduled(kPinchRest, false, [this](base::Timer&) {
-        sendPinch(int(ui::TouchPhase::Ended));
-        pinching_ = false;
-    });
+    if (auto player = shell_.playerFrame())
+        wheelPinch_.turn(notches, {player->rect.midX(), player->rect.midY()});
 }
 
 void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
@@ -215,7 +185,8 @@ void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
     }
     switch (event.kind) {
     case Kind::Press:
-        if (button_ || pinching_ || (event.button != kLeftButton && event.button != kRightButton))
+        if (button_ || wheelPinch_.isPinching() ||
+            (event.button != kLeftButton && event.button != kRightButton))
             return;
         button_ = event.button;
         pressStart_ = base::RunLoop::main().now();

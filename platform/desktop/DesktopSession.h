@@ -6,8 +6,7 @@
 // Input (only on the player's window; hovering is not a touch):
 //   left button            the finger: tap, double tap, swipes, drag, long press
 //   right button           a firm press, rising to full force over kFirmPressRise
-//   Ctrl + wheel           a pinch about the player's centre, kWheelStep a notch,
-//                          ending kPinchRest after the last notch
+//   Ctrl + wheel           a pinch held about the player's centre (present::WheelPinch)
 // Touches are placed where the X server says the pointer was on the root
 // window at each event, so a window that moves under the pointer during a
 // drag does not shift them, and Ctrl is read from the same events (the
@@ -27,6 +26,7 @@
 #include "platform/desktop/DisplayLayout.h"
 #include "platform/desktop/PlayerWindow.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/present/WheelPinch.h"
 
 #include <memory>
 #include <optional>
@@ -45,9 +45,6 @@ namespace desktop {
 class DesktopSession {
   public:
     static constexpr double kFirmPressRise = 0.3;
-    static constexpr double kWheelStep = 1.1;
-    static constexpr double kPinchRest = 0.3;
-    static constexpr double kPinchSpan = 40; // points between the two fingers at the start
     // The host's own settings (the display the player is on), beside the player's domain.
     static constexpr char kDomain[] = "com.vantor.tunelet12.desktop";
     static constexpr char kDisplayKey[] = "display";
@@ -74,7 +71,6 @@ class DesktopSession {
     void useDisplay(const DisplayLayout::Display& display);
     void pointerEvent(const PlayerWindow::PointerEvent& event);
     void sendFinger(int phase, gfx::Point location, double force);
-    void sendPinch(int phase);
     double firmForce() const;
     void wheel(double notches);
 
@@ -92,10 +88,7 @@ class DesktopSession {
     double pressStart_ = 0;
     gfx::Point last_;
     std::shared_ptr<base::Timer> forceTimer_;
-    bool pinching_ = false;
-    gfx::Point pinchCentre_;
-    double pinchSpan_ = 0;
-    std::shared_ptr<base::Timer> pinchTimer_;
+    present::WheelPinch wheelPinch_;
 };
 
 } // namespace desktop

@@ -10,6 +10,7 @@
 set -u
 sim=$1 work=$2
 skip=77
+source "$(cd "$(dirname "$0")" && pwd)/../../support/wait-for.sh"
 for tool in xdotool; do
   command -v $tool >/dev/null || { echo "$tool is not installed"; exit $skip; }
 done
@@ -99,12 +100,14 @@ start
 # Where the drag left the player: 120 points lower.
 read -r x y <<<"$(at 188 454)"
 xdotool mousemove --window "$wid" "$x" "$y"
+grows_from() { (( $(echo "$(scale) > $1" | bc -l) )); }
 grown=1
 for _ in 1 2; do
+  before=$grown
   xdotool click --window "$wid" 4
-  sleep 0.6
-  before=$grown grown=$(scale)
-  (( $(echo "$grown > $before" | bc -l) )) || fail "a wheel step up left the scale at $grown (was $before)"
+  # Saved when the wheel's fingers lift, a moment after the notch.
+  wait_for 5 grows_from "$before" || fail "a wheel step up left the scale at $(scale) (was $before)"
+  grown=$(scale)
 done
 # Alt held, the pointer moves left: the fingers, mirrored about the press, close.
 xdotool keydown alt mousedown 1
