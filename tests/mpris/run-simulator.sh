@@ -12,62 +12,29 @@
 set -u
 player=$1 sim=$2 device=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
-skip=77
-needs() { # commands...
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit $skip; }
-  done
-}
-needs ffmpeg busctl
+source "$here/../support/mpris-session.sh"
 case $player in
 mpv)
-  needs mpv playerctld
-  test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
+  needs_mpv_mpris
+  needs playerctld
   name=org.mpris.MediaPlayer2.mpv stepped='d 0.9375' ;;
 mopidy)
   needs mopidy
-  test -e /usr/lib/python3/dist-packages/mopidy_mpris || { echo "mopidy-mpris is not installed"; exit $skip; }
+  test -e /usr/lib/python3/dist-packages/mopidy_mpris || { echo "mopidy-mpris is not installed"; exit 77; }
   # Mopidy keeps its volume in whole percents.
   name=org.mpris.MediaPlayer2.mopidy stepped='d 0.93' ;;
 *) echo "unknown player $player"; exit 2 ;;
 esac
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
-
-mkdir -p "$work"
-cd "$work" || exit 1
+needs ffmpeg busctl
+mpris_start "$work" "$device"
 rm -f ready.json
-"$here/make-media.sh" "$work/media" || exit 1
-copy=$(mktemp -d "${TMPDIR:-/tmp}/tunelet-mpris-device.XXXXXX")
-player_pid= sim_pid= proxy_pid=
-cleanup() {
-  for pid in $sim_pid $player_pid $proxy_pid; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$copy"
-}
-trap cleanup EXIT
-"$here/../fresh-device-tree" "$device" "$copy"
-export TUNELET_DEVICE_ROOT=$copy
-
-# Polls `check` every 0.1 s for up to `seconds`, and gives up at once if the simulator ended.
-wait_for() { # seconds check...
-  local tries=$(( $1 * 10 )); shift
-  for (( ; tries > 0; --tries )); do
-    "$@" && return 0
-    [[ -z $sim_pid ]] || kill -0 "$sim_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-has_name() { busctl --user list --no-legend 2>/dev/null | grep -q "^$name "; }
+export TUNELET_DEVICE_ROOT=$device_copy
 
 case $player in
 mpv)
   # playerctld mirrors the last active player under a name of its own: it must be left alone.
   playerctld &
-  proxy_pid=$!
-  mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
-    --ao-null-buffer=0.02 --no-terminal media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg \
-    media/tagged/delta.mp3 &
+  mpv_run media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg media/tagged/delta.mp3
   player_pid=$! ;;
 mopidy)
   mkdir -p mopidy
@@ -93,23 +60,20 @@ enabled = false
 EOF
   mopidy --config mopidy/mopidy.conf > mopidy/mopidy.log 2>&1 &
   player_pid=$!
-  wait_for 20 has_name || { echo "mopidy never came on the bus"; cat mopidy/mopidy.log; exit 1; }
+  wait_for 20 has_name "$name" || { echo "mopidy never came on the bus"; cat mopidy/mopidy.log; exit 1; }
   busctl --user call "$name" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player OpenUri s \
     "file://$work/media/tagged/delta.mp3" || exit 1 ;;
 esac
-"$sim" --headless --media mpris --device-root "$copy" --scenario "$here/$player.scenario" > simulator.out &
+"$sim" --headless --media mpris --device-root "$device_copy" --scenario "$here/$player.scenario" > simulator.out &
 sim_pid=$!
 
-property() {
-  busctl --user get-property "$name" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
-}
 failed=0
-if wait_for 30 test -e ready.json; then
-  status=$(property PlaybackStatus)
+if wait_while_running "$sim_pid" 30 test -e ready.json; then
+  status=$(property "$name" PlaybackStatus)
   [[ $status == 's "Paused"' ]] || { echo "$player's PlaybackStatus after the tap: $status"; failed=1; }
-  property Metadata | grep -q '"xesam:title" s "Delta Tone"' ||
-    { echo "$player is not on the tagged song: $(property Metadata)"; failed=1; }
-  volume=$(property Volume)
+  property "$name" Metadata | grep -q '"xesam:title" s "Delta Tone"' ||
+    { echo "$player is not on the tagged song: $(property "$name" Metadata)"; failed=1; }
+  volume=$(property "$name" Volume)
   [[ $volume == "$stepped" ]] || { echo "$player's Volume after a volume button press: $volume"; failed=1; }
   busctl --user set-property "$name" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player Volume d 0.25 ||
     failed=1
@@ -120,11 +84,9 @@ else
 fi
 kill "$player_pid"
 wait "$player_pid" 2>/dev/null
-player_pid=
 sim_gone() { ! kill -0 "$sim_pid" 2>/dev/null; }
 wait_for 15 sim_gone || echo "the simulator is still running 15 s after $player quit"
 wait "$sim_pid"
 status=$?
-sim_pid=
 [[ $status == 0 ]] || { echo "the scenario failed ($status)"; failed=1; }
 exit $failed

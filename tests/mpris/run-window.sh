@@ -7,52 +7,27 @@
 # usage: run-window.sh SIMULATOR DEVICE_ROOT WORK_DIR
 set -u
 sim=$1 device=$2 work=$3
-here=$(cd "$(dirname "$0")" && pwd)
-skip=77
-for tool in mpv ffmpeg busctl xdotool; do
-  command -v $tool >/dev/null || { echo "$tool is not installed"; exit $skip; }
-done
-test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} && -n ${DISPLAY:-} ]] ||
-  { echo "run under dbus-run-session and xvfb-run"; exit 1; }
+source "$(cd "$(dirname "$0")" && pwd)/../support/mpris-session.sh"
+needs_mpv_mpris
+needs ffmpeg busctl xdotool
+[[ -n ${DISPLAY:-} ]] || { echo "run under xvfb-run"; exit 1; }
+mpris_start "$work" "$device"
 
-mkdir -p "$work"
-cd "$work" || exit 1
-"$here/make-media.sh" "$work/media" || exit 1
-copy=$(mktemp -d "${TMPDIR:-/tmp}/tunelet-mpris-window.XXXXXX")
-first= second= sim_pid=
-cleanup() {
-  for pid in $sim_pid $first $second; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$copy"
-}
-trap cleanup EXIT
-"$here/../fresh-device-tree" "$device" "$copy"
-
-mpv_run() {
-  mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
-    --ao-null-buffer=0.02 --no-terminal "$@" &
-}
 mpv_run media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg
 first=$!
-source "$here/../support/wait-for.sh"
-has_name() { busctl --user list --no-legend 2>/dev/null | grep -q "^$1 "; }
 wait_for 10 has_name org.mpris.MediaPlayer2.mpv || { echo "the first mpv never came on the bus"; exit 1; }
 mpv_run media/3-gamma.ogg media/1-alpha.ogg
 second=$!
 other=org.mpris.MediaPlayer2.mpv.instance$second
 wait_for 10 has_name "$other" || { echo "the second mpv never came on the bus as $other"; exit 1; }
 
-property() { # name property
-  busctl --user get-property "$1" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player "$2" 2>/dev/null
-}
 title_is() { property "$1" Metadata | grep -q "\"xesam:title\" s \"$2\""; }
 status_is() { [[ $(property "$1" PlaybackStatus) == "s \"$2\"" ]]; }
 volume_is() { [[ $(property "$1" Volume) == "d $2" ]]; }
 wait_for 10 title_is org.mpris.MediaPlayer2.mpv "Alpha Tone" && wait_for 10 title_is "$other" "Gamma Tone" ||
   { echo "the players never loaded their songs"; exit 1; }
 
-"$sim" --media mpris --player org.mpris.MediaPlayer2.mpv --device-root "$copy" > simulator.out 2>&1 &
+"$sim" --media mpris --player org.mpris.MediaPlayer2.mpv --device-root "$device_copy" > simulator.out 2>&1 &
 sim_pid=$!
 window=$(timeout 20 xdotool search --sync --name Tunelet12 | head -1)
 [[ -n $window ]] || { echo "the simulator's window never showed"; cat simulator.out; exit 1; }

@@ -1,9 +1,12 @@
 # Sourced by the end-to-end test scripts.
 # wait_for SECONDS CHECK...: runs CHECK every 0.1 s until it succeeds (0) or SECONDS pass (1).
-wait_for() {
-  local tries=$(( $1 * 10 )); shift
+# wait_while_running PID SECONDS CHECK...: the same, giving up at once (1) when PID has ended.
+wait_for() { wait_while_running "" "$@"; }
+wait_while_running() {
+  local pid=$1 tries=$(( $2 * 10 )); shift 2
   for (( ; tries > 0; --tries )); do
     "$@" && return 0
+    [[ -z $pid ]] || kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
