@@ -232,9 +232,41 @@ TEST(GraphicsPngEncoder, RoundTripsEveryPremultipliedValueExactly) {
         }
     ImageRef image = Image::create(256, 256, rgba, 3);
     ASSERT_NE(image, nullptr);
-    ImageRef back = ImageDecoder::decode(PngEncoder::encode(*image));
+    std::vector<uint8_t> png = PngEncoder::encode(*image);
+    ImageRef back = ImageDecoder::decode(png);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->pixels(), rgba);
+    // libpng, which checks every chunk's CRC and the stream's Adler-32, reads it as well.
+    EXPECT_EQ(fixtures::libpngRgbaRows(png).size(), rgba.size());
+}
+
+TEST(GraphicsPngEncoder, LibpngReadsBackWhatWasGiven) {
+    // Noise does not compress, so the larger picture's pixel data spans several IDAT chunks;
+    // an odd width leaves a last pixel that the opacity check reads on its own, made translucent
+    // here in every row so that it must still be written with straight alpha.
+    for (int width : {3, 1025}) {
+        const int height = 300;
+        std::vector<uint8_t> premultiplied(size_t(width) * height * 4), straight;
+        uint32_t noise = 12345;
+        for (size_t i = 0; i < premultiplied.size(); ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            premultiplied[i] = i % 4 == 3 ? 255 : uint8_t(noise >> 24);
+        }
+        straight = premultiplied;
+        for (int y = 0; y < height; ++y) {
+            const size_t last = (size_t(y) * width + width - 1) * 4;
+            const Pixel given = {64, 32, 0, 128}, stored = {128, 64, 0, 128};
+            std::copy(given.begin(), given.end(), &premultiplied[last]);
+            std::copy(stored.begin(), stored.end(), &straight[last]);
+        }
+        ImageRef image = Image::create(width, height, premultiplied, 1);
+        ASSERT_NE(image, nullptr);
+        std::vector<uint8_t> png = PngEncoder::encode(*image);
+        if (width > 1000) {
+            EXPECT_GT(png.size(), size_t(1) << 20);
+        }
+        EXPECT_EQ(fixtures::libpngRgbaRows(png), straight) << width << " px wide";
+    }
 }
 
 TEST(GraphicsImage, CreateRejectsInconsistentInput) {
