@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitNotSaved = 1;
-// How long `set` waits for a lock on the settings file that another process holds.
-constexpr double kLockWaitSeconds = 5;
 
 const char kUsage[] =
     "usage: settings-sim [--device-root DIR] [--verbose]                    the pages in the terminal\n"
@@ -150,7 +148,7 @@ int main(int argc, char** argv) {
         base::RunLoop::main().runUntilIdle();
         // A change that did not reach the file is no change: say so, and do not
         // print the page as if it had been made.
-        if (auto failure = base::UserDefaults::finishPendingWrites(kLockWaitSeconds)) {
+        if (auto failure = base::UserDefaults::finishPendingWrites(base::UserDefaults::kExitWaitSeconds)) {
             std::fprintf(stderr, "settings-sim: %s\n", failure->c_str());
             return kExitNotSaved;
         }

@@ -8,7 +8,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
-#include "platform/base/UserDefaults.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
@@ -106,14 +105,12 @@ bool WindowSession::run() {
     overlay_->say("Press ? for the keys");
     base::RunLoop::main().run();
     // A finger still down lifts, as when the phone is put away: a drag or pinch
-    // in progress ends and saves what it changed, and that reaches the file
-    // before the program ends.
+    // in progress ends and saves what it changed (the program's end sees that
+    // it reaches the file).
     if (down_)
         pointer({present::SdlPresenter::PointerEvent::Phase::Up, last_, false});
     wheelPinch_->lift();
     base::RunLoop::main().runUntilIdle();
-    if (auto failure = base::UserDefaults::finishPendingWrites(kSaveSeconds))
-        base::log("springboard-sim: " + *failure);
     wheelPinch_.reset();
     overlay_.reset();
     presenter_.reset();

@@ -34,8 +34,6 @@ class WindowSession {
     static constexpr double kFingerOffset = 40;     // second finger of an Alt+Shift drag, to the right
     static constexpr double kPinchStartSpan = 100;  // the Alt pinch's fingers at the press
     static constexpr double kPinchMinimumSpan = 20; // closer, and they would cross
-    // At quit, the longest wait for a settings file another process holds locked.
-    static constexpr double kSaveSeconds = 0.1;
 
     // Screenshots go into `screenshotFolder`, each under a name not taken yet.
     WindowSession(Simulator& simulator, std::filesystem::path screenshotFolder);

@@ -12,6 +12,7 @@
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/base/UserDevice.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
@@ -81,20 +82,7 @@ std::optional<std::filesystem::path> chooseDevice(const sim::Options& options,
     return std::nullopt;
 }
 
-int run(const sim::Options& options) {
-    bool headless = options.runsHeadless();
-    std::unique_ptr<sim::ThrowawayDevice> throwaway;
-    auto device = chooseDevice(options, throwaway);
-    if (!device)
-        return kExitFailed;
-    sim::Simulator simulator(options.usesVirtualClock(), device);
-    if (options.media == "mpris") {
-        // Without a session bus the demo player stays the source (connect logs why).
-        if (auto source = MprisSource::connect()) {
-            source->pin(options.player);
-            MediaRemoteService::shared().setSource(source);
-        }
-    }
+int runMode(sim::Simulator& simulator, const sim::Options& options) {
     if (options.listActions)
         return listActions(simulator, options);
     if (options.scenario) {
@@ -113,7 +101,7 @@ int run(const sim::Options& options) {
         simulator.advance(2);
         return simulator.writeScreenshot(*options.screenshot) ? 0 : kExitFailed;
     }
-    if (headless) {
+    if (options.runsHeadless()) {
         sim::Tour tour(simulator, options.output, std::cout);
         return tour.run().empty() ? kExitFailed : 0;
     }
@@ -123,6 +111,26 @@ int run(const sim::Options& options) {
         return kExitFailed;
     }
     return 0;
+}
+
+int run(const sim::Options& options) {
+    std::unique_ptr<sim::ThrowawayDevice> throwaway;
+    auto device = chooseDevice(options, throwaway);
+    if (!device)
+        return kExitFailed;
+    sim::Simulator simulator(options.usesVirtualClock(), device);
+    if (options.media == "mpris") {
+        // Without a session bus the demo player stays the source (connect logs why).
+        if (auto source = MprisSource::connect()) {
+            source->pin(options.player);
+            MediaRemoteService::shared().setSource(source);
+        }
+    }
+    int status = runMode(simulator, options);
+    // A save that found the settings file locked by another process is still
+    // waiting: it gets a last, bounded chance while the device is there.
+    base::UserDefaults::finishPendingWritesBeforeExit("springboard-sim");
+    return status;
 }
 
 } // namespace

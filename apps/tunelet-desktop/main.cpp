@@ -5,6 +5,7 @@
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
@@ -50,6 +51,8 @@ int run(const desk::Options& options) {
     if (!session.start(options.display))
         return kExitFailed;
     session.run();
+    // A save that found the settings file locked by another process is still waiting.
+    base::UserDefaults::finishPendingWritesBeforeExit("tunelet-desktop");
     return 0;
 }
 

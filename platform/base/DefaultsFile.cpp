@@ -116,6 +116,19 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
     return true;
 }
 
+// The changed keys by name for a log line: the first kShown of them, then how many more.
+std::string keyList(const DefaultsFile::Changes& changes) {
+    constexpr size_t kShown = 8, kLongestName = 80;
+    std::string list;
+    size_t shown = 0;
+    for (const auto& [key, value] : changes) {
+        if (shown == kShown)
+            return list + " and " + std::to_string(changes.size() - shown) + " more";
+        list += (shown++ ? ", " : "") + key.substr(0, kLongestName) + (key.size() > kLongestName ? "…" : "");
+    }
+    return list;
+}
+
 std::mutex registryMutex;
 
 } // namespace
@@ -368,25 +381,32 @@ std::optional<std::string> DefaultsFile::finishWrites(double seconds) {
             files.push_back(file.get());
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto retry = std::chrono::duration<double>(kRetrySeconds);
+    std::string unsaved;
     for (DefaultsFile* file : files) {
+        // Every domain gets at least one try, also once the time is up.
         for (;;) {
-            Outcome outcome;
             {
                 std::lock_guard lock(file->mutex_);
                 if (file->unwritten_.empty())
                     break;
-                outcome = file->tryWrite(nullptr);
+                // What stays unsaved is the caller's one line, not also the one about a lock held long.
+                file->reportedBusy_ = true;
+                Outcome outcome = file->tryWrite(nullptr);
+                if (outcome == Outcome::Written)
+                    break;
+                if (outcome == Outcome::Failed || std::chrono::steady_clock::now() + retry > deadline) {
+                    unsaved += (unsaved.empty() ? "" : "; ") + file->lastFailure_ +
+                               "; not saved: " + keyList(file->unwritten_);
+                    break;
+                }
             }
-            if (outcome == Outcome::Written)
-                break;
-            if (outcome == Outcome::Failed || std::chrono::steady_clock::now() >= deadline) {
-                std::lock_guard lock(file->mutex_);
-                return file->lastFailure_;
-            }
-            std::this_thread::sleep_for(std::chrono::duration<double>(kRetrySeconds));
+            std::this_thread::sleep_for(retry);
         }
     }
-    return std::nullopt;
+    if (unsaved.empty())
+        return std::nullopt;
+    return unsaved;
 }
 
 } // namespace base

@@ -70,9 +70,10 @@ class DefaultsFile {
     // file (at once when nothing is queued).
     void afterWrite(std::function<void()> action);
 
-    // For tools that end when their change is saved: tries each domain with
-    // queued changes, running the main run loop while a lock is held, for at
-    // most `seconds`. Nothing when all landed, else why the first did not.
+    // For programs about to end: tries each domain with queued changes, every
+    // kRetrySeconds while its lock is held, for at most `seconds` in all (each
+    // domain at least once). Nothing when all landed, else one text for those
+    // that did not: why, and the keys left unsaved (the first few by name).
     static std::optional<std::string> finishWrites(double seconds);
 
   private:

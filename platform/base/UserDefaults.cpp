@@ -146,4 +146,11 @@ std::optional<std::string> UserDefaults::finishPendingWrites(double seconds) {
     return DefaultsFile::finishWrites(seconds);
 }
 
+bool UserDefaults::finishPendingWritesBeforeExit(const std::string& program) {
+    auto unsaved = finishPendingWrites(kExitWaitSeconds);
+    if (unsaved)
+        log(program + ": lost at exit: " + *unsaved);
+    return !unsaved;
+}
+
 } // namespace base

@@ -80,11 +80,18 @@ class UserDefaults {
     // readers to the old file.
     void afterPendingWritesLand(std::function<void()> action);
 
-    // For tools that end right after a change (settings-sim): writes what the
-    // process still holds for any domain, waiting at most `seconds` for a lock
-    // another process holds. Nothing when everything landed, else the reason
-    // ("cannot save domain …: …").
+    // How long a program about to end waits for locks other processes hold.
+    static constexpr double kExitWaitSeconds = 5;
+
+    // For programs about to end: writes what the process still holds for any
+    // domain, waiting at most `seconds` for a lock another process holds.
+    // Nothing when everything landed, else what did not and why ("cannot save
+    // domain …: …; not saved: key, key").
     static std::optional<std::string> finishPendingWrites(double seconds);
+    // The same at a program's end, waiting at most kExitWaitSeconds; what stays
+    // unsaved is lost with the process, and one log line, "<program>: …", says so.
+    // False then.
+    static bool finishPendingWritesBeforeExit(const std::string& program);
 
     Dictionary dictionaryRepresentation() const { return values_; }
 

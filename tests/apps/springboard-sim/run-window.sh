@@ -4,7 +4,8 @@
 # S never overwrites a picture and prints the path it wrote; Q quits at once;
 # SIGTERM in the middle of a drag quits at once too and the drag's place is
 # saved; the wheel pinches up in steps and an Alt-drag closing the fingers
-# shrinks the player; the terminal shows the key legend, the screenshots and nothing of the
+# shrinks the player, saved at Q though another process holds the settings
+# lock until a second later; the terminal shows the key legend, the screenshots and nothing of the
 # system log's own lines.
 # usage: run-window.sh SIMULATOR WORK_DIR
 set -u
@@ -22,7 +23,8 @@ prefs=$XDG_STATE_HOME/tunelet12/device/var/mobile/Library/Preferences/com.vantor
 # Already there from an earlier run: never to be written over.
 echo "earlier picture" > "$work/shots/springboard-sim-001.png"
 pid=
-trap '[[ -n $pid ]] && kill -9 $pid 2>/dev/null' EXIT
+holder=
+trap '[[ -n $pid ]] && kill -9 $pid 2>/dev/null; [[ -n $holder ]] && kill $holder 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out.txt"; echo "--- stderr"; cat "$work/err.txt"; exit 1; }
 
 start() {
@@ -109,7 +111,11 @@ for _ in 1 2; do
   wait_for 5 grows_from "$before" || fail "a wheel step up left the scale at $(scale) (was $before)"
   grown=$(scale)
 done
-# Alt held, the pointer moves left: the fingers, mirrored about the press, close.
+# Alt held, the pointer moves left: the fingers, mirrored about the press, close;
+# another process holds the settings lock meanwhile, and lets go 1 s after Q.
+( exec 9>"$prefs.lock"; flock 9; exec sleep 600 ) &
+holder=$!
+sleep 0.3
 xdotool keydown alt mousedown 1
 for step in $(seq 1 20); do
   read -r x y <<<"$(at $((188 - step * 2)) 454)"
@@ -119,7 +125,12 @@ done
 xdotool mouseup 1 keyup alt
 sleep 0.5
 xdotool key --window "$wid" q 2>/dev/null
+sleep 1
+kill $holder
+holder=
 time_exit
+[[ $status == 0 ]] || fail "Q with the settings locked ended with status $status"
 shrunk=$(scale)
-(( $(echo "$shrunk < $grown" | bc -l) )) || fail "closing an Alt pinch left the scale at $shrunk (was $grown)"
+(( $(echo "$shrunk < $grown" | bc -l) )) ||
+  fail "closing an Alt pinch left the scale at $shrunk (was $grown): its save under another's lock was lost at exit"
 echo "quit and screenshots as they should be"

@@ -126,7 +126,18 @@ TEST_F(BaseDefaultsFile, AToolWaitsForAHeldLockOnlySoLong) {
     EXPECT_FALSE(store->synchronize());
     auto failure = UserDefaults::finishPendingWrites(0.3);
     ASSERT_TRUE(failure);
-    EXPECT_NE(failure->find("is held by another process"), std::string::npos) << *failure;
+    EXPECT_NE(failure->find("is held by another process; not saved: grabberSize"), std::string::npos)
+        << *failure;
+    // Named up to a few: the line stays short however much was changed.
+    for (int i = 0; i < 20; ++i)
+        store->setInteger("key" + std::to_string(100 + i), i);
+    EXPECT_FALSE(store->synchronize());
+    failure = UserDefaults::finishPendingWrites(0);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("not saved: grabberSize, key100, key101, key102, key103, key104, key105, key106 "
+                            "and 13 more"),
+              std::string::npos)
+        << *failure;
     holder.release();
     EXPECT_EQ(UserDefaults::finishPendingWrites(0.3), std::nullopt);
     EXPECT_EQ(fileContent()["grabberSize"], Value(40));
