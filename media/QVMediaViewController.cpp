@@ -225,14 +225,14 @@ double singlePrecision(double value) {
 
 } // namespace
 
-gfx::ImageRef QVMediaViewController::artworkFromData(const std::vector<uint8_t>& bytes) {
+gfx::ImageRef QVMediaViewController::artworkFromData(std::span<const uint8_t> bytes) {
     if (bytes.empty())
         return nullptr;
     double side = kArtworkViewSide * ui::Screen::main().scale();
     return gfx::ImageDecoder::decode(bytes, {side, side});
 }
 
-gfx::ImageRef QVMediaViewController::artworkFor(const std::vector<uint8_t>& bytes) {
+gfx::ImageRef QVMediaViewController::artworkFor(const base::Data& bytes) {
     // Decoded for the screen's scale, so a change of screen decodes again.
     const double scale = ui::Screen::main().scale();
     if (bytes != artworkBytes_ || scale != artworkScale_) {

@@ -3,12 +3,14 @@
 // of the player's views: it tells a subclass about now-playing changes through
 // the two announcement operations, which do nothing here, and sends the three
 // transport commands. Main thread only.
+#include "platform/base/Data.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ class QVMediaViewController : public ui::ViewController {
     // The artwork for display, decoded from its bytes no larger than the
     // artwork view needs at the screen's scale; the colour sample is drawn
     // from the same image. None for bytes that do not decode.
-    static std::shared_ptr<const gfx::Image> artworkFromData(const std::vector<uint8_t>& bytes);
+    static std::shared_ptr<const gfx::Image> artworkFromData(std::span<const uint8_t> bytes);
 
     // ---- end of the now-playing model ----
 
@@ -106,11 +108,11 @@ class QVMediaViewController : public ui::ViewController {
 
   private:
     std::shared_ptr<QVMediaViewController> self();
-    // artworkFromData, kept for the bytes it was last given: song changes that
-    // keep their artwork do not decode it again.
-    gfx::ImageRef artworkFor(const std::vector<uint8_t>& bytes);
+    // artworkFromData, kept for the bytes it was last given (shared with the
+    // record, not copied): song changes that keep their artwork do not decode it again.
+    gfx::ImageRef artworkFor(const base::Data& bytes);
 
-    std::vector<uint8_t> artworkBytes_;
+    base::Data artworkBytes_;
     double artworkScale_ = 0;
     gfx::ImageRef artwork_;
     // The last song answer had a song in it.

@@ -46,18 +46,8 @@ RegularFile::Error tooLarge(const std::filesystem::path& path, size_t maxBytes) 
                    "larger than " + RegularFile::describeSize(maxBytes));
 }
 
-} // namespace
-
-std::string RegularFile::describeSize(size_t bytes) {
-    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
-        return std::to_string(bytes / (1024 * 1024)) + " MB";
-    if (bytes >= 1024 && bytes % 1024 == 0)
-        return std::to_string(bytes / 1024) + " KB";
-    return std::to_string(bytes) + " bytes";
-}
-
-std::variant<std::string, RegularFile::Error> RegularFile::read(const std::filesystem::path& path,
-                                                                size_t maxBytes) {
+template <class Bytes>
+std::variant<Bytes, RegularFile::Error> readWhole(const std::filesystem::path& path, size_t maxBytes) {
     // A look before opening: opening some devices has effects of its own.
     struct stat before {};
     if (stat(path.c_str(), &before) != 0)
@@ -79,7 +69,7 @@ std::variant<std::string, RegularFile::Error> RegularFile::read(const std::files
         return S_ISREG(opened.st_mode) ? fromErrno(path, error) : notRegular(path, opened.st_mode);
     }
 
-    std::string bytes;
+    Bytes bytes;
     bytes.reserve(size_t(opened.st_size) < maxBytes ? size_t(opened.st_size) : maxBytes);
     char buffer[65536];
     for (;;) {
@@ -97,10 +87,33 @@ std::variant<std::string, RegularFile::Error> RegularFile::read(const std::files
             close(fd);
             return tooLarge(path, maxBytes);
         }
-        bytes.append(buffer, size_t(n));
+        bytes.insert(bytes.end(), buffer, buffer + n);
     }
     close(fd);
     return bytes;
+}
+
+} // namespace
+
+std::string RegularFile::describeSize(size_t bytes) {
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return std::to_string(bytes / (1024 * 1024)) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes / 1024) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::variant<std::string, RegularFile::Error> RegularFile::read(const std::filesystem::path& path,
+                                                                size_t maxBytes) {
+    return readWhole<std::string>(path, maxBytes);
+}
+
+std::variant<Data, RegularFile::Error> RegularFile::readData(const std::filesystem::path& path,
+                                                             size_t maxBytes) {
+    auto read = readWhole<std::vector<uint8_t>>(path, maxBytes);
+    if (auto* error = std::get_if<RegularFile::Error>(&read))
+        return std::move(*error);
+    return Data(std::get<std::vector<uint8_t>>(std::move(read)));
 }
 
 } // namespace base

@@ -6,6 +6,8 @@
 // read, since opening and reading one could wait for ever or never end.
 //
 // Thread safety: every member may be called from any thread.
+#include "platform/base/Data.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -30,6 +32,8 @@ class RegularFile {
     // The whole content, or why not. A file that grows past `maxBytes` while it
     // is read is refused too.
     static std::variant<std::string, Error> read(const std::filesystem::path& path, size_t maxBytes);
+    // The same, as bytes that are shared rather than copied from then on.
+    static std::variant<Data, Error> readData(const std::filesystem::path& path, size_t maxBytes);
 
     // "16 MB", "512 KB", "300 bytes": how the limits are written in messages.
     static std::string describeSize(size_t bytes);

@@ -2,8 +2,11 @@
 // A property-list value: null, bool, integer (64-bit), double, string (UTF-8),
 // data (bytes), date (absolute seconds since 2001-01-01 UTC), array, dictionary.
 // Dictionaries are ordered by key (std::map), so printing and files are stable.
-// Values are plain copyable data; equality is deep and exact (an integer 1 and a
-// double 1.0 are different values, as in a property list).
+// Values are plain copyable data (a copy shares data bytes, which never change);
+// equality is deep and exact (an integer 1 and a double 1.0 are different
+// values, as in a property list).
+#include "platform/base/Data.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,7 +19,6 @@ namespace base {
 class Value;
 using Array = std::vector<Value>;
 using Dictionary = std::map<std::string, Value>;
-using Data = std::vector<uint8_t>;
 
 struct Date {
     double seconds = 0; // since 2001-01-01 00:00:00 UTC

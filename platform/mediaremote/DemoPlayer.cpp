@@ -2,12 +2,12 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/DeviceRoot.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace {
 
@@ -257,17 +257,10 @@ void DemoPlayer::readArtwork() {
     const auto path = base::DeviceRoot::resolve(*phonePath);
     if (!path)
         return; // resolve has logged why
-    std::ifstream file(*path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
-    if (size < 0 || size_t(size) > kMaxArtworkBytes) {
-        base::log("DemoPlayer: cannot read artwork " + *phonePath + (size < 0 ? "" : " (file too large)"));
+    auto read = base::RegularFile::readData(*path, kMaxArtworkBytes);
+    if (auto* error = std::get_if<base::RegularFile::Error>(&read)) {
+        base::log("DemoPlayer: cannot read artwork " + *phonePath + " (" + error->message + ")");
         return;
     }
-    base::Data bytes(static_cast<size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        base::log("DemoPlayer: cannot read artwork " + *phonePath);
-        return;
-    }
-    artwork_ = std::move(bytes);
+    artwork_ = std::get<base::Data>(std::move(read));
 }

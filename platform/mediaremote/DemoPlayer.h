@@ -25,8 +25,12 @@
 class DemoPlayer final : public MediaSource, public std::enable_shared_from_this<DemoPlayer> {
   public:
     static constexpr char kBundleIdentifier[] = "com.apple.Music";
-    // Artwork files larger than this are not read.
-    static constexpr size_t kMaxArtworkBytes = 32 * 1024 * 1024;
+    // Artwork files larger than this are not read. The app holds a track's file whole while it
+    // is loaded (everyone who asks shares those bytes, and the decoder streams rows out of them),
+    // so this is what one cover may cost: room for the largest picture the decoder accepts
+    // (Image::kMaxPixels, 8192 px square) as a PNG or JPEG of any real picture; only a
+    // barely compressed file of that size is refused.
+    static constexpr size_t kMaxArtworkBytes = 128 * 1024 * 1024;
 
     static std::vector<DemoTrack> builtInPlaylist();
 

@@ -71,7 +71,7 @@ std::optional<base::Data> readRegularFile(const std::string& path) {
         base::log("MPRIS: artwork " + path + " is larger than " + kLimitText + ", ignored");
     } else {
         // Read to the end, not to the size stat gave: the file may be changing under us.
-        base::Data data(size + 1);
+        std::vector<uint8_t> data(size + 1);
         size_t have = 0;
         for (;;) {
             if (have == data.size()) {
@@ -85,7 +85,7 @@ std::optional<base::Data> readRegularFile(const std::string& path) {
             if (n <= 0) {
                 if (n == 0) {
                     data.resize(have);
-                    bytes = std::move(data);
+                    bytes = base::Data(std::move(data));
                 }
                 break;
             }
@@ -146,7 +146,7 @@ std::optional<base::Data> MprisArtwork::dataBytes(const std::string& url) {
     const std::string header = url.substr(5, comma - 5);
     if (header.size() < 7 || header.compare(header.size() - 7, 7, ";base64") != 0)
         return std::nullopt;
-    base::Data out;
+    std::vector<uint8_t> out;
     out.reserve((url.size() - comma) / 4 * 3);
     uint32_t bits = 0;
     int count = 0;
@@ -181,7 +181,7 @@ std::optional<base::Data> MprisArtwork::dataBytes(const std::string& url) {
         out.push_back(uint8_t(bits >> 10));
         out.push_back(uint8_t(bits >> 2));
     }
-    return out;
+    return base::Data(std::move(out));
 }
 
 std::optional<base::Data> MprisArtwork::load(const std::string& url) {

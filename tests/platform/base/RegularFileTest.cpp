@@ -13,13 +13,17 @@ using base::RegularFile;
 
 namespace {
 
+// Why both readers refuse the path; they must agree.
 RegularFile::Failure failureOf(const std::filesystem::path& path, size_t limit = 1024) {
-    auto result = RegularFile::read(path, limit);
-    auto* error = std::get_if<RegularFile::Error>(&result);
-    if (!error) {
+    auto text = RegularFile::read(path, limit);
+    auto bytes = RegularFile::readData(path, limit);
+    auto* error = std::get_if<RegularFile::Error>(&text);
+    auto* dataError = std::get_if<RegularFile::Error>(&bytes);
+    if (!error || !dataError) {
         ADD_FAILURE() << path << " was read";
         return RegularFile::Failure::Unreadable;
     }
+    EXPECT_EQ(dataError->failure, error->failure) << path;
     EXPECT_NE(error->message.find(path.string()), std::string::npos) << error->message;
     EXPECT_EQ(error->message.find('\n'), std::string::npos) << error->message;
     return error->failure;
@@ -34,6 +38,9 @@ TEST(RegularFile, ReadsARegularFileUpToItsLimitAndRefusesOneByteMore) {
     auto read = RegularFile::read(path, 100);
     ASSERT_TRUE(std::holds_alternative<std::string>(read));
     EXPECT_EQ(std::get<std::string>(read), std::string(100, 'x'));
+    auto bytes = RegularFile::readData(path, 100);
+    ASSERT_TRUE(std::holds_alternative<base::Data>(bytes));
+    EXPECT_EQ(std::get<base::Data>(bytes), base::Data(std::vector<uint8_t>(100, 'x')));
     EXPECT_EQ(failureOf(path, 99), RegularFile::Failure::TooLarge);
     EXPECT_EQ(failureOf(root.path() / "absent"), RegularFile::Failure::Missing);
     EXPECT_EQ(failureOf(path / "below-a-file"), RegularFile::Failure::Missing);

@@ -1,6 +1,9 @@
 #include "MediaRemoteFixture.h"
 
 #include "platform/base/DeviceRoot.h"
+#include "support/TemporaryDeviceRoot.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +130,44 @@ TEST_F(DemoPlayerRecord, MissingFieldsAreAbsentAndEmptyOnesStayEmpty) {
     EXPECT_EQ(title(fetchInfo()), "");
     EXPECT_TRUE(base::SystemLog::shared().contains(
         "DemoPlayer: cannot read artwork /Library/Tunelet/DemoTracks/missing.jpg"));
+}
+
+// Every caller's record holds the app's own bytes, not a copy of them: a cover of tens of MB
+// would otherwise cost its size again for each record alive.
+TEST_F(DemoPlayerRecord, EveryRecordSharesTheAppsArtworkBytes) {
+    player->play();
+    const base::Data* held = player->artworkData();
+    ASSERT_TRUE(held && !held->empty());
+    const auto first = fetchInfo(), second = fetchInfo();
+    for (const auto* info : {&first, &second})
+        EXPECT_EQ(field(*info, kMRMediaRemoteNowPlayingInfoArtworkData)->asData()->data(), held->data());
+}
+
+// None of these may be read: a FIFO would block the shell for good, a folder has no bytes, and a
+// file past the limit is refused before a byte of it is read.
+TEST_F(DemoPlayerRecord, ArtworkThatIsNoRegularFileOrTooLargeIsLeftOutAtOnce) {
+    testsupport::TemporaryDeviceRoot root("demo-artwork");
+    const auto folder = root.path() / "var/mobile/Media";
+    std::filesystem::create_directories(folder / "folder.jpg");
+    ASSERT_EQ(mkfifo((folder / "fifo.jpg").c_str(), 0644), 0);
+    std::ofstream(folder / "huge.png").put('x');
+    std::filesystem::resize_file(folder / "huge.png", DemoPlayer::kMaxArtworkBytes + 1); // sparse
+
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"fifo.jpg", "is a FIFO"}, {"folder.jpg", "is a folder"}, {"huge.png", "larger than 128 MB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string phonePath = std::string("/var/mobile/Media/") + c.file;
+        player->load({"Odd", "File", phonePath, 60.0, 0.0});
+        const auto info = fetchInfo();
+        EXPECT_EQ(title(info), "Odd");
+        EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoArtworkData), nullptr);
+        EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: cannot read artwork " + phonePath));
+        EXPECT_TRUE(base::SystemLog::shared().contains(c.why));
+    }
 }
 
 TEST_F(DemoPlayerRecord, ALoadedTrackIsPausedAtItsElapsedTimeAndJoinsThePlaylistAfterTheCurrentOne) {

@@ -1,0 +1,42 @@
+#pragma once
+// Bytes as a property list holds them (artwork, archived values): immutable
+// once made, so a copy shares the bytes instead of duplicating them. A record
+// passed by value from the media app to every caller that asks for it, and
+// kept by each to see whether its cover changed, costs the bytes once.
+//
+// Equality compares the bytes (at once when both share them). An empty Data
+// has no bytes and a null data().
+//
+// Thread safety: the bytes never change, so copies may be read and dropped on
+// any thread.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace base {
+
+class Data {
+  public:
+    Data() = default;
+    // Takes the bytes over without copying them.
+    explicit Data(std::vector<uint8_t> bytes);
+    Data(std::initializer_list<uint8_t> bytes) : Data(std::vector<uint8_t>(bytes)) {}
+    template <std::input_iterator It> Data(It first, It last) : Data(std::vector<uint8_t>(first, last)) {}
+
+    const uint8_t* data() const { return bytes_ ? bytes_->data() : nullptr; }
+    size_t size() const { return bytes_ ? bytes_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + size(); }
+    uint8_t operator[](size_t i) const { return (*bytes_)[i]; }
+
+    friend bool operator==(const Data& a, const Data& b);
+
+  private:
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+};
+
+} // namespace base
