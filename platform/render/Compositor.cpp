@@ -57,6 +57,37 @@ bool covers(const gfx::Rect& outer, const gfx::Rect& inner) {
            outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
 }
 
+// The whole pixels of `surface` inside `opaque` (bounds coordinates of a picture of `area`) when
+// every one of them is opaque, else null.
+gfx::Rect opaquePixels(cairo_surface_t* surface, const gfx::Rect& opaque, const gfx::Rect& area,
+                       double scale) {
+    if (opaque.isEmpty())
+        return gfx::Rect::null();
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int left = std::max(0, int(std::ceil((opaque.minX() - area.minX()) * scale)));
+    const int top = std::max(0, int(std::ceil((opaque.minY() - area.minY()) * scale)));
+    const int right = std::min(w, int(std::floor((opaque.maxX() - area.minX()) * scale)));
+    const int bottom = std::min(h, int(std::floor((opaque.maxY() - area.minY()) * scale)));
+    if (right <= left || bottom <= top)
+        return gfx::Rect::null();
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = top; y < bottom; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = left; x < right; ++x)
+            if ((row[x] >> 24) != 0xff)
+                return gfx::Rect::null();
+    }
+    return {double(left), double(top), double(right - left), double(bottom - top)};
+}
+
+// The part of the bounds a rounded rectangle of them certainly covers.
+gfx::Rect insetForCorners(const ui::PresentationState& s) {
+    const gfx::Rect r = s.bounds.standardized();
+    const double radius = std::min({s.cornerRadius, r.width() / 2, r.height() / 2});
+    return radius > 0 ? r.insetBy(radius * kRoundedCornerInset, radius * kRoundedCornerInset) : r;
+}
+
 bool onPixel(double v) {
     return std::abs(v - std::round(v)) < kOnPixel;
 }
@@ -138,11 +169,7 @@ gfx::Rect Compositor::opaqueRect(const ui::View& view) {
     const gfx::AffineTransform t = s.toSuperview();
     if (t.b != 0 || t.c != 0)
         return gfx::Rect::null();
-    gfx::Rect r = s.bounds.standardized();
-    const double radius = std::min({s.cornerRadius, r.width() / 2, r.height() / 2});
-    if (radius > 0)
-        r = r.insetBy(radius * kRoundedCornerInset, radius * kRoundedCornerInset);
-    return t.apply(r);
+    return t.apply(insetForCorners(s));
 }
 
 std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order, const gfx::Rect& clip,
@@ -151,6 +178,15 @@ std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order,
     opaque.reserve(order.size());
     for (const ui::View* v : order)
         opaque.push_back(opaqueRect(*v));
+    if (pass_ == Pass::Beneath)
+        for (size_t i = 0; i < order.size(); ++i)
+            if (onPath(*order[i])) {
+                // Left out of the picture beneath the target, the target and what lies above it
+                // hide nothing there.
+                for (size_t j = order[i] == path_.front() ? i : i + 1; j < order.size(); ++j)
+                    opaque[j] = gfx::Rect::null();
+                break;
+            }
     backdropCovered =
         std::any_of(opaque.begin(), opaque.end(), [&](const gfx::Rect& o) { return covers(o, clip); });
     std::vector<bool> show(order.size(), false);
@@ -177,12 +213,20 @@ void Compositor::drawChildren(gfx::DrawingContext& context, const std::vector<co
     for (size_t i = 0; i < order.size(); ++i)
         if (show[i])
             drawView(context, *order[i]);
+        else if (pass_ != Pass::Whole && onPath(*order[i]))
+            drawing_ = pass_ == Pass::Above;
 }
 
 void Compositor::drawScreen(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows) {
+    if (cache_ && drawOverBackdrop(context, windows))
+        return;
+    drawWindows(context, windows);
+}
+
+void Compositor::drawWindows(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows) {
     bool covered = false;
     const auto show = showing(windows, clipExtents(context), covered);
-    if (!covered) {
+    if (!covered && pass_ != Pass::Above) {
         cairo_t* cr = context.cairo();
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgb(cr, 0, 0, 0);
@@ -199,7 +243,7 @@ void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view,
     const auto order = drawingOrder(view);
     bool covered = false;
     auto show = showing(order, clipExtents(context), covered);
-    if (!covered && state.backgroundColor && state.backgroundColor->alpha > 0) {
+    if (!covered && drawing_ && state.backgroundColor && state.backgroundColor->alpha > 0) {
         context.setFillColor(*state.backgroundColor);
         context.beginPath();
         context.addRoundedRect(bounds, radius);
@@ -212,7 +256,7 @@ void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view,
             bool unused = false;
             show = showing(order, clipExtents(context), unused);
         }
-        if (!covered) {
+        if (!covered && drawing_) {
             auto content = context.saveState();
             view.drawContent(context, state);
             // A hosted tree changes on its own: drawn afresh, never from kept pictures.
@@ -221,10 +265,24 @@ void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view,
         }
         drawChildren(context, order, show);
     }
-    addBorder(context, bounds, radius, view.layer());
+    if (drawing_)
+        addBorder(context, bounds, radius, view.layer());
 }
 
 void Compositor::drawView(gfx::DrawingContext& context, const ui::View& view) {
+    if (pass_ != Pass::Whole) {
+        if (&view == path_.front()) {
+            drawing_ = pass_ == Pass::Above;
+            if (!drawing_)
+                return;
+        } else if (onPath(view)) {
+            drawOnPath(context, view);
+            drawing_ = pass_ == Pass::Above;
+            return;
+        } else if (!drawing_) {
+            return;
+        }
+    }
     if (view.isHidden())
         return;
     const ui::PresentationState& state = presentationOf(view);
@@ -312,9 +370,12 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
 
     auto guard = context.saveState();
     cairo_pattern_t* source;
+    double placedX = 0, placedY = 0;
     if (aligned) {
         const double x = std::round(device.tx + scale_ * picture.area.minX());
         const double y = std::round(device.ty + scale_ * picture.area.minY());
+        placedX = x;
+        placedY = y;
         if (!onPixel(device.tx + scale_ * picture.area.minX()) ||
             !onPixel(device.ty + scale_ * picture.area.minY()))
             unsettled_.push_back({x, y, picture.area.width() * scale_, picture.area.height() * scale_});
@@ -329,10 +390,30 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
         source = cairo_get_source(cr);
         cairo_pattern_set_filter(source, CAIRO_FILTER_GOOD);
     }
-    if (state.alpha >= 1)
-        cairo_paint(cr);
-    else
+    if (state.alpha < 1) {
         cairo_paint_with_alpha(cr, state.alpha);
+    } else if (aligned && !picture.opaque.isEmpty()) {
+        // Its opaque part replaces what lies beneath: a copy instead of a blend.
+        const gfx::Rect o = picture.opaque.offsetBy(placedX, placedY);
+        cairo_save(cr);
+        cairo_rectangle(cr, o.minX(), o.minY(), o.width(), o.height());
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr, placedX, placedY, cairo_image_surface_get_width(picture.surface),
+                        cairo_image_surface_get_height(picture.surface));
+        cairo_rectangle(cr, o.minX(), o.minY(), o.width(), o.height());
+        cairo_fill(cr);
+    } else {
+        cairo_paint(cr);
+    }
+    const bool moved = entry.shownFrame + 1 == cache_->frame() && !(entry.shownAt == device);
+    if (moved && !sawMove_ && !keeping_ && pass_ != Pass::Beneath) {
+        sawMove_ = true;
+        cache_->backdrop().follow(view, cache_->frame());
+    }
     entry.shownAt = device;
     entry.shownFrame = cache_->frame();
     return true;
@@ -371,8 +452,185 @@ bool Compositor::keepPicture(gfx::DrawingContext& context, const ui::View& view,
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    cache_->keep(cache_->entryFor(view), surface, view.drawGeneration(), scale_, placed);
+    cache_->keep(cache_->entryFor(view), surface, view.drawGeneration(), scale_, placed,
+                 opaquePixels(surface, opaqueInside(view), placed, scale_));
     return true;
+}
+
+gfx::Rect Compositor::opaqueInside(const ui::View& view) {
+    const ui::PresentationState& s = presentationOf(view);
+    if (s.backgroundColor && s.backgroundColor->alpha >= 1)
+        return insetForCorners(s);
+    gfx::Rect r = gfx::Rect::null();
+    for (const auto& sub : view.subviews()) {
+        gfx::Rect inner = opaqueRect(*sub);
+        if (view.clipsToBounds())
+            inner = inner.intersection(insetForCorners(s));
+        if (!inner.isEmpty() && (r.isNull() || inner.width() * inner.height() > r.width() * r.height()))
+            r = inner;
+    }
+    return r;
+}
+
+gfx::Rect Compositor::opaqueOnScreen(const ui::View& target) {
+    const ui::PresentationState& state = presentationOf(target);
+    const gfx::AffineTransform toSuperview = state.toSuperview();
+    if (target.isHidden() || state.alpha < 1 || state.transitionProgress < 1 || toSuperview.b != 0 ||
+        toSuperview.c != 0)
+        return gfx::Rect::null();
+    gfx::Rect r = opaqueInside(target);
+    if (r.isEmpty())
+        return gfx::Rect::null();
+    r = toSuperview.apply(r);
+    for (size_t i = 1; i < path_.size() && !r.isEmpty(); ++i) {
+        const ui::View& ancestor = *path_[i];
+        const ui::PresentationState& s = presentationOf(ancestor);
+        if (ancestor.clipsToBounds())
+            r = r.intersection(insetForCorners(s));
+        const gfx::AffineTransform t = s.toSuperview();
+        if (t.b != 0 || t.c != 0)
+            return gfx::Rect::null();
+        r = t.apply(r);
+    }
+    if (r.isEmpty())
+        return gfx::Rect::null();
+    // Whole pixels inside, a pixel in from each side: a moving picture is placed on the nearest
+    // pixel, up to half a pixel off.
+    const double left = std::ceil(r.minX() * scale_) + 1, top = std::ceil(r.minY() * scale_) + 1;
+    const double right = std::floor(r.maxX() * scale_) - 1, bottom = std::floor(r.maxY() * scale_) - 1;
+    if (!(right > left && bottom > top))
+        return gfx::Rect::null();
+    return {left, top, right - left, bottom - top};
+}
+
+bool Compositor::onPath(const ui::View& view) const {
+    return std::find(path_.begin(), path_.end(), &view) != path_.end();
+}
+
+void Compositor::drawOnPath(gfx::DrawingContext& context, const ui::View& view) {
+    const ui::PresentationState& state = presentationOf(view);
+    auto guard = context.saveState();
+    context.concat(state.toSuperview());
+    if (context.canDraw() && clipExtents(context).intersects(extentOf(view)))
+        drawLook(context, view, state);
+}
+
+bool Compositor::drawOverBackdrop(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows) {
+    Backdrop& backdrop = cache_->backdrop();
+    const auto target = backdrop.target();
+    if (!target)
+        return false;
+    auto signature = beneath(windows, *target);
+    if (!signature) {
+        backdrop.clear();
+        return false;
+    }
+    cairo_t* cr = context.cairo();
+    cairo_surface_t* screen = cairo_get_target(cr);
+    const int width = cairo_image_surface_get_width(screen), height = cairo_image_surface_get_height(screen);
+    const uint64_t frame = cache_->frame();
+    const bool same = backdrop.see(std::move(*signature));
+    cairo_surface_t* picture = backdrop.picture(width, height, scale_, frame);
+    if (!picture) {
+        // Only for a view that is being moved over what stayed the same since the last frame.
+        if (!same || !backdrop.movedIn(frame - 1))
+            return false;
+        picture = drawBeneath(windows, width, height);
+        if (!picture)
+            return false;
+        backdrop.keep(picture, scale_, frame);
+    }
+    {
+        // Where the target certainly paints opaque pixels, what lies beneath it need not be copied.
+        auto guard = context.saveState();
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr, 0, 0, width, height);
+        const gfx::Rect covered = opaqueOnScreen(*target);
+        if (!covered.isEmpty())
+            cairo_rectangle(cr, covered.minX(), covered.minY(), covered.width(), covered.height());
+        cairo_fill(cr);
+    }
+    pass_ = Pass::Above;
+    drawing_ = false;
+    drawWindows(context, windows);
+    pass_ = Pass::Whole;
+    drawing_ = true;
+    return true;
+}
+
+std::optional<Backdrop::Signature> Compositor::beneath(const std::vector<const ui::View*>& windows,
+                                                       const ui::View& target) {
+    path_.clear();
+    for (auto view = target.shared_from_this(); view; view = view->superview())
+        path_.push_back(view.get());
+    const auto top = std::find(windows.begin(), windows.end(), path_.back());
+    if (top == windows.end())
+        return std::nullopt;
+    Backdrop::Signature signature;
+    auto add = [&](const ui::View& view, uint64_t generation) {
+        const ui::PresentationState& s = presentationOf(view);
+        signature.push_back({&view, generation, view.isHidden(), s.bounds, s.center, s.anchorPoint,
+                             s.transform, s.alpha, s.backgroundColor, s.cornerRadius});
+    };
+    // A subtree beneath: its generation and placement say all it shows, unless it moves by itself.
+    auto addSubtree = [&](const ui::View& view) {
+        add(view, view.drawGeneration());
+        return view.isHidden() || !(presentationOf(view).alpha > 0) || isStill(view, false);
+    };
+    for (auto it = windows.begin(); it != top; ++it)
+        if (!addSubtree(**it))
+            return std::nullopt;
+    for (size_t i = path_.size() - 1; i > 0; --i) {
+        // An ancestor drawn into a group or changing by itself would mix the target with what lies
+        // beneath it: only its own look and the subviews before the target's are in the picture.
+        const ui::View& ancestor = *path_[i];
+        const ui::PresentationState& s = presentationOf(ancestor);
+        if (ancestor.isHidden() || s.alpha < 1 || s.transitionProgress < 1 ||
+            ancestor.contentChangesWithTime() || ancestor.hostedContent())
+            return std::nullopt;
+        add(ancestor, ancestor.lookGeneration());
+        for (const ui::View* sub : drawingOrder(ancestor)) {
+            if (sub == path_[i - 1])
+                break;
+            if (!addSubtree(*sub))
+                return std::nullopt;
+        }
+    }
+    return signature;
+}
+
+cairo_surface_t* Compositor::drawBeneath(const std::vector<const ui::View*>& windows, int width, int height) {
+    if (!(width > 0 && height > 0) || size_t(width) * size_t(height) > LayerCache::kMaxPicturePixels)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    const size_t unsettled = unsettled_.size();
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale_, scale_);
+    {
+        gfx::DrawingContext canvas(cr);
+        pass_ = Pass::Beneath;
+        drawing_ = true;
+        drawWindows(canvas, windows);
+        pass_ = Pass::Whole;
+        drawing_ = true;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    // A picture placed on the nearest pixel in there would stay misplaced for as long as the
+    // backdrop is used: the screen is drawn whole until it rests.
+    if (unsettled_.size() != unsettled) {
+        unsettled_.resize(unsettled);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
 }
 
 } // namespace render

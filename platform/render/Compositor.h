@@ -14,14 +14,22 @@
 // opaque sibling drawn above them are skipped, and the windows below an
 // opaque window covering the clip.
 //
+// While a kept picture moves over views that stay the same, the screen
+// beneath it is kept as one picture too (Backdrop): such a frame copies that
+// picture into its clip and draws only the moving view and what lies above it.
+//
 // One compositor per frame: it remembers presentation values and extents
 // for that frame. Main thread only.
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/render/Backdrop.h"
 #include "platform/ui/PresentationState.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace gfx {
 class DrawingContext;
@@ -56,6 +64,10 @@ class Compositor {
     const std::vector<gfx::Rect>& unsettled() const { return unsettled_; }
 
   private:
+    // Which part of the screen is drawn: all of it, only what lies beneath the backdrop's
+    // target (into its picture), or the target and what lies above it (over that picture).
+    enum class Pass { Whole, Beneath, Above };
+
     const ui::PresentationState& presentationOf(const ui::View& view);
     // Where the subtree draws, in the view's bounds coordinates.
     const gfx::Rect& extentOf(const ui::View& view);
@@ -75,6 +87,28 @@ class Compositor {
     bool drawKept(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state);
     bool keepPicture(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state);
 
+    void drawWindows(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows);
+    // Draws the frame over the backdrop's picture (drawing that first when it may be). False
+    // when the frame must be drawn whole.
+    bool drawOverBackdrop(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows);
+    // What lies beneath `target`, or nothing when it is not shown in `windows`, one of its
+    // ancestors is not drawn straight onto the screen or something beneath it changes with time.
+    std::optional<Backdrop::Signature> beneath(const std::vector<const ui::View*>& windows,
+                                               const ui::View& target);
+    // The screen beneath the target at `width` × `height` pixels, or null.
+    cairo_surface_t* drawBeneath(const std::vector<const ui::View*>& windows, int width, int height);
+    // Where the view's look certainly paints opaque pixels, in its bounds coordinates: its own
+    // background, or else the largest of its subviews' (a picture's backdrop is often a subview
+    // of its own); null when neither is opaque. The view's own opacity is not looked at.
+    gfx::Rect opaqueInside(const ui::View& view);
+    // Whole device pixels where the target certainly paints opaque pixels this frame, or null.
+    gfx::Rect opaqueOnScreen(const ui::View& target);
+    // The target or one of its ancestors.
+    bool onPath(const ui::View& view) const;
+    // A view on the path to the target in a pass of part of the screen: only its ancestors' looks
+    // are drawn, in the pass they belong to.
+    void drawOnPath(gfx::DrawingContext& context, const ui::View& view);
+
     LayerCache* cache_;
     double scale_;
     double now_;
@@ -84,6 +118,14 @@ class Compositor {
     std::unordered_map<const ui::View*, gfx::Rect> extents_;
     std::unordered_map<const ui::View*, bool> still_;
     std::vector<gfx::Rect> unsettled_;
+    Pass pass_ = Pass::Whole;
+    // Whether what is reached now belongs to the pass: in the Beneath pass until the target,
+    // in the Above pass from it on.
+    bool drawing_ = true;
+    // The target and its ancestors, up to its window.
+    std::vector<const ui::View*> path_;
+    // A kept picture that moved was seen this frame (the back-most one is followed).
+    bool sawMove_ = false;
 };
 
 } // namespace render

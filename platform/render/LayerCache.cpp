@@ -18,6 +18,7 @@ void LayerCache::clear() {
     for (auto& [view, entry] : entries_)
         drop(entry);
     entries_.clear();
+    backdrop_.clear();
 }
 
 LayerCache::Entry& LayerCache::entryFor(const ui::View& view) {
@@ -33,11 +34,11 @@ LayerCache::Entry& LayerCache::entryFor(const ui::View& view) {
 }
 
 void LayerCache::keep(Entry& entry, cairo_surface_t* surface, uint64_t generation, double scale,
-                      const gfx::Rect& area) {
+                      const gfx::Rect& area, const gfx::Rect& opaque) {
     drop(entry);
     const size_t bytes =
         size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
-    entry.picture = {surface, generation, scale, area, bytes};
+    entry.picture = {surface, generation, scale, area, bytes, opaque};
     bytes_ += bytes;
 }
 
@@ -55,6 +56,7 @@ size_t LayerCache::pictureCount() const {
 }
 
 void LayerCache::endFrame() {
+    backdrop_.endFrame(frame_, kIdleFrames);
     for (auto it = entries_.begin(); it != entries_.end();) {
         Entry& entry = it->second;
         if (entry.view.expired()) {

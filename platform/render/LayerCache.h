@@ -8,6 +8,8 @@
 // most kBudgetBytes (the least recently shown go first, with one log line per
 // renderer the first time), and a picture not shown for kIdleFrames frames is
 // freed. Entries of views that are gone are dropped at the end of each frame.
+// Beside them, at most one Backdrop: a picture of what lies beneath a moving
+// view, with bounds of its own.
 //
 // Main thread only; owned by one renderer.
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/render/Backdrop.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -40,6 +43,8 @@ class LayerCache {
         double scale = 0;
         gfx::Rect area;
         size_t bytes = 0;
+        // Pixels of the surface that are all opaque (composited as a copy), or null.
+        gfx::Rect opaque = gfx::Rect::null();
     };
     struct Entry {
         std::weak_ptr<const ui::View> view;
@@ -69,17 +74,21 @@ class LayerCache {
     Entry& entryFor(const ui::View& view);
     // Takes `surface` (ARGB32) as the entry's new picture, freeing the old one.
     void keep(Entry& entry, cairo_surface_t* surface, uint64_t generation, double scale,
-              const gfx::Rect& area);
+              const gfx::Rect& area, const gfx::Rect& opaque);
     void drop(Entry& entry);
 
     size_t bytes() const { return bytes_; }
     size_t pictureCount() const;
+
+    Backdrop& backdrop() { return backdrop_; }
+    const Backdrop& backdrop() const { return backdrop_; }
 
   private:
     std::unordered_map<const ui::View*, Entry> entries_;
     uint64_t frame_ = 0;
     size_t bytes_ = 0;
     bool toldOverBudget_ = false;
+    Backdrop backdrop_;
 };
 
 } // namespace render

@@ -48,7 +48,7 @@ std::atomic<uint64_t> viewsAlive{0};
 
 } // namespace
 
-View::View(gfx::Rect frame) : drawGeneration_(nextDrawGeneration()) {
+View::View(gfx::Rect frame) : drawGeneration_(nextDrawGeneration()), lookGeneration_(drawGeneration_) {
     viewsMade.fetch_add(1, std::memory_order_relaxed);
     viewsAlive.fetch_add(1, std::memory_order_relaxed);
     if (!finite(frame)) {
@@ -456,6 +456,7 @@ void View::setNeedsDisplay() {
 
 void View::lookDidChange() {
     drawGeneration_ = nextDrawGeneration();
+    lookGeneration_ = drawGeneration_;
     placementDidChange();
 }
 

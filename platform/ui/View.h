@@ -189,6 +189,10 @@ class View : public std::enable_shared_from_this<View> {
     // of the subtree with it. Running animations do not change it; the
     // renderer looks at them itself. Never the same for two views.
     uint64_t drawGeneration() const { return drawGeneration_; }
+    // Changes whenever the view's own look changes (its content, background, corners, border,
+    // clipping or bounds), not its subviews'. With the subviews' own generations and placements
+    // it tells whether what the view shows beneath one of its subviews stayed the same.
+    uint64_t lookGeneration() const { return lookGeneration_; }
     // True while drawContent draws differently as time passes without the
     // view marking itself (a scrolling text, another tree shown inside): no
     // picture of it is kept. Default: false.
@@ -304,6 +308,7 @@ class View : public std::enable_shared_from_this<View> {
     std::vector<AnimationRecord> history_;
     std::optional<TransitionRecord> transition_;
     uint64_t drawGeneration_;
+    uint64_t lookGeneration_;
 };
 
 } // namespace ui
