@@ -18,6 +18,12 @@ void Backdrop::follow(const ui::View& view, uint64_t frame) {
     movedFrame_ = frame;
 }
 
+bool Backdrop::movesTo(const gfx::AffineTransform& placement) {
+    const bool moves = placement_ != placement;
+    placement_ = placement;
+    return moves;
+}
+
 bool Backdrop::see(Signature&& signature) {
     if (!seen_.empty() && signature == seen_)
         return true;
@@ -56,6 +62,7 @@ void Backdrop::clear() {
     dropPicture();
     target_.reset();
     seen_.clear();
+    placement_.reset();
     movedFrame_ = 0;
 }
 

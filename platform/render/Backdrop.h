@@ -60,6 +60,9 @@ class Backdrop {
     // `view` moved in frame `frame`. Following another view than before forgets the old one.
     void follow(const ui::View& view, uint64_t frame);
     bool movedIn(uint64_t frame) const { return movedFrame_ == frame; }
+    // Takes where the target is shown in this frame (its transform to the screen); true when
+    // that is not where it was shown in the frame before.
+    bool movesTo(const gfx::AffineTransform& placement);
 
     // Takes what lies beneath the target in this frame. True when it is what lay there when
     // last seen; otherwise a picture of the old one is dropped.
@@ -79,6 +82,7 @@ class Backdrop {
 
     std::weak_ptr<const ui::View> target_;
     uint64_t movedFrame_ = 0;
+    std::optional<gfx::AffineTransform> placement_;
     Signature seen_;
     cairo_surface_t* surface_ = nullptr;
     double scale_ = 0;

@@ -508,6 +508,8 @@ bool Compositor::onPath(const ui::View& view) const {
 }
 
 void Compositor::drawOnPath(gfx::DrawingContext& context, const ui::View& view) {
+    // Seen as in a whole frame: once the target rests, an ancestor that stays the same is kept.
+    cache_->entryFor(view).seenGeneration = view.drawGeneration();
     const ui::PresentationState& state = presentationOf(view);
     auto guard = context.saveState();
     context.concat(state.toSuperview());
@@ -525,6 +527,12 @@ bool Compositor::drawOverBackdrop(gfx::DrawingContext& context, const std::vecto
         backdrop.clear();
         return false;
     }
+    // At rest the frame is drawn whole, so that a still screen is what drawing it afresh gives.
+    gfx::AffineTransform placement;
+    for (const ui::View* view : path_)
+        placement = placement.concat(presentationOf(*view).toSuperview());
+    if (!backdrop.movesTo(placement))
+        return false;
     cairo_t* cr = context.cairo();
     cairo_surface_t* screen = cairo_get_target(cr);
     const int width = cairo_image_surface_get_width(screen), height = cairo_image_surface_get_height(screen);

@@ -24,9 +24,10 @@ class CountingView : public ui::View {
     using ui::View::View;
     void drawContent(gfx::DrawingContext& context, const ui::PresentationState& state) const override {
         ++draws;
-        context.setFillColor(Color::rgba(0.2, 0.6, 0.9));
+        context.setFillColor(fill);
         context.fillRect(state.bounds.insetBy(4, 4));
     }
+    Color fill = Color::rgba(0.2, 0.6, 0.9);
     mutable int draws = 0;
 };
 
@@ -245,6 +246,69 @@ TEST_F(CompositorTest, KeptPicturesStayWithinTheirBounds) {
         renderer.renderIfNeeded();
     }
     EXPECT_LE(renderer.keptPictures().pictureCount(), 1u) << "only the window's own card may be left";
+}
+
+// While the card is dragged over views that stay the same, the screen beneath it is kept as one
+// picture. Whatever changes beneath it in a frame of the drag shows in that frame.
+TEST_F(CompositorTest, DragOverTheKeptScreenBeneathShowsEveryChangeBeneath) {
+    std::shared_ptr<CountingView> ground;
+    std::vector<std::shared_ptr<ui::View>> added;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing beneath changes", [] {}},
+        {"a view beneath changes its look",
+         [&] { ground->setBackgroundColor(Color::rgba(0.8, 0.2, 0.2, 0.6)); }},
+        {"a view beneath draws new content",
+         [&] {
+             ground->fill = Color::rgba(0.9, 0.9, 0.1);
+             ground->setNeedsDisplay();
+         }},
+        {"a view beneath moves",
+         [&] {
+             ground->setCenter({140, 210});
+         }},
+        {"a view beneath is hidden", [&] { ground->setHidden(true); }},
+        {"a view is added beneath",
+         [&] {
+             auto patch = std::make_shared<ui::View>(Rect{90, 150, 60, 60});
+             patch->setBackgroundColor(Color::rgba(0.9, 0.1, 0.6));
+             window->insertSubviewAtIndex(patch, 1);
+             added.push_back(patch);
+         }},
+        {"the window's own look", [&] { window->setBackgroundColor(Color::rgba(0.4, 0.1, 0.1)); }},
+        {"a view beneath comes to the front", [&] { window->bringSubviewToFront(ground); }},
+    };
+    for (const Case& c : cases) {
+        for (auto& v : added)
+            v->removeFromSuperview();
+        if (ground)
+            ground->removeFromSuperview();
+        window->setBackgroundColor(Color::rgba(0.1, 0.2, 0.3));
+        ground = std::make_shared<CountingView>(Rect{20, 80, 200, 200});
+        ground->setBackgroundColor(Color::rgba(0.3, 0.7, 0.4, 0.6));
+        window->insertSubviewAtIndex(ground, 0);
+        makeCard();
+        Renderer renderer;
+        renderer.renderAll();
+        // Whole points, whole pixels at the screen's scale: every frame is exactly a fresh one.
+        for (int i = 1; i <= 6; ++i) {
+            card->setCenter({100 + 5.0 * i, 145 + 3.0 * i});
+            renderer.renderIfNeeded();
+        }
+        ASSERT_GT(renderer.keptPictures().backdrop().bytes(), 0u) << c.what << ": dragged over a backdrop";
+        EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << c.what << ": while dragged";
+        c.change();
+        card->setCenter({135, 166});
+        ASSERT_TRUE(renderer.renderIfNeeded());
+        EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << c.what;
+        // Off the pixel grid it is placed on the nearest pixel, and drawn anew where it rests.
+        card->setCenter({140.3, 170.7});
+        settle(renderer);
+        EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << c.what << ": at rest";
+    }
 }
 
 // Frame after frame at the screen's rate, as the window draws them, through
