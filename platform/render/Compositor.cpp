@@ -174,10 +174,17 @@ gfx::Rect Compositor::opaqueRect(const ui::View& view) {
 
 std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order, const gfx::Rect& clip,
                                       bool& backdropCovered) {
-    std::vector<gfx::Rect> opaque;
-    opaque.reserve(order.size());
-    for (const ui::View* v : order)
-        opaque.push_back(opaqueRect(*v));
+    // Over the backdrop, what lies before the path to the target is neither drawn nor hides anything.
+    size_t first = 0;
+    if (pass_ == Pass::Above)
+        for (size_t i = 0; i < order.size(); ++i)
+            if (onPath(*order[i])) {
+                first = i;
+                break;
+            }
+    std::vector<gfx::Rect> opaque(order.size(), gfx::Rect::null());
+    for (size_t i = first; i < order.size(); ++i)
+        opaque[i] = opaqueRect(*order[i]);
     if (pass_ == Pass::Beneath)
         for (size_t i = 0; i < order.size(); ++i)
             if (onPath(*order[i])) {
@@ -190,7 +197,7 @@ std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order,
     backdropCovered =
         std::any_of(opaque.begin(), opaque.end(), [&](const gfx::Rect& o) { return covers(o, clip); });
     std::vector<bool> show(order.size(), false);
-    for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t i = first; i < order.size(); ++i) {
         const ui::View& v = *order[i];
         if (v.isHidden())
             continue;
