@@ -37,12 +37,22 @@ endfunction()
 # configuration; each test case becomes a CTest test.
 function(tl_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/PinnedFontConfig.cpp)
+  add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests) # shared test support: "support/..."
-  target_compile_definitions(${name} PRIVATE
-    TL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TL_BINARY_DIR="${CMAKE_BINARY_DIR}" TL_DEVICE_ROOT="${TL_DEVICE_ROOT}"
-    TL_TEST_FONTCONFIG="${CMAKE_SOURCE_DIR}/tests/support/fonts.conf")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TUNELET_DEVICE_ROOT=${TL_DEVICE_ROOT}")
+  tl_test_support(${name})
+  target_compile_definitions(${name} PRIVATE TL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tl_test_support(TARGET)
+# What every test binary has: the shared support ("support/..."), the pinned
+# fonts and a copy of the staged device tree of its own (StagedDeviceCopy.h);
+# TL_DEVICE_ROOT names the staged tree, to copy from and read, never to run on.
+function(tl_test_support target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/PinnedFontConfig.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/StagedDeviceCopy.cpp)
+  target_link_libraries(${target} PRIVATE platform_base)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE TL_DEVICE_ROOT="${TL_DEVICE_ROOT}"
+                             TL_TEST_FONTCONFIG="${CMAKE_SOURCE_DIR}/tests/support/fonts.conf")
 endfunction()

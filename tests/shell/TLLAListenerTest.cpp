@@ -5,6 +5,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "shell/TLLAListener.h"
+#include "support/StagedDeviceCopy.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(TLListenerTest, IconsComeFromTheSettingsBundleAtAnyScale) {
     auto& activator = *LAActivator::sharedInstance();
     EXPECT_EQ(listener.activatorRequiresIconForListenerName(activator, TLLAListener::kShow, 2), nullptr);
 
-    base::DeviceRoot::setPath(TL_DEVICE_ROOT);
+    base::DeviceRoot::setPath(testsupport::stagedDeviceCopy());
     prefsBundle = base::Bundle::withPath("/Library/PreferenceBundles/Tunelet12Prefs.bundle");
     ASSERT_TRUE(prefsBundle);
     auto icon = listener.activatorRequiresIconForListenerName(activator, TLLAListener::kShow, 1);

@@ -12,12 +12,13 @@
 #include "platform/springboard/SBRootFolderController.h"
 #include "platform/springboard/SpringBoard.h"
 #include "platform/ui/Window.h"
+#include "support/StagedDeviceCopy.h"
 
 #include <gtest/gtest.h>
 
 TEST(TLTweakLoadTest, LoadRegistersListenersAndHooksThenTheFirstLayoutMakesTheController) {
     base::SystemLog::shared().setMirrorsToStderr(false);
-    base::DeviceRoot::setPath(TL_DEVICE_ROOT);
+    base::DeviceRoot::setPath(testsupport::stagedDeviceCopy());
     rt::Class* icon = SBIconController::registerClass();
     rt::Class* scroll = SBIconScrollView::registerClass();
     rt::Class* shell = SpringBoard::registerClass();

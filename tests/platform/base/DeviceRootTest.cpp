@@ -1,6 +1,7 @@
 #include "platform/base/DeviceRoot.h"
 
 #include "DeviceRootFixture.h"
+#include "support/StagedDeviceCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +78,12 @@ TEST_F(BaseDeviceRoot, SetterWinsOverEnvironmentWhichWinsOverTheBuildDefault) {
 
     if (saved)
         setenv("TUNELET_DEVICE_ROOT", savedValue.c_str(), 1);
+}
+
+// What the tests write lands in a copy of their own, never in the build's staged tree.
+TEST(BaseStagedDeviceCopy, TestsRunOnACopyOfTheStagedTree) {
+    const fs::path& copy = testsupport::stagedDeviceCopy();
+    EXPECT_EQ(DeviceRoot::path(), copy);
+    EXPECT_NE(fs::weakly_canonical(copy), fs::weakly_canonical(TL_DEVICE_ROOT));
+    EXPECT_TRUE(fs::exists(copy / "Library/PreferenceBundles/Tunelet12Prefs.bundle/Info.plist"));
 }
