@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace gfx {
 
@@ -56,6 +59,40 @@ uint8_t quotient(uint64_t n, double reciprocal) {
     return uint8_t(int64_t((double(int64_t(n)) + 0.5) * reciprocal));
 }
 
+#if defined(__x86_64__)
+bool hasAvx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+
+// Four straight RGBA pixels, one channel per 16-bit lane, premultiplied exactly as
+// premultiplyTwoPixels does.
+__attribute__((target("avx2"))) __m256i premultiplyFourPixels(__m256i channels) {
+    __m256i alpha = _mm256_shufflelo_epi16(channels, _MM_SHUFFLE(3, 3, 3, 3));
+    alpha = _mm256_or_si256(_mm256_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3)),
+                            _mm256_set1_epi64x(int64_t(255) << 48));
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(channels, alpha), _mm256_set1_epi16(128));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+// Straight RGBA summed eight pixels a step where the processor has AVX2 (SSE2 is all x86-64
+// promises); answers how many sums it made.
+__attribute__((target("avx2"))) size_t addStraightPixelsAvx2(const uint8_t* row, uint16_t* sums, size_t n,
+                                                             bool first) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        for (size_t k = 0; k < 32; k += 16) {
+            const __m256i pixels = premultiplyFourPixels(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + k))));
+            auto* target = reinterpret_cast<__m256i*>(sums + i + k);
+            _mm256_storeu_si256(target,
+                                first ? pixels : _mm256_add_epi16(_mm256_loadu_si256(target), pixels));
+        }
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 // Lengths are counted in units of 1 / (from × to) of the whole side: source
@@ -77,8 +114,10 @@ void AreaAverager::shares(int from, int to, std::vector<uint32_t>& starts, std::
     starts[size_t(from)] = uint32_t(list.size());
 }
 
-AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out)
+AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out,
+                           PixelLayout layout)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height), out_(out),
+      layout_(layout), converted_(layout == PixelLayout::Premultiplied ? 0 : size_t(sourceWidth) * 4),
       whole_(size_t(sourceWidth) * 4), across_(size_t(width) * 4), pending_(size_t(width) * 4) {
     assert(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0 && out);
     // The units shrink by the common factor of the two lengths; every overlap is a multiple of
@@ -113,29 +152,68 @@ AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int hei
     }
 }
 
-void AreaAverager::addWholeRow(const uint8_t* rgba) {
+void AreaAverager::addWholeRow(const uint8_t* row) {
     const size_t n = whole_.size();
     uint16_t* sums = whole_.data();
     // The first whole row of an output row replaces what whole_ held, so it is never cleared.
     const bool first = wholeRows_ == 0;
-    size_t i = 0;
+    size_t i = 0; // of the sums, four to a pixel
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, widened to 16 bits by interleaving with zeros.
+    // Four pixels at a time, widened to 16 bits by interleaving with zeros; RGB is widened to
+    // RGBA and straight alpha premultiplied on the way, in registers.
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i));
-        auto* target = reinterpret_cast<__m128i*>(sums + i);
-        const auto add = [target, first](int k, __m128i halves) {
-            _mm_storeu_si128(target + k, first ? halves : _mm_add_epi16(_mm_loadu_si128(target + k), halves));
-        };
-        add(0, _mm_unpacklo_epi8(bytes, zero));
-        add(1, _mm_unpackhi_epi8(bytes, zero));
+    const auto add = [sums, first](size_t at, __m128i low, __m128i high) {
+        auto* target = reinterpret_cast<__m128i*>(sums + at);
+        _mm_storeu_si128(target, first ? low : _mm_add_epi16(_mm_loadu_si128(target), low));
+        _mm_storeu_si128(target + 1, first ? high : _mm_add_epi16(_mm_loadu_si128(target + 1), high));
+    };
+    const auto load = [row](size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+    };
+    switch (layout_) {
+    case PixelLayout::Premultiplied:
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = load(i);
+            add(i, _mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero));
+        }
+        break;
+    case PixelLayout::Opaque:
+        // Twelve bytes a step, read sixteen at a time while those lie inside the row.
+        for (; i / 4 * 3 + 16 <= n / 4 * 3; i += 16) {
+            const __m128i bytes = widenFourPixels(load(i / 4 * 3));
+            add(i, _mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero));
+        }
+        break;
+    case PixelLayout::Straight:
+#if defined(__x86_64__)
+        if (hasAvx2())
+            i = addStraightPixelsAvx2(row, sums, n, first);
+#endif
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = load(i);
+            add(i, premultiplyTwoPixels(_mm_unpacklo_epi8(bytes, zero)),
+                premultiplyTwoPixels(_mm_unpackhi_epi8(bytes, zero)));
+        }
+        break;
     }
 #endif
-    for (; i < n; ++i)
-        sums[i] = uint16_t((first ? 0 : sums[i]) + rgba[i]);
+    // The last few pixels (or all of them without SIMD) converted first, then summed bytewise.
+    const uint8_t* rest = row + i / 4 * bytesPerPixel(layout_);
+    if (layout_ != PixelLayout::Premultiplied && i < n) {
+        toPremultipliedRgba(rest, layout_, converted_.data(), (n - i) / 4);
+        rest = converted_.data();
+    }
+    for (size_t k = 0; i < n; ++i, ++k)
+        sums[i] = uint16_t((first ? 0 : sums[i]) + rest[k]);
     if (++wholeRows_ == kMaxWholeRows)
         flushWholeRows();
+}
+
+const uint8_t* AreaAverager::premultipliedRow(const uint8_t* row) {
+    if (layout_ == PixelLayout::Premultiplied)
+        return row;
+    toPremultipliedRgba(row, layout_, converted_.data(), size_t(sourceWidth_));
+    return converted_.data();
 }
 
 void AreaAverager::flushWholeRows() {
@@ -229,7 +307,45 @@ void AreaAverager::writeRow(int row) {
     }
 }
 
+size_t AreaAverager::writeHalvedOrQuarteredPixels(uint8_t* target) {
+#if defined(__SSE2__)
+    // Halving or quartering (halo.png's and mosaic.png's 2 and 4) with a power-of-two divisor,
+    // four output pixels a step in 16-bit lanes, while the sums cannot pass 2^16.
+    const uint64_t factor = outputColumnUnits_;
+    if ((factor != 2 && factor != 4) || divisorShift_ < 0 ||
+        255 * factor * wholeRows_ + halfDivisor_ >= 65536)
+        return 0;
+    const auto* sums = reinterpret_cast<const __m128i*>(whole_.data()); // two source pixels each
+    const auto load = [sums](size_t k) { return _mm_loadu_si128(sums + k); };
+    // [a0 + a1, b0 + b1] from two registers of two pixels each.
+    const auto pairs = [](__m128i a, __m128i b) {
+        return _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    };
+    const __m128i half = _mm_set1_epi16(int16_t(halfDivisor_)), shift = _mm_cvtsi32_si128(divisorShift_);
+    const auto divide = [half, shift](__m128i s) { return _mm_srl_epi16(_mm_add_epi16(s, half), shift); };
+    const size_t count = spans_.size() / 4 * 4;
+    for (size_t o = 0; o < count; o += 4) {
+        __m128i low, high; // output pixels o, o + 1 and o + 2, o + 3
+        if (factor == 2) {
+            low = pairs(load(o), load(o + 1));
+            high = pairs(load(o + 2), load(o + 3));
+        } else {
+            const size_t k = 2 * o;
+            low = pairs(_mm_add_epi16(load(k), load(k + 1)), _mm_add_epi16(load(k + 2), load(k + 3)));
+            high = pairs(_mm_add_epi16(load(k + 4), load(k + 5)), _mm_add_epi16(load(k + 6), load(k + 7)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + o * 4),
+                         _mm_packus_epi16(divide(low), divide(high)));
+    }
+    return count;
+#else
+    (void)target;
+    return 0;
+#endif
+}
+
 void AreaAverager::writeWholeFactorRow(uint8_t* target) {
+    const size_t done = writeHalvedOrQuarteredPixels(target);
     const uint16_t* sums = whole_.data();
     const uint32_t units = uint32_t(rowUnits_), half = uint32_t(halfDivisor_);
     const double reciprocal = reciprocal_;
@@ -245,7 +361,7 @@ void AreaAverager::writeWholeFactorRow(uint8_t* target) {
         return _mm_cvttpd_epi32(
             _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(two), unitsD), offset), reciprocalD));
     };
-    for (size_t o = 0; o < spans_.size(); ++o) {
+    for (size_t o = done; o < spans_.size(); ++o) {
         __m128i acc = zero;
         const uint16_t* stop = sums + size_t(spans_[o].stop) * 4;
         for (const uint16_t* p = sums + size_t(spans_[o].start) * 4; p < stop; p += 4)
@@ -259,7 +375,7 @@ void AreaAverager::writeWholeFactorRow(uint8_t* target) {
         std::memcpy(target + o * 4, &bytes, sizeof bytes);
     }
 #else
-    for (size_t o = 0; o < spans_.size(); ++o) {
+    for (size_t o = done; o < spans_.size(); ++o) {
         uint32_t acc[4] = {};
         const uint16_t* stop = sums + size_t(spans_[o].stop) * 4;
         for (const uint16_t* p = sums + size_t(spans_[o].start) * 4; p < stop; p += 4)
@@ -273,7 +389,7 @@ void AreaAverager::writeWholeFactorRow(uint8_t* target) {
     wholeRows_ = 0;
 }
 
-void AreaAverager::addRow(const uint8_t* rgba) {
+void AreaAverager::addRow(const uint8_t* row) {
     if (finished())
         return;
     // The same unit split as across, done down the rows: this source row
@@ -285,11 +401,11 @@ void AreaAverager::addRow(const uint8_t* rgba) {
     for (int64_t o = nextRow_; o < height_ && o * from < end; ++o) {
         const int64_t overlap = std::min(end, (o + 1) * from) - std::max(begin, o * from);
         if (overlap == unit) {
-            addWholeRow(rgba); // the row lies in this output row alone
+            addWholeRow(row); // the row lies in this output row alone
         } else {
             if (!averagedAcross) {
                 flushWholeRows(); // it shares across_
-                averageAcross(rgba);
+                averageAcross(premultipliedRow(row));
                 averagedAcross = true;
             }
             addAcross(uint64_t(overlap));

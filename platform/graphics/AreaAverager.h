@@ -1,5 +1,5 @@
 #pragma once
-// Resizes premultiplied RGBA pixels by the exact area average: each output
+// Resizes pixels to premultiplied RGBA by the exact area average: each output
 // pixel is the mean of the source area it covers, every source pixel weighted
 // by the share of it that falls inside, in integer arithmetic, rounded to
 // nearest. A uniform image keeps its exact bytes and an image resized to its
@@ -7,9 +7,12 @@
 //
 // Rows are fed top to bottom, one at a time, and each output row is written
 // as soon as the last source row it needs has arrived, so a decoder can reduce
-// while it reads and never hold the source at full size. Not thread-safe; one
+// while it reads and never hold the source at full size. Rows may come as
+// opaque RGB or straight RGBA: they are widened or premultiplied while they
+// are summed, exactly as if that had been done first. Not thread-safe; one
 // instance per image.
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PixelRows.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,10 +23,11 @@ class AreaAverager {
   public:
     // All sides must be positive. `out` must hold width × height × 4 bytes and
     // outlive the averager; rows of it are written as they complete.
-    AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out);
+    AreaAverager(int sourceWidth, int sourceHeight, int width, int height, uint8_t* out,
+                 PixelLayout layout = PixelLayout::Premultiplied);
 
-    // One source row of sourceWidth × 4 bytes; rows past sourceHeight are ignored.
-    void addRow(const uint8_t* rgba);
+    // One source row of sourceWidth pixels in the layout given; rows past sourceHeight are ignored.
+    void addRow(const uint8_t* row);
     bool finished() const { return sourceRow_ == sourceHeight_; }
 
     // The whole image resized to width × height (width × height × 4 bytes).
@@ -36,7 +40,9 @@ class AreaAverager {
     };
     static void shares(int from, int to, std::vector<uint32_t>& starts, std::vector<Share>& list);
 
-    void addWholeRow(const uint8_t* rgba);
+    void addWholeRow(const uint8_t* row);
+    // The row as premultiplied RGBA: itself, or converted into converted_.
+    const uint8_t* premultipliedRow(const uint8_t* row);
     // Averages whole_ across into pending_ and starts it again.
     void flushWholeRows();
     // across_ = `columns` (per source column, four channel sums) averaged across, in units.
@@ -46,9 +52,14 @@ class AreaAverager {
     void writeRow(int row);
     // The same straight from whole_, for a reduction by a whole factor across.
     void writeWholeFactorRow(uint8_t* target);
+    // Its first output pixels, for a halving or quartering with sums that fit 16 bits; answers
+    // how many it wrote.
+    size_t writeHalvedOrQuarteredPixels(uint8_t* target);
 
     int sourceWidth_, sourceHeight_, width_, height_;
     uint8_t* out_;
+    PixelLayout layout_;
+    std::vector<uint8_t> converted_; // one row as premultiplied RGBA, for rows of other layouts
     int sourceRow_ = 0;
     int nextRow_ = 0; // the first output row not written yet
 

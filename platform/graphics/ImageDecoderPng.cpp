@@ -11,9 +11,6 @@
 #include <optional>
 #include <png.h>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace gfx {
 
@@ -22,12 +19,6 @@ namespace {
 // An interlaced PNG fills its rows in over seven passes, so libpng must hold all of them at
 // full size before any can be reduced: beyond this it is refused (16 megapixels of RGBA).
 constexpr uint64_t kMaxInterlacedPngBytes = 64ull * 1024 * 1024;
-
-// Rounds c × a / 255 to nearest, exactly, for bytes c and a.
-uint8_t premultiply(uint8_t c, uint8_t a) {
-    unsigned t = unsigned(c) * a + 128;
-    return uint8_t((t + (t >> 8)) >> 8);
-}
 
 // The largest whole factor by which both sides can be divided (rounding up) and still cover
 // `atLeast`; 1 when nothing smaller is asked for.
@@ -41,74 +32,44 @@ int reductionFactor(uint64_t width, uint64_t height, Size atLeast) {
     return factor == UINT64_MAX ? 1 : int(std::min<uint64_t>(factor, INT32_MAX));
 }
 
-void premultiplyRows(uint8_t* px, size_t length) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time with the same rounding in 16-bit lanes (c × a + 128 stays below
-    // 2^16), alpha kept as it was.
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    const __m128i alphaBytes = _mm_set1_epi32(int32_t(0xFF000000u));
-    const auto times = [half](__m128i channels) {
-        __m128i alpha = _mm_shufflelo_epi16(channels, _MM_SHUFFLE(3, 3, 3, 3));
-        alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, alpha), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    for (; i + 16 <= length; i += 16) {
-        auto* at = reinterpret_cast<__m128i*>(px + i);
-        const __m128i pixels = _mm_loadu_si128(at);
-        const __m128i products =
-            _mm_packus_epi16(times(_mm_unpacklo_epi8(pixels, zero)), times(_mm_unpackhi_epi8(pixels, zero)));
-        _mm_storeu_si128(
-            at, _mm_or_si128(_mm_andnot_si128(alphaBytes, products), _mm_and_si128(pixels, alphaBytes)));
-    }
-#endif
-    for (; i + 3 < length; i += 4) {
-        uint8_t a = px[i + 3];
-        if (a == 255)
-            continue;
-        for (int c = 0; c < 3; ++c)
-            px[i + c] = premultiply(px[i + c], a);
-    }
-}
-
 // Where a PNG's rows go, whichever reader hands them over: at full size straight into the
-// result, reduced one at a time (or, for an interlaced file, all of them) through a row buffer
-// into the averager; premultiplied on the way unless the file is opaque.
+// result, premultiplied (or widened) on the way, or reduced one at a time (or, for an
+// interlaced file, all of them) by the averager, which does that as it sums.
 struct PngOutput {
     std::vector<uint8_t> pixels; // the result, premultiplied
-    std::vector<uint8_t> read;   // rows on their way to the averager
+    std::vector<uint8_t> read;   // libpng's rows on their way to the averager
     std::optional<AreaAverager> reducer;
     int width = 0, height = 0; // of the result
-    size_t rowBytes = 0;       // of a source row
-    bool opaque = false;
+    size_t rowBytes = 0;       // of a source row as RGBA
+    PixelLayout layout = PixelLayout::Premultiplied;
 
-    // Sizes the result for a `sourceWidth` × `sourceHeight` file; `whole` keeps every reduced
-    // row until the last has arrived.
-    void start(uint32_t sourceWidth, uint32_t sourceHeight, bool isOpaque, Size atLeast, bool whole) {
+    // Sizes the result for a `sourceWidth` × `sourceHeight` file whose rows come in `rowLayout`;
+    // `whole` keeps every row libpng writes until the last has arrived.
+    void start(uint32_t sourceWidth, uint32_t sourceHeight, PixelLayout rowLayout, Size atLeast, bool whole) {
         int factor = reductionFactor(sourceWidth, sourceHeight, atLeast);
         width = int((sourceWidth + factor - 1) / factor);
         height = int((sourceHeight + factor - 1) / factor);
         rowBytes = size_t(sourceWidth) * 4;
-        opaque = isOpaque;
+        layout = rowLayout;
         pixels.resize(size_t(width) * size_t(height) * 4);
         if (factor == 1)
             return;
-        reducer.emplace(int(sourceWidth), int(sourceHeight), width, height, pixels.data());
+        reducer.emplace(int(sourceWidth), int(sourceHeight), width, height, pixels.data(), layout);
         read.resize(whole ? rowBytes * sourceHeight : rowBytes);
     }
-    // Where source row `y` is to be written.
+    // Where libpng is to write source row `y` as RGBA.
     uint8_t* rowAt(uint32_t y) {
         if (!reducer)
             return pixels.data() + y * rowBytes;
         return read.data() + (read.size() > rowBytes ? y * rowBytes : 0);
     }
-    // Takes a source row written where rowAt pointed, in order top to bottom.
-    void take(uint8_t* row) {
-        if (!opaque)
-            premultiplyRows(row, rowBytes);
+    // Takes source row `y`, in order top to bottom: one written where rowAt pointed, or any
+    // other in the layout given to start().
+    void take(const uint8_t* row, uint32_t y) {
         if (reducer)
             reducer->addRow(row);
+        else
+            toPremultipliedRgba(row, layout, pixels.data() + y * rowBytes, size_t(width));
     }
 };
 
@@ -169,8 +130,10 @@ bool runPng(PngJob& job, Size atLeast) {
         png_set_expand_gray_1_2_4_to_8(job.png);
     // Without an alpha channel or a transparent colour every pixel is opaque, and
     // premultiplying would change nothing.
-    const bool opaque =
-        !(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(job.png, job.info, PNG_INFO_tRNS);
+    const PixelLayout layout =
+        !(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(job.png, job.info, PNG_INFO_tRNS)
+            ? PixelLayout::Premultiplied
+            : PixelLayout::Straight;
     if (png_get_valid(job.png, job.info, PNG_INFO_tRNS))
         png_set_tRNS_to_alpha(job.png);
     if (bitDepth == 16)
@@ -193,19 +156,19 @@ bool runPng(PngJob& job, Size atLeast) {
     // An interlaced image fills in its rows over seven passes, so it is read whole before any
     // row can be taken; a plain one a row at a time.
     PngOutput& output = job.output;
-    output.start(width, height, opaque, atLeast, interlaced);
+    output.start(width, height, layout, atLeast, interlaced);
     if (interlaced) {
         job.rows.resize(height);
         for (uint32_t y = 0; y < height; ++y)
             job.rows[y] = output.rowAt(y);
         png_read_image(job.png, job.rows.data());
         for (uint32_t y = 0; y < height; ++y)
-            output.take(job.rows[y]);
+            output.take(job.rows[y], y);
     } else {
         for (uint32_t y = 0; y < height; ++y) {
             uint8_t* row = output.rowAt(y);
             png_read_row(job.png, row, nullptr);
-            output.take(row);
+            output.take(row, y);
         }
     }
     return true;
@@ -223,13 +186,13 @@ ImageRef ImageDecoder::decodePng(std::span<const uint8_t> bytes, Size atLeast, d
     // libpng reads from the start, so every refusal and every odd case stays libpng's.
     if (std::optional<PlainPngReader> plain = PlainPngReader::open(bytes)) {
         PngOutput output;
-        output.start(plain->width(), plain->height(), plain->opaque(), atLeast, false);
+        output.start(plain->width(), plain->height(), plain->layout(), atLeast, false);
         bool whole = true;
         for (uint32_t y = 0; y < plain->height() && whole; ++y) {
-            uint8_t* row = output.rowAt(y);
-            whole = plain->readRow(row);
+            const uint8_t* row = plain->readRow();
+            whole = row != nullptr;
             if (whole)
-                output.take(row);
+                output.take(row, y);
         }
         if (whole)
             return Image::create(output.width, output.height, std::move(output.pixels), scale);

@@ -34,9 +34,11 @@ struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// ---- unfiltering, in place, `prev` being the row above already unfiltered ----
+// ---- unfiltering from `in` into `out`, `prev` being the row above already unfiltered ----
+// Every row buffer has kSlack bytes after it, so a three-byte pixel can be read and written as
+// four bytes: the extra byte written is the next pixel's, written again after it.
 
-void unfilterSub(uint8_t* cur, size_t n, size_t bpp) {
+void unfilterSub(const uint8_t* in, uint8_t* out, size_t n, size_t bpp) {
     size_t i = 0;
 #if defined(__SSE2__)
     // Four pixels at a time: a running sum across the register in two shifted adds, plus the
@@ -44,66 +46,58 @@ void unfilterSub(uint8_t* cur, size_t n, size_t bpp) {
     if (bpp == 4) {
         __m128i carry = _mm_setzero_si128();
         for (; i + 16 <= n; i += 16) {
-            auto* at = reinterpret_cast<__m128i*>(cur + i);
-            __m128i x = _mm_loadu_si128(at);
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
             x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
             x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
             x = _mm_add_epi8(x, carry);
-            _mm_storeu_si128(at, x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
             carry = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
         }
     }
 #endif
-    for (i = std::max(i, bpp); i < n; ++i)
-        cur[i] = uint8_t(cur[i] + cur[i - bpp]);
+    for (; i < std::min(bpp, n); ++i)
+        out[i] = in[i];
+    for (; i < n; ++i)
+        out[i] = uint8_t(in[i] + out[i - bpp]);
 }
 
-void unfilterUp(uint8_t* cur, const uint8_t* prev, size_t n) {
+void unfilterUp(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        auto* at = reinterpret_cast<__m128i*>(cur + i);
-        _mm_storeu_si128(at, _mm_add_epi8(_mm_loadu_si128(at),
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i))));
-    }
+    for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i))));
 #endif
     for (; i < n; ++i)
-        cur[i] = uint8_t(cur[i] + prev[i]);
+        out[i] = uint8_t(in[i] + prev[i]);
 }
 
 #if defined(__SSE2__)
-// One pixel of `bpp` bytes in the low lanes of a register, without reading past it. Three bytes
-// are put together in registers: going through memory they would stall every load behind the
-// smaller stores that made it.
-template <size_t bpp> __m128i loadPixel(const uint8_t* p) {
-    if constexpr (bpp == 4) {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return _mm_cvtsi32_si128(v);
-    } else {
-        return _mm_cvtsi32_si128(int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16));
-    }
+// One pixel in the low lanes of a register, read as four bytes whatever its size (the slack
+// makes that safe), and written back the same way.
+__m128i loadPixel(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
 }
-template <size_t bpp> void storePixel(uint8_t* p, __m128i x) {
-    const uint32_t v = uint32_t(_mm_cvtsi128_si32(x));
-    if constexpr (bpp == 4) {
-        std::memcpy(p, &v, 4);
-    } else {
-        p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16);
-    }
+void storePixel(uint8_t* p, __m128i x) {
+    const int32_t v = _mm_cvtsi128_si32(x);
+    std::memcpy(p, &v, 4);
 }
 
-// Each pixel depends on the one to its left, so these go a pixel at a time, all its channels at once.
-template <size_t bpp> void averagePixels(uint8_t* cur, const uint8_t* prev, size_t n) {
+// Each pixel depends on the one to its left, so these go a pixel at a time, all its channels
+// at once; bytes past the pixel's own in a register only ever hold garbage of their own lanes.
+void averagePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
     const __m128i one = _mm_set1_epi8(1);
     __m128i left = _mm_setzero_si128();
     for (size_t i = 0; i < n; i += bpp) {
-        const __m128i above = loadPixel<bpp>(prev + i);
+        const __m128i above = loadPixel(prev + i);
         // (a + b) >> 1 without widening: the rounded-up average less the bit it rounded up.
         const __m128i mean =
             _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
-        left = _mm_add_epi8(loadPixel<bpp>(cur + i), mean);
-        storePixel<bpp>(cur + i, left);
+        left = _mm_add_epi8(loadPixel(in + i), mean);
+        storePixel(out + i, left);
     }
 }
 
@@ -114,89 +108,49 @@ __m128i choose(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-template <size_t bpp> void paethPixels(uint8_t* cur, const uint8_t* prev, size_t n) {
+void paethPixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
     const __m128i zero = _mm_setzero_si128();
     __m128i a = zero, c = zero; // left and upper left, one channel per 16-bit lane
     for (size_t i = 0; i < n; i += bpp) {
-        const __m128i b = _mm_unpacklo_epi8(loadPixel<bpp>(prev + i), zero);
+        const __m128i b = _mm_unpacklo_epi8(loadPixel(prev + i), zero);
         const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
         const __m128i pa = absolute(bc), pb = absolute(ac), pc = absolute(_mm_add_epi16(bc, ac));
         // a when pa ≤ pb and pa ≤ pc, else b when pb ≤ pc, else c.
         const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
         const __m128i predictor = choose(notA, choose(_mm_cmpgt_epi16(pb, pc), c, b), a);
-        const __m128i out = _mm_add_epi8(loadPixel<bpp>(cur + i), _mm_packus_epi16(predictor, predictor));
-        storePixel<bpp>(cur + i, out);
-        a = _mm_unpacklo_epi8(out, zero);
+        const __m128i pixel = _mm_add_epi8(loadPixel(in + i), _mm_packus_epi16(predictor, predictor));
+        storePixel(out + i, pixel);
+        a = _mm_unpacklo_epi8(pixel, zero);
         c = b;
     }
 }
 #endif
 
-void unfilterAverage(uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
+void unfilterAverage(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
 #if defined(__SSE2__)
-    if (bpp == 4)
-        return averagePixels<4>(cur, prev, n);
-    if (bpp == 3)
-        return averagePixels<3>(cur, prev, n);
+    if (bpp == 3 || bpp == 4)
+        return averagePixels(in, prev, out, n, bpp);
 #endif
     for (size_t i = 0; i < bpp; ++i)
-        cur[i] = uint8_t(cur[i] + (prev[i] >> 1));
+        out[i] = uint8_t(in[i] + (prev[i] >> 1));
     for (size_t i = bpp; i < n; ++i)
-        cur[i] = uint8_t(cur[i] + ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
+        out[i] = uint8_t(in[i] + ((unsigned(out[i - bpp]) + prev[i]) >> 1));
 }
 
-void unfilterPaeth(uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
+void unfilterPaeth(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
 #if defined(__SSE2__)
-    if (bpp == 4)
-        return paethPixels<4>(cur, prev, n);
-    if (bpp == 3)
-        return paethPixels<3>(cur, prev, n);
+    if (bpp == 3 || bpp == 4)
+        return paethPixels(in, prev, out, n, bpp);
 #endif
     // Left of the first pixel everything is zero, so the predictor is the byte above.
     for (size_t i = 0; i < bpp; ++i)
-        cur[i] = uint8_t(cur[i] + prev[i]);
+        out[i] = uint8_t(in[i] + prev[i]);
     for (size_t i = bpp; i < n; ++i) {
-        const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+        const int a = out[i - bpp], b = prev[i], c = prev[i - bpp];
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
         const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-        cur[i] = uint8_t(cur[i] + predictor);
+        out[i] = uint8_t(in[i] + predictor);
     }
-}
-
-void rgbToRgba(const uint8_t* rgb, uint8_t* rgba, size_t width) {
-    // Each pixel but the last is read as four bytes, the fourth (the next pixel's red) replaced
-    // by an opaque alpha; the mask is made from bytes so it holds on either byte order.
-    const uint8_t opaqueBytes[4] = {0, 0, 0, 255};
-    uint32_t opaque;
-    std::memcpy(&opaque, opaqueBytes, 4);
-    size_t x = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time from a 16-byte load: pixel k moves k bytes up, each by its own
-    // shift and mask.
-    const auto mask = [](int from, int to) {
-        alignas(16) uint8_t bytes[16] = {};
-        for (int i = from; i < to; ++i)
-            bytes[i] = 0xFF;
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-    };
-    const __m128i first = mask(0, 3), second = mask(4, 7), third = mask(8, 11), fourth = mask(12, 15);
-    const __m128i alpha = _mm_set1_epi32(int32_t(opaque));
-    for (; 3 * x + 16 <= 3 * width; x += 4) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * x));
-        __m128i out = _mm_or_si128(_mm_and_si128(in, first), _mm_and_si128(_mm_slli_si128(in, 1), second));
-        out = _mm_or_si128(out, _mm_and_si128(_mm_slli_si128(in, 2), third));
-        out = _mm_or_si128(out, _mm_and_si128(_mm_slli_si128(in, 3), fourth));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 4 * x), _mm_or_si128(out, alpha));
-    }
-#endif
-    for (; x + 1 < width; ++x) {
-        uint32_t pixel;
-        std::memcpy(&pixel, rgb + 3 * x, 4);
-        pixel |= opaque;
-        std::memcpy(rgba + 4 * x, &pixel, 4);
-    }
-    rgba[4 * x] = rgb[3 * x], rgba[4 * x + 1] = rgb[3 * x + 1], rgba[4 * x + 2] = rgb[3 * x + 2];
-    rgba[4 * x + 3] = 255;
 }
 
 } // namespace
@@ -204,7 +158,7 @@ void rgbToRgba(const uint8_t* rgb, uint8_t* rgba, size_t width) {
 PlainPngReader::PlainPngReader(uint32_t width, uint32_t height, int channels,
                                std::vector<std::span<const uint8_t>> idat)
     : width_(width), height_(height), channels_(channels), stride_(1 + size_t(width) * size_t(channels)),
-      idat_(std::move(idat)), previous_(stride_ - 1, 0) {}
+      idat_(std::move(idat)), rows_(2 * (stride_ - 1 + kSlack), 0) {}
 
 bool PlainPngReader::inflateWhole() {
     // libdeflate takes the stream whole: one IDAT is inflated where it lies, several are joined.
@@ -217,10 +171,10 @@ bool PlainPngReader::inflateWhole() {
     }
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
     const size_t total = size_t(height_) * stride_;
-    window_.resize(total);
+    allocateWindow(total);
     size_t consumed = 0, produced = 0;
     if (!inflater ||
-        libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), window_.data(), total,
+        libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), window_.get(), total,
                                       &consumed, &produced) != LIBDEFLATE_SUCCESS ||
         consumed != stream.size() || produced != total)
         return false;
@@ -310,7 +264,7 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
         reader.inflater_ = std::make_unique<inflate_state>();
         isal_inflate_init(reader.inflater_.get());
         reader.inflater_->crc_flag = ISAL_ZLIB; // the zlib wrapper is read and its Adler-32 checked
-        reader.window_.resize(std::max(kWindowBytes, 2 * reader.stride_));
+        reader.allocateWindow(std::max(kWindowBytes, 2 * reader.stride_));
     }
     return reader;
 }
@@ -332,8 +286,8 @@ bool PlainPngReader::fill(size_t want) {
     inflate_state& z = *inflater_;
     while (end_ - begin_ < want) {
         // What is left moves to the front when the rest of the window cannot take a row.
-        if (window_.size() - begin_ < want) {
-            std::memmove(window_.data(), window_.data() + begin_, end_ - begin_);
+        if (windowBytes_ - begin_ < want) {
+            std::memmove(window_.get(), window_.get() + begin_, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
         }
@@ -342,12 +296,12 @@ bool PlainPngReader::fill(size_t want) {
         if (z.avail_in == 0 && !feedNextChunk())
             return false;
         const uint32_t inBefore = z.avail_in;
-        z.next_out = window_.data() + end_;
-        z.avail_out = uint32_t(window_.size() - end_);
+        z.next_out = window_.get() + end_;
+        z.avail_out = uint32_t(windowBytes_ - end_);
         const int result = isal_inflate(&z);
         if (result < 0 || result == ISAL_NEED_DICT)
             return false;
-        const size_t produced = size_t(z.next_out - (window_.data() + end_));
+        const size_t produced = size_t(z.next_out - (window_.get() + end_));
         end_ += produced;
         if (produced == 0 && z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH)
             return false;
@@ -378,47 +332,52 @@ bool PlainPngReader::finish() {
     return z.avail_in == 0 && nextChunk_ == idat_.size();
 }
 
-bool PlainPngReader::readRow(uint8_t* rgba) {
+const uint8_t* PlainPngReader::readRow() {
     if (failed_ || next_ >= height_)
-        return false;
+        return nullptr;
     if (!fill(stride_)) {
         failed_ = true;
-        return false;
+        return nullptr;
     }
-    uint8_t* row = window_.data() + begin_;
+    const uint8_t* row = window_.get() + begin_;
     begin_ += stride_;
-    uint8_t* cur = row + 1;
-    const uint8_t* prev = previous_.data();
-    const size_t n = stride_ - 1, bpp = size_t(channels_);
+    // The rows alternate between two buffers, the other one holding the row above.
+    const size_t n = stride_ - 1, bpp = size_t(channels_), rowBytes = n + kSlack;
+    uint8_t* out = rows_.data() + (next_ & 1) * rowBytes;
+    const uint8_t* prev = rows_.data() + ((next_ & 1) ^ 1) * rowBytes;
+    const uint8_t* in = row + 1;
     switch (row[0]) {
     case 0:
+        std::memcpy(out, in, n);
         break;
     case 1:
-        unfilterSub(cur, n, bpp);
+        unfilterSub(in, out, n, bpp);
         break;
     case 2:
-        unfilterUp(cur, prev, n);
+        unfilterUp(in, prev, out, n);
         break;
     case 3:
-        unfilterAverage(cur, prev, n, bpp);
+        unfilterAverage(in, prev, out, n, bpp);
         break;
     case 4:
-        unfilterPaeth(cur, prev, n, bpp);
+        unfilterPaeth(in, prev, out, n, bpp);
         break;
     default:
         failed_ = true;
-        return false;
+        return nullptr;
     }
-    if (channels_ == 4)
-        std::memcpy(rgba, cur, n);
-    else
-        rgbToRgba(cur, rgba, width_);
-    std::memcpy(previous_.data(), cur, n);
     if (++next_ == height_ && !finish()) {
         failed_ = true;
-        return false;
+        return nullptr;
     }
-    return true;
+    return out;
+}
+
+void PlainPngReader::allocateWindow(size_t bytes) {
+    // Not cleared: every byte is inflated before it is read, but for the slack.
+    window_ = std::make_unique_for_overwrite<uint8_t[]>(bytes + kSlack);
+    std::memset(window_.get() + bytes, 0, kSlack);
+    windowBytes_ = bytes;
 }
 
 } // namespace gfx

@@ -19,14 +19,16 @@
 // read so far are then to be thrown away as well.
 //
 // Memory: at most kWholeInflateBytes, or else kWindowBytes of inflated data
-// (at least two rows) and the inflater's state; and one row; at any size. Not thread-safe; one instance per
-// read, and the bytes must outlive it.
+// (at least two rows) and the inflater's state; and two rows; at any size.
+// Not thread-safe; one instance per read, and the bytes must outlive it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "platform/graphics/PixelRows.h"
 
 struct inflate_state;
 
@@ -49,12 +51,14 @@ class PlainPngReader {
     uint32_t height() const { return height_; }
     // Whether the file has no alpha channel.
     bool opaque() const { return channels_ == 3; }
+    // How the rows come: RGB without an alpha channel, else straight RGBA.
+    PixelLayout layout() const { return opaque() ? PixelLayout::Opaque : PixelLayout::Straight; }
 
-    // Writes the next row, top to bottom, into `rgba` as width × 4 bytes, not
-    // premultiplied (alpha 255 without an alpha channel). False when the data
-    // turn out wrong (after the last row too, if the stream does not end
-    // there, checksum right), and after height() rows.
-    bool readRow(uint8_t* rgba);
+    // The next row, top to bottom: width × 3 or 4 bytes (see layout()), the
+    // reader's own until the next call. Null when the data turn out wrong
+    // (after the last row too, if the stream does not end there, checksum
+    // right), and after height() rows.
+    const uint8_t* readRow();
 
   private:
     PlainPngReader(uint32_t width, uint32_t height, int channels, std::vector<std::span<const uint8_t>> idat);
@@ -66,6 +70,11 @@ class PlainPngReader {
     bool fill(size_t want);
     // After the last row: the stream ends here, all of it read and its checksum right.
     bool finish();
+    // Room for `bytes` of inflated rows (and the slack after them), not cleared.
+    void allocateWindow(size_t bytes);
+
+    // Past every row a pixel is read or written as four bytes, even a three-byte one.
+    static constexpr size_t kSlack = 16;
 
     uint32_t width_, height_;
     int channels_;
@@ -73,9 +82,10 @@ class PlainPngReader {
     std::vector<std::span<const uint8_t>> idat_;
     size_t nextChunk_ = 0;
     std::unique_ptr<inflate_state> inflater_; // streaming; none when inflated whole
-    std::vector<uint8_t> window_;             // inflated bytes [begin_, end_) not read yet
+    std::unique_ptr<uint8_t[]> window_;       // inflated bytes [begin_, end_) not read yet
+    size_t windowBytes_ = 0;
     size_t begin_ = 0, end_ = 0;
-    std::vector<uint8_t> previous_; // the row above, unfiltered (zeros above the first)
+    std::vector<uint8_t> rows_; // two unfiltered rows, this one and the one above (zeros above the first)
     uint32_t next_ = 0;
     bool failed_ = false;
 };

@@ -58,6 +58,49 @@ TEST(GraphicsAreaAverager, MatchesTheAreaAverageAtEverySize) {
         check({side(random), side(random), side(random), side(random)});
 }
 
+TEST(GraphicsAreaAverager, RowsOfEveryLayoutAverageAsTheirPremultipliedPixels) {
+    // Halving and quartering (four output pixels a step, then the rest), other whole factors, a
+    // factor across only, and none; widths past the SIMD steps' multiples.
+    struct Case {
+        int sw, sh, dw, dh;
+    } cases[] = {{46, 6, 23, 3}, {60, 8, 15, 2}, {36, 9, 12, 3}, {27, 4, 9, 4},
+                 {37, 5, 11, 2}, {33, 3, 33, 3}, {70, 10, 35, 5}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << " x " << c.sh << " to " << c.dw << " x " << c.dh);
+        const size_t pixels = size_t(c.sw) * c.sh;
+        std::vector<uint8_t> rgb(pixels * 3), rgba(pixels * 4);
+        for (auto& b : rgb)
+            b = uint8_t(random());
+        for (size_t i = 0; i < pixels; ++i) {
+            std::copy_n(&rgb[i * 3], 3, &rgba[i * 4]);
+            // Runs of opaque and transparent pixels among mixed ones, as artwork has them.
+            const int kind = int(i / 5 % 3);
+            rgba[i * 4 + 3] = kind == 0 ? 255 : kind == 1 ? 0 : uint8_t(random());
+        }
+        // What each layout must average as: premultiplied RGBA, made the plain way.
+        std::vector<uint8_t> widened(pixels * 4), premultiplied(pixels * 4);
+        for (size_t i = 0; i < pixels; ++i) {
+            const unsigned a = rgba[i * 4 + 3];
+            for (size_t k = 0; k < 3; ++k) {
+                widened[i * 4 + k] = rgb[i * 3 + k];
+                premultiplied[i * 4 + k] = uint8_t((rgba[i * 4 + k] * a + 127) / 255);
+            }
+            widened[i * 4 + 3] = 255;
+            premultiplied[i * 4 + 3] = uint8_t(a);
+        }
+        const auto averaged = [&c](const std::vector<uint8_t>& rows, PixelLayout layout) {
+            std::vector<uint8_t> out(size_t(c.dw) * c.dh * 4);
+            AreaAverager averager(c.sw, c.sh, c.dw, c.dh, out.data(), layout);
+            for (int y = 0; y < c.sh; ++y)
+                averager.addRow(rows.data() + size_t(y) * c.sw * bytesPerPixel(layout));
+            return out;
+        };
+        EXPECT_EQ(averaged(rgb, PixelLayout::Opaque), bruteForce(widened, c.sw, c.sh, c.dw, c.dh));
+        EXPECT_EQ(averaged(rgba, PixelLayout::Straight), bruteForce(premultiplied, c.sw, c.sh, c.dw, c.dh));
+    }
+}
+
 // Rows wholly inside one output row are summed in 16 bits; more of them than 257 would wrap
 // the sum if it were not moved to 64 bits in time.
 TEST(GraphicsAreaAverager, ATallSourceDoesNotOverflowItsColumnSums) {

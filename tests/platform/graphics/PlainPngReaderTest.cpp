@@ -26,10 +26,20 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed) {
     return out;
 }
 
+// Every row as straight RGBA, as libpng hands them over (alpha 255 without an alpha channel).
 std::vector<uint8_t> readAllRows(PlainPngReader& reader) {
-    std::vector<uint8_t> rows(size_t(reader.width()) * reader.height() * 4);
-    for (uint32_t y = 0; y < reader.height(); ++y)
-        EXPECT_TRUE(reader.readRow(rows.data() + size_t(y) * reader.width() * 4)) << "row " << y;
+    const size_t channels = bytesPerPixel(reader.layout());
+    std::vector<uint8_t> rows;
+    for (uint32_t y = 0; y < reader.height(); ++y) {
+        const uint8_t* row = reader.readRow();
+        EXPECT_NE(row, nullptr) << "row " << y;
+        if (!row)
+            return rows;
+        for (uint32_t x = 0; x < reader.width(); ++x) {
+            rows.insert(rows.end(), row + x * channels, row + x * channels + 3);
+            rows.push_back(channels == 4 ? row[x * channels + 3] : 255);
+        }
+    }
     return rows;
 }
 
@@ -38,11 +48,10 @@ bool readsWhole(std::span<const uint8_t> png) {
     std::optional<PlainPngReader> reader = PlainPngReader::open(png);
     if (!reader)
         return false;
-    std::vector<uint8_t> row(size_t(reader->width()) * 4);
     for (uint32_t y = 0; y < reader->height(); ++y)
-        if (!reader->readRow(row.data()))
+        if (!reader->readRow())
             return false;
-    return !reader->readRow(row.data()); // and no row more
+    return !reader->readRow(); // and no row more
 }
 
 // The largest single allocation made while `tracking` is on.
