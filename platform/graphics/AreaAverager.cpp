@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,6 +49,27 @@ Pixel64 splat(uint64_t s) {
     return Pixel64{s, s, s, s};
 }
 
+#if defined(__SSE2__)
+// A pixel's four channel sums in 32-bit lanes.
+__m128i loadWords(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+}
+__m128i loadWords(const uint16_t* p) {
+    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+
+// Adds the four 32-bit lanes of `v` times `weight` to the 64-bit sums [low, high].
+void multiplyAdd(__m128i v, uint32_t weight, __m128i& low, __m128i& high) {
+    const __m128i w = _mm_set1_epi32(int32_t(weight));
+    const __m128i even = _mm_mul_epu32(v, w), odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), w);
+    low = _mm_add_epi64(low, _mm_unpacklo_epi64(even, odd));
+    high = _mm_add_epi64(high, _mm_unpackhi_epi64(even, odd));
+}
+#endif
+
 // Rounded to nearest, an average is floor(n / divisor) with n = sum + divisor / 2. n is a whole
 // number, so (n + 0.5) / divisor lies at least 0.5 / divisor away from any whole number, far
 // more than the error of its product with the reciprocal while the divisor stays below 2^40 (the
@@ -75,20 +97,39 @@ __attribute__((target("avx2"))) __m256i premultiplyFourPixels(__m256i channels) 
     return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
-// Straight RGBA summed eight pixels a step where the processor has AVX2 (SSE2 is all x86-64
-// promises); answers how many sums it made.
+__attribute__((target("avx2"))) void addFourPixels(uint16_t* sums, __m256i pixels, bool first) {
+    auto* target = reinterpret_cast<__m256i*>(sums);
+    _mm256_storeu_si256(target, first ? pixels : _mm256_add_epi16(_mm256_loadu_si256(target), pixels));
+}
+
+// Rows summed where the processor has AVX2 (SSE2 is all x86-64 promises), eight pixels a step;
+// these answer how many sums they made.
 __attribute__((target("avx2"))) size_t addStraightPixelsAvx2(const uint8_t* row, uint16_t* sums, size_t n,
                                                              bool first) {
     size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
+    for (; i + 32 <= n; i += 32)
+        for (size_t k = 0; k < 32; k += 16)
+            addFourPixels(sums + i + k,
+                          premultiplyFourPixels(_mm256_cvtepu8_epi16(
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + k)))),
+                          first);
+    return i;
+}
+
+// RGB: four pixels spread to RGBA by one shuffle, read sixteen bytes at a time while those lie
+// inside the row.
+__attribute__((target("avx2"))) size_t addOpaquePixelsAvx2(const uint8_t* rgb, uint16_t* sums, size_t n,
+                                                           bool first) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    const size_t bytes = n / 4 * 3;
+    size_t i = 0;
+    for (; i / 4 * 3 + 28 <= bytes; i += 32)
         for (size_t k = 0; k < 32; k += 16) {
-            const __m256i pixels = premultiplyFourPixels(
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + k))));
-            auto* target = reinterpret_cast<__m256i*>(sums + i + k);
-            _mm256_storeu_si256(target,
-                                first ? pixels : _mm256_add_epi16(_mm256_loadu_si256(target), pixels));
+            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + (i + k) / 4 * 3));
+            addFourPixels(sums + i + k,
+                          _mm256_cvtepu8_epi16(_mm_or_si128(_mm_shuffle_epi8(in, spread), alpha)), first);
         }
-    }
     return i;
 }
 #endif
@@ -178,6 +219,10 @@ void AreaAverager::addWholeRow(const uint8_t* row) {
         }
         break;
     case PixelLayout::Opaque:
+#if defined(__x86_64__)
+        if (hasAvx2())
+            i = addOpaquePixelsAvx2(row, sums, n, first);
+#endif
         // Twelve bytes a step, read sixteen at a time while those lie inside the row.
         for (; i / 4 * 3 + 16 <= n / 4 * 3; i += 16) {
             const __m128i bytes = widenFourPixels(load(i / 4 * 3));
@@ -238,6 +283,32 @@ template <typename Sum> void AreaAverager::averageAcross(const Sum* columns) {
     }
     if (!spans_.empty()) {
         // Each output column is a run of whole source columns between two partly covered ones.
+#if defined(__SSE2__)
+        // While an output column's units times the largest sum stay below 2^32, a run is summed
+        // in 32-bit lanes and only the three products are made in 64 bits.
+        if (uint64_t(std::numeric_limits<Sum>::max()) * outputColumnUnits_ < (uint64_t(1) << 32)) {
+            const __m128i zero = _mm_setzero_si128();
+            for (size_t o = 0; o < spans_.size(); ++o) {
+                const Span& span = spans_[o];
+                const Sum* first = columns + size_t(span.start) * 4;
+                const Sum* last = columns + size_t(span.stop - 1) * 4;
+                __m128i low = zero, high = zero;
+                if (first == last) {
+                    multiplyAdd(loadWords(first), uint32_t(outputColumnUnits_), low, high);
+                } else {
+                    __m128i run = zero;
+                    for (const Sum* p = first + 4; p < last; p += 4)
+                        run = _mm_add_epi32(run, loadWords(p));
+                    multiplyAdd(run, uint32_t(columnUnits_), low, high);
+                    multiplyAdd(loadWords(first), span.firstWeight, low, high);
+                    multiplyAdd(loadWords(last), span.lastWeight, low, high);
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&across_[o * 4]), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&across_[o * 4 + 2]), high);
+            }
+            return;
+        }
+#endif
         for (size_t o = 0; o < spans_.size(); ++o) {
             const Span& span = spans_[o];
             const Sum* first = columns + size_t(span.start) * 4;

@@ -89,15 +89,15 @@ void storePixel(uint8_t* p, __m128i x) {
 // Each pixel depends on the one to its left, so these go a pixel at a time, all its channels
 // at once; bytes past the pixel's own in a register only ever hold garbage of their own lanes.
 void averagePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
-    const __m128i one = _mm_set1_epi8(1);
-    __m128i left = _mm_setzero_si128();
+    // (a + b) >> 1 is ~avg(~a, ~b), avg rounding up; so with the left pixel kept complemented,
+    // ~left' = ~(x + ~avg(~left, ~above)) = avg(~left, ~above) - x: two steps from one pixel to
+    // the next, where the plain form takes four.
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i notLeft = ones;
     for (size_t i = 0; i < n; i += bpp) {
-        const __m128i above = loadPixel(prev + i);
-        // (a + b) >> 1 without widening: the rounded-up average less the bit it rounded up.
-        const __m128i mean =
-            _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
-        left = _mm_add_epi8(loadPixel(in + i), mean);
-        storePixel(out + i, left);
+        const __m128i notAbove = _mm_xor_si128(loadPixel(prev + i), ones);
+        notLeft = _mm_sub_epi8(_mm_avg_epu8(notLeft, notAbove), loadPixel(in + i));
+        storePixel(out + i, _mm_xor_si128(notLeft, ones));
     }
 }
 
