@@ -88,48 +88,60 @@ bool hasAvx2() {
 }
 
 // Four straight RGBA pixels, one channel per 16-bit lane, premultiplied exactly as
-// premultiplyTwoPixels does.
+// premultiplyTwoPixels does; alpha is spread to its pixel's lanes by one byte shuffle.
 __attribute__((target("avx2"))) __m256i premultiplyFourPixels(__m256i channels) {
-    __m256i alpha = _mm256_shufflelo_epi16(channels, _MM_SHUFFLE(3, 3, 3, 3));
-    alpha = _mm256_or_si256(_mm256_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3)),
-                            _mm256_set1_epi64x(int64_t(255) << 48));
+    const __m256i spread = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1, //
+                                            6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+    const __m256i alpha =
+        _mm256_or_si256(_mm256_shuffle_epi8(channels, spread), _mm256_set1_epi64x(int64_t(255) << 48));
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(channels, alpha), _mm256_set1_epi16(128));
     return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
-__attribute__((target("avx2"))) void addFourPixels(uint16_t* sums, __m256i pixels, bool first) {
-    auto* target = reinterpret_cast<__m256i*>(sums);
-    _mm256_storeu_si256(target, first ? pixels : _mm256_add_epi16(_mm256_loadu_si256(target), pixels));
+// RGB: four pixels spread to RGBA by one byte shuffle.
+__attribute__((target("avx2"))) __m256i widenFourPixelsAvx2(__m128i rgb) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm256_cvtepu8_epi16(
+        _mm_or_si128(_mm_shuffle_epi8(rgb, spread), _mm_set1_epi32(int32_t(0xFF000000u))));
 }
 
-// Rows summed where the processor has AVX2 (SSE2 is all x86-64 promises), eight pixels a step;
-// these answer how many sums they made.
-__attribute__((target("avx2"))) size_t addStraightPixelsAvx2(const uint8_t* row, uint16_t* sums, size_t n,
-                                                             bool first) {
+// Rows summed where the processor has AVX2 (SSE2 is all x86-64 promises), eight pixels a step,
+// the first row of a sum stored rather than added; these answer how many sums they made.
+template <bool first>
+__attribute__((target("avx2"))) size_t addStraightPixelsAvx2(const uint8_t* row, uint16_t* sums, size_t n) {
     size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (size_t k = 0; k < 32; k += 16)
-            addFourPixels(sums + i + k,
-                          premultiplyFourPixels(_mm256_cvtepu8_epi16(
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + k)))),
-                          first);
+    for (; i + 32 <= n; i += 32) {
+        const auto* in = reinterpret_cast<const __m128i*>(row + i);
+        auto* target = reinterpret_cast<__m256i*>(sums + i);
+        __m256i low = premultiplyFourPixels(_mm256_cvtepu8_epi16(_mm_loadu_si128(in)));
+        __m256i high = premultiplyFourPixels(_mm256_cvtepu8_epi16(_mm_loadu_si128(in + 1)));
+        if (!first) {
+            low = _mm256_add_epi16(_mm256_loadu_si256(target), low);
+            high = _mm256_add_epi16(_mm256_loadu_si256(target + 1), high);
+        }
+        _mm256_storeu_si256(target, low);
+        _mm256_storeu_si256(target + 1, high);
+    }
     return i;
 }
 
-// RGB: four pixels spread to RGBA by one shuffle, read sixteen bytes at a time while those lie
-// inside the row.
-__attribute__((target("avx2"))) size_t addOpaquePixelsAvx2(const uint8_t* rgb, uint16_t* sums, size_t n,
-                                                           bool first) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+// Read sixteen bytes at a time while those lie inside the row.
+template <bool first>
+__attribute__((target("avx2"))) size_t addOpaquePixelsAvx2(const uint8_t* rgb, uint16_t* sums, size_t n) {
     const size_t bytes = n / 4 * 3;
     size_t i = 0;
-    for (; i / 4 * 3 + 28 <= bytes; i += 32)
-        for (size_t k = 0; k < 32; k += 16) {
-            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + (i + k) / 4 * 3));
-            addFourPixels(sums + i + k,
-                          _mm256_cvtepu8_epi16(_mm_or_si128(_mm_shuffle_epi8(in, spread), alpha)), first);
+    for (; i / 4 * 3 + 28 <= bytes; i += 32) {
+        const uint8_t* in = rgb + i / 4 * 3;
+        auto* target = reinterpret_cast<__m256i*>(sums + i);
+        __m256i low = widenFourPixelsAvx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+        __m256i high = widenFourPixelsAvx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)));
+        if (!first) {
+            low = _mm256_add_epi16(_mm256_loadu_si256(target), low);
+            high = _mm256_add_epi16(_mm256_loadu_si256(target + 1), high);
         }
+        _mm256_storeu_si256(target, low);
+        _mm256_storeu_si256(target + 1, high);
+    }
     return i;
 }
 #endif
@@ -221,7 +233,7 @@ void AreaAverager::addWholeRow(const uint8_t* row) {
     case PixelLayout::Opaque:
 #if defined(__x86_64__)
         if (hasAvx2())
-            i = addOpaquePixelsAvx2(row, sums, n, first);
+            i = first ? addOpaquePixelsAvx2<true>(row, sums, n) : addOpaquePixelsAvx2<false>(row, sums, n);
 #endif
         // Twelve bytes a step, read sixteen at a time while those lie inside the row.
         for (; i / 4 * 3 + 16 <= n / 4 * 3; i += 16) {
@@ -232,7 +244,8 @@ void AreaAverager::addWholeRow(const uint8_t* row) {
     case PixelLayout::Straight:
 #if defined(__x86_64__)
         if (hasAvx2())
-            i = addStraightPixelsAvx2(row, sums, n, first);
+            i = first ? addStraightPixelsAvx2<true>(row, sums, n)
+                      : addStraightPixelsAvx2<false>(row, sums, n);
 #endif
         for (; i + 16 <= n; i += 16) {
             const __m128i bytes = load(i);
