@@ -30,7 +30,7 @@ class Data {
     size_t size() const { return bytes_ ? bytes_->size() : 0; }
     bool empty() const { return size() == 0; }
     const uint8_t* begin() const { return data(); }
-    const uint8_t* end() const { return data() + size(); }
+    const uint8_t* end() const { return bytes_ ? bytes_->data() + bytes_->size() : nullptr; }
     uint8_t operator[](size_t i) const { return (*bytes_)[i]; }
 
     friend bool operator==(const Data& a, const Data& b);
