@@ -67,6 +67,10 @@ class Backdrop {
     // Takes what lies beneath the target in this frame. True when it is what lay there when
     // last seen; otherwise a picture of the old one is dropped.
     bool see(Signature&& signature);
+    // Whether `layer` is the index-th of what was last seen (which was all still then).
+    bool sawStill(size_t index, const Layer& layer) const {
+        return index < seen_.size() && seen_[index] == layer;
+    }
     // The picture of what was last seen, when it has one of this pixel size and scale.
     cairo_surface_t* picture(int width, int height, double scale, uint64_t frame);
     // Takes `surface` (ARGB32, the screen's size) as the picture of what was last seen.

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/render/LayerCache.h"
+#include "platform/ui/DisplayTracker.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 
@@ -57,8 +58,20 @@ bool covers(const gfx::Rect& outer, const gfx::Rect& inner) {
            outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
 }
 
-// The whole pixels of `surface` inside `opaque` (bounds coordinates of a picture of `area`) when
-// every one of them is opaque, else null.
+// Whether pixels [left, right) of row `y` of an ARGB32 surface are all opaque.
+bool opaqueRow(cairo_surface_t* surface, int y, int left, int right) {
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface)));
+    for (int x = left; x < right; ++x)
+        if ((row[x] >> 24) != 0xff)
+            return false;
+    return true;
+}
+
+// A rectangle of whole pixels of `surface` that are all opaque, found around `opaque` (bounds
+// coordinates of a picture of `area`, where the look is opaque by its geometry), or null. Where
+// whole rows are opaque (a rounded backdrop between its corners) it takes them at full width:
+// copying them needs no narrow strips blended beside them.
 gfx::Rect opaquePixels(cairo_surface_t* surface, const gfx::Rect& opaque, const gfx::Rect& area,
                        double scale) {
     if (opaque.isEmpty())
@@ -70,15 +83,38 @@ gfx::Rect opaquePixels(cairo_surface_t* surface, const gfx::Rect& opaque, const 
     const int bottom = std::min(h, int(std::floor((opaque.maxY() - area.minY()) * scale)));
     if (right <= left || bottom <= top)
         return gfx::Rect::null();
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = top; y < bottom; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = left; x < right; ++x)
-            if ((row[x] >> 24) != 0xff)
-                return gfx::Rect::null();
+    for (int y = top; y < bottom; ++y)
+        if (!opaqueRow(surface, y, left, right))
+            return gfx::Rect::null();
+    const gfx::Rect inside(left, top, right - left, bottom - top);
+    const int middle = (top + bottom) / 2;
+    if (!opaqueRow(surface, middle, 0, w))
+        return inside;
+    int first = middle, last = middle + 1;
+    while (first > 0 && opaqueRow(surface, first - 1, 0, w))
+        --first;
+    while (last < h && opaqueRow(surface, last, 0, w))
+        ++last;
+    const gfx::Rect rows(0, first, w, last - first);
+    return rows.width() * rows.height() >= inside.width() * inside.height() ? rows : inside;
+}
+
+// Adds `outer` without `inner` to the path as at most four rectangles that do not overlap, so
+// that cairo fills them as boxes rather than as a polygon.
+void addRectWithout(cairo_t* cr, const gfx::Rect& outer, const gfx::Rect& inner) {
+    const gfx::Rect hole = inner.intersection(outer);
+    if (hole.isEmpty()) {
+        cairo_rectangle(cr, outer.minX(), outer.minY(), outer.width(), outer.height());
+        return;
     }
-    return {double(left), double(top), double(right - left), double(bottom - top)};
+    auto add = [cr](double x0, double y0, double x1, double y1) {
+        if (x1 > x0 && y1 > y0)
+            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    };
+    add(outer.minX(), outer.minY(), outer.maxX(), hole.minY());
+    add(outer.minX(), hole.maxY(), outer.maxX(), outer.maxY());
+    add(outer.minX(), hole.minY(), hole.minX(), hole.maxY());
+    add(hole.maxX(), hole.minY(), outer.maxX(), hole.maxY());
 }
 
 // The part of the bounds a rounded rectangle of them certainly covers.
@@ -199,6 +235,12 @@ std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order,
     std::vector<bool> show(order.size(), false);
     for (size_t i = first; i < order.size(); ++i) {
         const ui::View& v = *order[i];
+        // The path to the target is always walked in a pass of part of the screen; finding its
+        // extent would walk the whole tree around it.
+        if (pass_ != Pass::Whole && onPath(v)) {
+            show[i] = true;
+            continue;
+        }
         if (v.isHidden())
             continue;
         const ui::PresentationState& s = presentationOf(v);
@@ -408,10 +450,10 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_rectangle(cr, placedX, placedY, cairo_image_surface_get_width(picture.surface),
-                        cairo_image_surface_get_height(picture.surface));
-        cairo_rectangle(cr, o.minX(), o.minY(), o.width(), o.height());
+        addRectWithout(cr,
+                       {placedX, placedY, double(cairo_image_surface_get_width(picture.surface)),
+                        double(cairo_image_surface_get_height(picture.surface))},
+                       o);
         cairo_fill(cr);
     } else {
         cairo_paint(cr);
@@ -520,7 +562,7 @@ void Compositor::drawOnPath(gfx::DrawingContext& context, const ui::View& view) 
     const ui::PresentationState& state = presentationOf(view);
     auto guard = context.saveState();
     context.concat(state.toSuperview());
-    if (context.canDraw() && clipExtents(context).intersects(extentOf(view)))
+    if (context.canDraw())
         drawLook(context, view, state);
 }
 
@@ -561,11 +603,7 @@ bool Compositor::drawOverBackdrop(gfx::DrawingContext& context, const std::vecto
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, picture, 0, 0);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_rectangle(cr, 0, 0, width, height);
-        const gfx::Rect covered = opaqueOnScreen(*target);
-        if (!covered.isEmpty())
-            cairo_rectangle(cr, covered.minX(), covered.minY(), covered.width(), covered.height());
+        addRectWithout(cr, {0, 0, double(width), double(height)}, opaqueOnScreen(*target));
         cairo_fill(cr);
     }
     pass_ = Pass::Above;
@@ -585,6 +623,12 @@ std::optional<Backdrop::Signature> Compositor::beneath(const std::vector<const u
     if (top == windows.end())
         return std::nullopt;
     Backdrop::Signature signature;
+    signature.reserve(16);
+    // A subtree's look starts to change with time only with a new generation, so one seen still
+    // with this generation and placement stays still; animations are left out of generations,
+    // so only while nothing anywhere animates.
+    const bool animating = ui::DisplayTracker::shared().hasRunningAnimations();
+    const Backdrop& backdrop = cache_->backdrop();
     auto add = [&](const ui::View& view, uint64_t generation) {
         const ui::PresentationState& s = presentationOf(view);
         signature.push_back({&view, generation, view.isHidden(), s.bounds, s.center, s.anchorPoint,
@@ -593,7 +637,9 @@ std::optional<Backdrop::Signature> Compositor::beneath(const std::vector<const u
     // A subtree beneath: its generation and placement say all it shows, unless it moves by itself.
     auto addSubtree = [&](const ui::View& view) {
         add(view, view.drawGeneration());
-        return view.isHidden() || !(presentationOf(view).alpha > 0) || isStill(view, false);
+        return view.isHidden() || !(presentationOf(view).alpha > 0) ||
+               (!animating && backdrop.sawStill(signature.size() - 1, signature.back())) ||
+               isStill(view, false);
     };
     for (auto it = windows.begin(); it != top; ++it)
         if (!addSubtree(**it))

@@ -280,6 +280,14 @@ TEST_F(CompositorTest, DragOverTheKeptScreenBeneathShowsEveryChangeBeneath) {
          }},
         {"the window's own look", [&] { window->setBackgroundColor(Color::rgba(0.4, 0.1, 0.1)); }},
         {"a view beneath comes to the front", [&] { window->bringSubviewToFront(ground); }},
+        {"a view inside one beneath starts to move by itself",
+         [&] {
+             auto slide = ui::BasicAnimation::animationWithKeyPath("position");
+             slide->setFromValue(gfx::Point{40, 40});
+             slide->setToValue(gfx::Point{160, 160});
+             slide->setDuration(0.5);
+             ground->subviews().front()->layer().addAnimation(slide, "position");
+         }},
     };
     for (const Case& c : cases) {
         for (auto& v : added)
@@ -289,6 +297,9 @@ TEST_F(CompositorTest, DragOverTheKeptScreenBeneathShowsEveryChangeBeneath) {
         window->setBackgroundColor(Color::rgba(0.1, 0.2, 0.3));
         ground = std::make_shared<CountingView>(Rect{20, 80, 200, 200});
         ground->setBackgroundColor(Color::rgba(0.3, 0.7, 0.4, 0.6));
+        auto spot = std::make_shared<ui::View>(Rect{80, 80, 40, 40});
+        spot->setBackgroundColor(Color::rgba(0.1, 0.1, 0.8));
+        ground->addSubview(spot);
         window->insertSubviewAtIndex(ground, 0);
         makeCard();
         Renderer renderer;
@@ -306,6 +317,7 @@ TEST_F(CompositorTest, DragOverTheKeptScreenBeneathShowsEveryChangeBeneath) {
         EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << c.what;
         // Off the pixel grid it is placed on the nearest pixel, and drawn anew where it rests.
         card->setCenter({140.3, 170.7});
+        base::RunLoop::main().runFor(1);
         settle(renderer);
         EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << c.what << ": at rest";
     }
