@@ -4,7 +4,7 @@
 // centre, and moves them just past the pinch recogniser's threshold; every
 // notch then spreads them (notches > 0, the wheel turned away from the
 // person) or closes them by kStep; they lift kRest seconds after the last
-// notch. A quick run of notches is so one pinch, never a notch dropped,
+// notch. So a quick run of notches is one pinch with none of them dropped,
 // and a notch after a pause begins the next. The span stays within
 // [1, kMaximumSpan] points however far the wheel turns.
 //
