@@ -2,7 +2,6 @@
 
 #include "apps/springboard-sim/KeyLegend.h"
 #include "apps/springboard-sim/Simulator.h"
-#include "apps/springboard-sim/TerminationSignals.h"
 #include "apps/springboard-sim/WindowOverlay.h"
 #include "platform/activator/LAActivator.h"
 #include "platform/base/RunLoop.h"
@@ -11,6 +10,7 @@
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
+#include "platform/present/TerminationSignals.h"
 #include "platform/present/WheelPinch.h"
 #include "platform/render/Renderer.h"
 #include "platform/runtime/ClassRegistry.h"
@@ -95,7 +95,7 @@ bool WindowSession::run() {
     if (!presenter_->open())
         return false;
     auto quit = [] { base::RunLoop::main().stop(); };
-    TerminationSignals signals(quit);
+    present::TerminationSignals signals(quit);
     overlay_ = std::make_unique<WindowOverlay>();
     wheelPinch_ = std::make_unique<present::WheelPinch>();
     presenter_->setHandlers({[this](const auto& e) { pointer(e); }, [this](const auto& e) { key(e); }, quit,

@@ -33,7 +33,8 @@ std::string Options::usage() {
            "  --help             this text\n"
            "\n"
            "Needs an X11 display (XWayland under Wayland) and a D-Bus session bus; without either it says\n"
-           "so in one line and exits with status 1. Ends with Ctrl+C or SIGTERM.\n";
+           "so in one line and exits with status 1. Ends with Ctrl+C, SIGTERM or SIGHUP; a drag or pinch in\n"
+           "progress ends there and its place or size is kept.\n";
 }
 
 std::variant<Options, std::string> Options::parse(const std::vector<std::string>& args) {

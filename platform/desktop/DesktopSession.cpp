@@ -5,6 +5,7 @@
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/PlayerWindow.h"
+#include "platform/present/TerminationSignals.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Touch.h"
@@ -48,7 +49,7 @@ DesktopSession::~DesktopSession() {
 }
 
 bool DesktopSession::start(const std::optional<std::string>& display) {
-    // SIGINT and SIGTERM end the process as usual; X11 also under Wayland (XWayland).
+    // The signals are ours (run()), not SDL's; X11 also under Wayland (XWayland).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -93,7 +94,16 @@ void DesktopSession::run() {
     auto& loop = base::RunLoop::main();
     observer_ = loop.addBeforeWaitingObserver([this] { beforeWaiting(); });
     source_ = loop.addSource(window_->connectionDescriptor(), POLLIN, [this](short) { pumpEvents(); });
+    present::TerminationSignals signals([&loop] { loop.stop(); });
     loop.run();
+    // A finger still down lifts: a drag or pinch in progress ends and saves the place or size it
+    // reached, and that reaches the file before the program ends.
+    if (button_)
+        lift();
+    wheelPinch_.lift();
+    loop.runUntilIdle();
+    if (auto failure = base::UserDefaults::finishPendingWrites(kSaveSeconds))
+        base::log("desktop: " + *failure);
 }
 
 void DesktopSession::pumpEvents() {
@@ -211,13 +221,17 @@ void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
         if (event.button != button_)
             return;
         last_ = location;
-        sendFinger(int(ui::TouchPhase::Ended), last_, firmForce());
-        button_ = 0;
-        if (forceTimer_) {
-            forceTimer_->invalidate();
-            forceTimer_.reset();
-        }
+        lift();
         return;
+    }
+}
+
+void DesktopSession::lift() {
+    sendFinger(int(ui::TouchPhase::Ended), last_, firmForce());
+    button_ = 0;
+    if (forceTimer_) {
+        forceTimer_->invalidate();
+        forceTimer_.reset();
     }
 }
 

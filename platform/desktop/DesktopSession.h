@@ -45,6 +45,8 @@ namespace desktop {
 class DesktopSession {
   public:
     static constexpr double kFirmPressRise = 0.3;
+    // At the end, the longest wait for a settings file another process holds locked.
+    static constexpr double kSaveSeconds = 0.1;
     // The host's own settings (the display the player is on), beside the player's domain.
     static constexpr char kDomain[] = "com.vantor.tunelet12.desktop";
     static constexpr char kDisplayKey[] = "display";
@@ -57,7 +59,8 @@ class DesktopSession {
     // Starts the video subsystem, boots the shell on the display named `display` (or the
     // remembered one) and opens the window; false, with one log line, when it cannot.
     bool start(const std::optional<std::string>& display);
-    // Runs until the loop is stopped.
+    // Runs until the loop is stopped: by the window system's quit, SIGTERM, SIGINT or SIGHUP.
+    // A finger still down then lifts and pending settings are written before it returns.
     void run();
 
   private:
@@ -71,6 +74,8 @@ class DesktopSession {
     void useDisplay(const DisplayLayout::Display& display);
     void pointerEvent(const PlayerWindow::PointerEvent& event);
     void sendFinger(int phase, gfx::Point location, double force);
+    // The finger held (button_) lifts where it was last.
+    void lift();
     double firmForce() const;
     void wheel(double notches);
 

@@ -5,8 +5,9 @@
 # synthesised with XTest (xdotool); what is checked is what the X server, mpv
 # and the programs report: the window's place, size and state, the press
 # starting the default app's desktop entry, a live settings change, mpv's
-# status, song and volume, the place remembered after a restart, the press
-# raising a player that can raise, and a screenshot of the whole screen.
+# status, song and volume, the place remembered after a restart (also when
+# SIGTERM ends it in the middle of a drag), the press raising a player that
+# can raise, and a screenshot of the whole screen.
 # usage: run-desktop.sh PROGRAM SETTINGS_SIM FAKE_MPRIS_PLAYER WORK_DIR
 set -u
 (( $# == 4 )) || { echo "usage: run-desktop.sh PROGRAM SETTINGS_SIM FAKE_MPRIS_PLAYER WORK_DIR"; exit 2; }
@@ -252,6 +253,34 @@ wait_for 20 not_red || fail "the player did not follow the fake player"
 
 xdotool mousemove $cx $cy mousedown 3 sleep 0.8 mouseup 3
 wait_for 20 fake_raised 1 || fail "the press did not raise the playing player"
+
+# SIGTERM in the middle of a drag ends the program at once, with the place the drag had reached
+# kept: the finger lifts there and the place is written before the program ends. The drag goes
+# towards the middle of the screen, first a little aslant and a rest so that no swipe takes it.
+read -r rx ry _ _ < <(geometry)
+read -r cx cy < <(centre)
+ux=$(( cx > width / 2 ? -1 : 1 )) uy=$(( cy > height / 2 ? -1 : 1 ))
+xdotool mousemove $cx $cy mousedown 1 sleep 0.1 mousemove $(( cx + 10 * ux )) $(( cy + 10 * uy )) sleep 0.6
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $(( cx + (10 + step * 29) * ux )) $(( cy + (10 + step * 19) * uy )); sleep 0.05
+done
+held() { read -r hx hy _ _ < <(geometry); (( (hx - rx) * ux > 250 && (hy - ry) * uy > 160 )); }
+wait_for 20 held && settle || fail "the drag held by $(( 300 * ux )),$(( 200 * uy )) put the window at $(geometry) from $rx,$ry"
+read -r hx hy _ _ < <(geometry)
+kill -TERM "$desk_pid"
+wait_while_running "$desk_pid" 5 false
+ended=$?
+wait "$desk_pid"
+status=$?
+desk_pid=
+xdotool mouseup 1
+(( ended == 1 && status == 0 )) || fail "SIGTERM during a drag ended the program with status $status (or not within 5 s)"
+start_desktop
+# The place is kept as the player's whole-point reference, so within a pixel of the
+# half-point place a drag can leave it at.
+read -r tx ty _ _ < <(geometry)
+(( tx - hx <= 1 && hx - tx <= 1 && ty - hy <= 1 && hy - ty <= 1 )) ||
+  fail "after SIGTERM during a drag and a restart the window is at $tx,$ty, not where the drag had it ($hx,$hy)"
 
 stop_desktop
 (( failed )) && { echo "--- desktop.out"; cat desktop.out; }

@@ -1,4 +1,4 @@
-#include "apps/springboard-sim/TerminationSignals.h"
+#include "platform/present/TerminationSignals.h"
 
 #include "platform/base/RunLoop.h"
 
@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace sim {
+namespace present {
 
 namespace {
 
@@ -58,4 +58,4 @@ void TerminationSignals::restore() {
     installed_ = false;
 }
 
-} // namespace sim
+} // namespace present
