@@ -388,8 +388,15 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
     LayerCache::Picture& picture = entry.picture;
     if (picture.surface && (picture.generation != generation || picture.scale != scale_))
         cache_->drop(entry);
-    if (!isStill(view))
-        return false;
+    // Found still before with this generation, it is still while nothing anywhere animates (a
+    // look starts to change with time only with a new generation).
+    const bool animating = anyAnimating();
+    if (animating || entry.stillGeneration != generation) {
+        if (!isStill(view))
+            return false;
+        if (!animating)
+            entry.stillGeneration = generation;
+    }
 
     cairo_t* cr = context.cairo();
     const gfx::AffineTransform device = cairoTransform(cr);
@@ -552,6 +559,12 @@ gfx::Rect Compositor::opaqueOnScreen(const ui::View& target) {
     return {left, top, right - left, bottom - top};
 }
 
+bool Compositor::anyAnimating() {
+    if (!animating_)
+        animating_ = ui::DisplayTracker::shared().hasRunningAnimations();
+    return *animating_;
+}
+
 bool Compositor::onPath(const ui::View& view) const {
     return std::find(path_.begin(), path_.end(), &view) != path_.end();
 }
@@ -627,7 +640,7 @@ std::optional<Backdrop::Signature> Compositor::beneath(const std::vector<const u
     // A subtree's look starts to change with time only with a new generation, so one seen still
     // with this generation and placement stays still; animations are left out of generations,
     // so only while nothing anywhere animates.
-    const bool animating = ui::DisplayTracker::shared().hasRunningAnimations();
+    const bool animating = anyAnimating();
     const Backdrop& backdrop = cache_->backdrop();
     auto add = [&](const ui::View& view, uint64_t generation) {
         const ui::PresentationState& s = presentationOf(view);

@@ -103,6 +103,8 @@ class Compositor {
     gfx::Rect opaqueInside(const ui::View& view);
     // Whole device pixels where the target certainly paints opaque pixels this frame, or null.
     gfx::Rect opaqueOnScreen(const ui::View& target);
+    // Whether any view runs an animation now (asked once per frame).
+    bool anyAnimating();
     // The target or one of its ancestors.
     bool onPath(const ui::View& view) const;
     // A view on the path to the target in a pass of part of the screen: only its ancestors' looks
@@ -126,6 +128,7 @@ class Compositor {
     std::vector<const ui::View*> path_;
     // A kept picture that moved was seen this frame (the back-most one is followed).
     bool sawMove_ = false;
+    std::optional<bool> animating_;
 };
 
 } // namespace render

@@ -51,6 +51,8 @@ class LayerCache {
         // The draw generation the view had when it was last drawn, kept or not: a picture is
         // only kept of a subtree that stayed the same from one frame to the next.
         uint64_t seenGeneration = 0;
+        // The draw generation at which the subtree was last found still while nothing animated.
+        uint64_t stillGeneration = 0;
         uint64_t lastUsedFrame = 0;
         Picture picture;
         // Device transform the picture was last composited with, and in which frame: one shown
