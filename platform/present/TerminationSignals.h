@@ -3,10 +3,10 @@
 // as its own quit does: the handler only writes to a pipe, and `quit` runs on
 // the main run loop, so the program can lift a finger still down, let the
 // loop finish what that changed and write pending settings before it ends,
-// instead of dying where it stands. Once one has arrived the default actions
-// are back, so a second signal ends the process at once; the destructor puts
-// back whatever handlers were there before. One instance at a time; main
-// thread only. SDL must be told to leave these signals alone
+// instead of dying where it stands. Once one has arrived, and when the object
+// goes, the handlers from before are back (in a program that set none, the
+// default actions: a second signal ends the process at once). One instance at
+// a time; main thread only. SDL must be told to leave these signals alone
 // (SDL_HINT_NO_SIGNAL_HANDLERS) before it starts.
 #include <csignal>
 #include <cstdint>
