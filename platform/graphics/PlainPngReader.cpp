@@ -88,7 +88,9 @@ void storePixel(uint8_t* p, __m128i x) {
 
 // Each pixel depends on the one to its left, so these go a pixel at a time, all its channels
 // at once; bytes past the pixel's own in a register only ever hold garbage of their own lanes.
-void averagePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
+template <size_t bpp>
+[[gnu::always_inline]] inline void averagePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out,
+                                                 size_t n) {
     // (a + b) >> 1 is ~avg(~a, ~b), avg rounding up; so with the left pixel kept complemented,
     // ~left' = ~(x + ~avg(~left, ~above)) = avg(~left, ~above) - x: two steps from one pixel to
     // the next, where the plain form takes four.
@@ -99,6 +101,16 @@ void averagePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t 
         notLeft = _mm_sub_epi8(_mm_avg_epu8(notLeft, notAbove), loadPixel(in + i));
         storePixel(out + i, _mm_xor_si128(notLeft, ones));
     }
+}
+// Also built for AVX2, whose three-operand forms spare the loop its register copies: the
+// Average filter is most of what a photograph's rows cost after inflating.
+__attribute__((target_clones("avx2", "default"))) void
+averageThreeBytePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n) {
+    averagePixels<3>(in, prev, out, n);
+}
+__attribute__((target_clones("avx2", "default"))) void
+averageFourBytePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n) {
+    averagePixels<4>(in, prev, out, n);
 }
 
 __m128i absolute(__m128i x) {
@@ -129,7 +141,7 @@ void paethPixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n,
 void unfilterAverage(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
 #if defined(__SSE2__)
     if (bpp == 3 || bpp == 4)
-        return averagePixels(in, prev, out, n, bpp);
+        return bpp == 3 ? averageThreeBytePixels(in, prev, out, n) : averageFourBytePixels(in, prev, out, n);
 #endif
     for (size_t i = 0; i < bpp; ++i)
         out[i] = uint8_t(in[i] + (prev[i] >> 1));
