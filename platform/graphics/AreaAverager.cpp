@@ -105,36 +105,29 @@ __attribute__((target("avx2"))) __m256i widenFourPixelsAvx2(__m128i rgb) {
         _mm_or_si128(_mm_shuffle_epi8(rgb, spread), _mm_set1_epi32(int32_t(0xFF000000u))));
 }
 
-// Rows summed where the processor has AVX2 (SSE2 is all x86-64 promises), eight pixels a step,
-// the first row of a sum stored rather than added; these answer how many sums they made.
-template <bool first>
-__attribute__((target("avx2"))) size_t addStraightPixelsAvx2(const uint8_t* row, uint16_t* sums, size_t n) {
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const auto* in = reinterpret_cast<const __m128i*>(row + i);
-        auto* target = reinterpret_cast<__m256i*>(sums + i);
-        __m256i low = premultiplyFourPixels(_mm256_cvtepu8_epi16(_mm_loadu_si128(in)));
-        __m256i high = premultiplyFourPixels(_mm256_cvtepu8_epi16(_mm_loadu_si128(in + 1)));
-        if (!first) {
-            low = _mm256_add_epi16(_mm256_loadu_si256(target), low);
-            high = _mm256_add_epi16(_mm256_loadu_si256(target + 1), high);
-        }
-        _mm256_storeu_si256(target, low);
-        _mm256_storeu_si256(target + 1, high);
-    }
-    return i;
+// Four pixels of a row in `layout` from where `p` points, as premultiplied RGBA in 16-bit lanes;
+// sixteen bytes are read even for RGB.
+template <PixelLayout layout> __attribute__((target("avx2"))) __m256i fourPixels(const uint8_t* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (layout == PixelLayout::Opaque)
+        return widenFourPixelsAvx2(bytes);
+    else if constexpr (layout == PixelLayout::Straight)
+        return premultiplyFourPixels(_mm256_cvtepu8_epi16(bytes));
+    else
+        return _mm256_cvtepu8_epi16(bytes);
 }
 
-// Read sixteen bytes at a time while those lie inside the row.
-template <bool first>
-__attribute__((target("avx2"))) size_t addOpaquePixelsAvx2(const uint8_t* rgb, uint16_t* sums, size_t n) {
-    const size_t bytes = n / 4 * 3;
-    size_t i = 0;
-    for (; i / 4 * 3 + 28 <= bytes; i += 32) {
-        const uint8_t* in = rgb + i / 4 * 3;
-        auto* target = reinterpret_cast<__m256i*>(sums + i);
-        __m256i low = widenFourPixelsAvx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-        __m256i high = widenFourPixelsAvx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)));
+// A row summed where the processor has AVX2 (SSE2 is all x86-64 promises), eight pixels a step
+// while their reads lie inside the row, the first row of a sum stored rather than added;
+// answers how many sums it made.
+template <PixelLayout layout, bool first>
+__attribute__((target("avx2"))) size_t addPixelsAvx2(const uint8_t* row, uint16_t* sums, size_t n) {
+    constexpr size_t bpp = bytesPerPixel(layout);
+    const size_t width = n / 4;
+    size_t x = 0;
+    for (; (x + 4) * bpp + 16 <= width * bpp; x += 8) {
+        auto* target = reinterpret_cast<__m256i*>(sums + 4 * x);
+        __m256i low = fourPixels<layout>(row + x * bpp), high = fourPixels<layout>(row + (x + 4) * bpp);
         if (!first) {
             low = _mm256_add_epi16(_mm256_loadu_si256(target), low);
             high = _mm256_add_epi16(_mm256_loadu_si256(target + 1), high);
@@ -142,7 +135,11 @@ __attribute__((target("avx2"))) size_t addOpaquePixelsAvx2(const uint8_t* rgb, u
         _mm256_storeu_si256(target, low);
         _mm256_storeu_si256(target + 1, high);
     }
-    return i;
+    return 4 * x;
+}
+
+template <PixelLayout layout> size_t addPixelsAvx2(const uint8_t* row, uint16_t* sums, size_t n, bool first) {
+    return first ? addPixelsAvx2<layout, true>(row, sums, n) : addPixelsAvx2<layout, false>(row, sums, n);
 }
 #endif
 
@@ -225,6 +222,10 @@ void AreaAverager::addWholeRow(const uint8_t* row) {
     };
     switch (layout_) {
     case PixelLayout::Premultiplied:
+#if defined(__x86_64__)
+        if (hasAvx2())
+            i = addPixelsAvx2<PixelLayout::Premultiplied>(row, sums, n, first);
+#endif
         for (; i + 16 <= n; i += 16) {
             const __m128i bytes = load(i);
             add(i, _mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero));
@@ -233,7 +234,7 @@ void AreaAverager::addWholeRow(const uint8_t* row) {
     case PixelLayout::Opaque:
 #if defined(__x86_64__)
         if (hasAvx2())
-            i = first ? addOpaquePixelsAvx2<true>(row, sums, n) : addOpaquePixelsAvx2<false>(row, sums, n);
+            i = addPixelsAvx2<PixelLayout::Opaque>(row, sums, n, first);
 #endif
         // Twelve bytes a step, read sixteen at a time while those lie inside the row.
         for (; i / 4 * 3 + 16 <= n / 4 * 3; i += 16) {
@@ -244,8 +245,7 @@ void AreaAverager::addWholeRow(const uint8_t* row) {
     case PixelLayout::Straight:
 #if defined(__x86_64__)
         if (hasAvx2())
-            i = first ? addStraightPixelsAvx2<true>(row, sums, n)
-                      : addStraightPixelsAvx2<false>(row, sums, n);
+            i = addPixelsAvx2<PixelLayout::Straight>(row, sums, n, first);
 #endif
         for (; i + 16 <= n; i += 16) {
             const __m128i bytes = load(i);
