@@ -143,6 +143,35 @@ template <PixelLayout layout> size_t addPixelsAvx2(const uint8_t* row, uint16_t*
 }
 #endif
 
+#if defined(__SSE2__)
+// A row summed four pixels a step (after as many as AVX2 took eight at a time) while their
+// sixteen-byte reads lie inside the row, widened to 16 bits by interleaving with zeros; RGB is
+// widened to RGBA and straight alpha premultiplied on the way, in registers. Answers how many
+// sums it made.
+template <PixelLayout layout> size_t addPixels(const uint8_t* row, uint16_t* sums, size_t n, bool first) {
+    constexpr size_t bpp = bytesPerPixel(layout);
+    const size_t width = n / 4;
+    size_t x = 0;
+#if defined(__x86_64__)
+    if (hasAvx2())
+        x = addPixelsAvx2<layout>(row, sums, n, first) / 4;
+#endif
+    const __m128i zero = _mm_setzero_si128();
+    for (; x * bpp + 16 <= width * bpp; x += 4) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * bpp));
+        if constexpr (layout == PixelLayout::Opaque)
+            bytes = widenFourPixels(bytes);
+        __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+        if constexpr (layout == PixelLayout::Straight)
+            low = premultiplyTwoPixels(low), high = premultiplyTwoPixels(high);
+        auto* target = reinterpret_cast<__m128i*>(sums + 4 * x);
+        _mm_storeu_si128(target, first ? low : _mm_add_epi16(_mm_loadu_si128(target), low));
+        _mm_storeu_si128(target + 1, first ? high : _mm_add_epi16(_mm_loadu_si128(target + 1), high));
+    }
+    return 4 * x;
+}
+#endif
+
 } // namespace
 
 // Lengths are counted in units of 1 / (from × to) of the whole side: source
@@ -209,49 +238,15 @@ void AreaAverager::addWholeRow(const uint8_t* row) {
     const bool first = wholeRows_ == 0;
     size_t i = 0; // of the sums, four to a pixel
 #if defined(__SSE2__)
-    // Four pixels at a time, widened to 16 bits by interleaving with zeros; RGB is widened to
-    // RGBA and straight alpha premultiplied on the way, in registers.
-    const __m128i zero = _mm_setzero_si128();
-    const auto add = [sums, first](size_t at, __m128i low, __m128i high) {
-        auto* target = reinterpret_cast<__m128i*>(sums + at);
-        _mm_storeu_si128(target, first ? low : _mm_add_epi16(_mm_loadu_si128(target), low));
-        _mm_storeu_si128(target + 1, first ? high : _mm_add_epi16(_mm_loadu_si128(target + 1), high));
-    };
-    const auto load = [row](size_t at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
-    };
     switch (layout_) {
     case PixelLayout::Premultiplied:
-#if defined(__x86_64__)
-        if (hasAvx2())
-            i = addPixelsAvx2<PixelLayout::Premultiplied>(row, sums, n, first);
-#endif
-        for (; i + 16 <= n; i += 16) {
-            const __m128i bytes = load(i);
-            add(i, _mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero));
-        }
+        i = addPixels<PixelLayout::Premultiplied>(row, sums, n, first);
         break;
     case PixelLayout::Opaque:
-#if defined(__x86_64__)
-        if (hasAvx2())
-            i = addPixelsAvx2<PixelLayout::Opaque>(row, sums, n, first);
-#endif
-        // Twelve bytes a step, read sixteen at a time while those lie inside the row.
-        for (; i / 4 * 3 + 16 <= n / 4 * 3; i += 16) {
-            const __m128i bytes = widenFourPixels(load(i / 4 * 3));
-            add(i, _mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero));
-        }
+        i = addPixels<PixelLayout::Opaque>(row, sums, n, first);
         break;
     case PixelLayout::Straight:
-#if defined(__x86_64__)
-        if (hasAvx2())
-            i = addPixelsAvx2<PixelLayout::Straight>(row, sums, n, first);
-#endif
-        for (; i + 16 <= n; i += 16) {
-            const __m128i bytes = load(i);
-            add(i, premultiplyTwoPixels(_mm_unpacklo_epi8(bytes, zero)),
-                premultiplyTwoPixels(_mm_unpackhi_epi8(bytes, zero)));
-        }
+        i = addPixels<PixelLayout::Straight>(row, sums, n, first);
         break;
     }
 #endif
