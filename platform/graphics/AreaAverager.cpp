@@ -1,4 +1,5 @@
 #include "platform/graphics/AreaAverager.h"
+#include "platform/graphics/SimdDispatch.h"
 
 #include <algorithm>
 #include <bit>
@@ -82,11 +83,6 @@ uint8_t quotient(uint64_t n, double reciprocal) {
 }
 
 #if defined(__x86_64__)
-bool hasAvx2() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
-}
-
 // Four straight RGBA pixels, one channel per 16-bit lane, premultiplied exactly as
 // premultiplyTwoPixels does; alpha is spread to its pixel's lanes by one byte shuffle.
 __attribute__((target("avx2"))) __m256i premultiplyFourPixels(__m256i channels) {
@@ -153,7 +149,7 @@ template <PixelLayout layout> size_t addPixels(const uint8_t* row, uint16_t* sum
     const size_t width = n / 4;
     size_t x = 0;
 #if defined(__x86_64__)
-    if (hasAvx2())
+    if (useAvx2())
         x = addPixelsAvx2<layout>(row, sums, n, first) / 4;
 #endif
     const __m128i zero = _mm_setzero_si128();

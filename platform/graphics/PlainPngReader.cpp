@@ -7,6 +7,7 @@
 #include <libdeflate.h>
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/SimdDispatch.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -104,14 +105,13 @@ template <size_t bpp>
 }
 // Also built for AVX2, whose three-operand forms spare the loop its register copies: the
 // Average filter is most of what a photograph's rows cost after inflating.
-__attribute__((target_clones("avx2", "default"))) void
-averageThreeBytePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n) {
-    averagePixels<3>(in, prev, out, n);
+#if defined(__x86_64__)
+template <size_t bpp>
+__attribute__((target("avx2"))) void averagePixelsAvx2(const uint8_t* in, const uint8_t* prev, uint8_t* out,
+                                                       size_t n) {
+    averagePixels<bpp>(in, prev, out, n);
 }
-__attribute__((target_clones("avx2", "default"))) void
-averageFourBytePixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n) {
-    averagePixels<4>(in, prev, out, n);
-}
+#endif
 
 __m128i absolute(__m128i x) {
     return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
@@ -140,8 +140,13 @@ void paethPixels(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n,
 
 void unfilterAverage(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp) {
 #if defined(__SSE2__)
-    if (bpp == 3 || bpp == 4)
-        return bpp == 3 ? averageThreeBytePixels(in, prev, out, n) : averageFourBytePixels(in, prev, out, n);
+    if (bpp == 3 || bpp == 4) {
+#if defined(__x86_64__)
+        if (useAvx2())
+            return bpp == 3 ? averagePixelsAvx2<3>(in, prev, out, n) : averagePixelsAvx2<4>(in, prev, out, n);
+#endif
+        return bpp == 3 ? averagePixels<3>(in, prev, out, n) : averagePixels<4>(in, prev, out, n);
+    }
 #endif
     for (size_t i = 0; i < bpp; ++i)
         out[i] = uint8_t(in[i] + (prev[i] >> 1));

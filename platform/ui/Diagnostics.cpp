@@ -1,8 +1,8 @@
 #include "platform/ui/Diagnostics.h"
 
+#include "platform/base/EnvironmentFlag.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <string_view>
 
 namespace ui {
 
@@ -12,11 +12,6 @@ void write(const char* prefix, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", prefix, message.c_str());
 }
 
-bool flagSet(const char* variable) {
-    const char* v = std::getenv(variable);
-    return v && *v && std::string_view(v) != "0";
-}
-
 } // namespace
 
 void logWarning(const std::string& message) {
@@ -24,8 +19,8 @@ void logWarning(const std::string& message) {
 }
 
 bool traceEnabled(Trace trace) {
-    static const bool gestures = flagSet("TL_GESTURE_LOG");
-    static const bool animations = flagSet("TL_ANIMATION_LOG");
+    static const bool gestures = base::environmentFlag("TL_GESTURE_LOG");
+    static const bool animations = base::environmentFlag("TL_ANIMATION_LOG");
     return trace == Trace::Gesture ? gestures : animations;
 }
 
