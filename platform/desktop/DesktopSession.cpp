@@ -199,6 +199,7 @@ void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
             (event.button != kLeftButton && event.button != kRightButton))
             return;
         button_ = event.button;
+        window_->holdPointer();
         pressStart_ = base::RunLoop::main().now();
         last_ = location;
         sendFinger(int(ui::TouchPhase::Began), last_, firmForce());
@@ -229,6 +230,7 @@ void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
 void DesktopSession::lift() {
     sendFinger(int(ui::TouchPhase::Ended), last_, firmForce());
     button_ = 0;
+    window_->releasePointer();
     if (forceTimer_) {
         forceTimer_->invalidate();
         forceTimer_.reset();
@@ -240,6 +242,8 @@ void DesktopSession::handle(const SDL_Event& event) {
     case SDL_SYSWMEVENT:
         if (auto pointer = PlayerWindow::pointerEvent(*event.syswm.msg))
             pointerEvent(*pointer);
+        else if (button_ && PlayerWindow::dropsPointerGrab(*event.syswm.msg))
+            window_->holdPointer();
         else if (window_->isWorkAreaChange(*event.syswm.msg))
             displaysChanged();
         break;

@@ -207,6 +207,44 @@ std::optional<PlayerWindow::PointerEvent> PlayerWindow::pointerEvent(const SDL_S
     }
 }
 
+void PlayerWindow::holdPointer() {
+    if (!window_ || !shown_)
+        return;
+    // owner_events off: every pointer event comes to this window, wherever the pointer is.
+    const int status = XGrabPointer(x11_->display, x11_->window, False,
+                                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    holding_ = status == GrabSuccess;
+    // Once a press: it is asked again on every crossing and focus change while the button is held.
+    if (!holding_ && !refused_)
+        base::log("desktop: the pointer is held by another program; a drag ends where the pointer leaves the "
+                  "player's window");
+    refused_ = !holding_;
+}
+
+void PlayerWindow::releasePointer() {
+    refused_ = false;
+    if (!holding_)
+        return;
+    XUngrabPointer(x11_->display, CurrentTime);
+    XFlush(x11_->display);
+    holding_ = false;
+}
+
+bool PlayerWindow::dropsPointerGrab(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11)
+        return false;
+    switch (message.msg.x11.event.type) {
+    case FocusIn:
+    case FocusOut:
+    case EnterNotify:
+    case LeaveNotify:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool PlayerWindow::isWorkAreaChange(const SDL_SysWMmsg& message) const {
     if (message.subsystem != SDL_SYSWM_X11 || !x11_->display)
         return false;
@@ -218,9 +256,11 @@ bool PlayerWindow::isWorkAreaChange(const SDL_SysWMmsg& message) const {
 void PlayerWindow::hide() {
     if (!shown_)
         return;
+    // An unmapped window's grab ends with it.
     XUnmapWindow(x11_->display, x11_->window);
     XFlush(x11_->display);
     shown_ = false;
+    holding_ = false;
 }
 
 } // namespace desktop

@@ -70,6 +70,18 @@ class PlayerWindow {
     };
     // The pointer event in a window-system message (SDL_SYSWMEVENT); nothing for any other.
     static std::optional<PointerEvent> pointerEvent(const SDL_SysWMmsg& message);
+
+    // While a button is held, the pointer's motion and release keep coming to this window
+    // as X events, wherever the pointer goes: an active grab, from the press until
+    // releasePointer() (or the window hides). The grab the press itself activates does not
+    // last: SDL answers focus and crossing events with an ungrab, which ends it, and the first
+    // press on a window the window manager then focuses brings such a FocusIn along. Without
+    // a grab the motion over the window comes only as the XInput 2 events SDL selects there
+    // (for touch screens), which it keeps to itself, and none once the pointer leaves it.
+    void holdPointer();
+    void releasePointer();
+    // Whether SDL has dropped the pointer grab on this message: holdPointer() again.
+    static bool dropsPointerGrab(const SDL_SysWMmsg& message);
     // Whether the message tells that the desktop's usable area changed (a panel came, went or
     // moved: the window manager's _NET_WORKAREA on the root window), which SDL does not report.
     bool isWorkAreaChange(const SDL_SysWMmsg& message) const;
@@ -89,6 +101,8 @@ class PlayerWindow {
     double radius_ = -1;
     bool shown_ = false;
     bool stale_ = true;
+    bool holding_ = false;
+    bool refused_ = false; // the grab of this press was refused (and said so)
 };
 
 } // namespace desktop

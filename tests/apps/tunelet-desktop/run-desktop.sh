@@ -6,8 +6,9 @@
 # and the programs report: the window's place, size and state, the press
 # starting the default app's desktop entry, a live settings change, mpv's
 # status, song and volume, the place remembered after a restart (also when
-# SIGTERM ends it in the middle of a drag), the press raising a player that
-# can raise, and a screenshot of the whole screen.
+# SIGTERM ends it in the middle of a drag, and the first drag after that under
+# the pointer resting where the window came back), the press raising a player
+# that can raise, and a screenshot of the whole screen.
 # usage: run-desktop.sh PROGRAM SETTINGS_SIM FAKE_MPRIS_PLAYER WORK_DIR
 set -u
 (( $# == 4 )) || { echo "usage: run-desktop.sh PROGRAM SETTINGS_SIM FAKE_MPRIS_PLAYER WORK_DIR"; exit 2; }
@@ -281,6 +282,29 @@ start_desktop
 read -r tx ty _ _ < <(geometry)
 (( tx - hx <= 1 && hx - tx <= 1 && ty - hy <= 1 && hy - ty <= 1 )) ||
   fail "after SIGTERM during a drag and a restart the window is at $tx,$ty, not where the drag had it ($hx,$hy)"
+
+# The window came back under the pointer, which has not moved since: the first press is the
+# one that focuses the window, and the drag it starts still moves the player, back and forth
+# by 300,200 (aslant and with a rest first so that no swipe takes it). Whether the focus
+# would cost the drag its motion is a race with the window manager, so the other window
+# takes the focus again and the pointer, resting on the player, presses twice more.
+drag_from_rest() { # SIGN
+  local X Y fx fy; eval "$(xdotool getmouselocation --shell)"
+  read -r fx fy _ _ < <(geometry)
+  xdotool mousedown 1 sleep 0.1 mousemove $(( X + $1 * 10 * ux )) $(( Y + $1 * 10 * uy )) sleep 0.6
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $(( X + $1 * (10 + step * 29) * ux )) $(( Y + $1 * (10 + step * 19) * uy )); sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  moved() { read -r mx my _ _ < <(geometry); (( (mx - fx) * ux * $1 > 250 && (my - fy) * uy * $1 > 160 )); }
+  wait_for 20 moved $1 && settle || fail "a press focusing the player under a resting pointer and its drag left the window at $(geometry) from $fx,$fy"
+}
+drag_from_rest -1
+for sign in 1 -1; do
+  xdotool windowactivate --sync "$under" 2>/dev/null
+  drag_from_rest $sign
+done
 
 stop_desktop
 (( failed )) && { echo "--- desktop.out"; cat desktop.out; }

@@ -110,6 +110,30 @@ TEST_F(PlayerWindowX, ShowsExactlyTheFrameUnderItWithTheCornersCutAway) {
     EXPECT_EQ(shownOnceSettled(moved.x + 87, moved.y + 87, 0), 0u);
 }
 
+// Held, the pointer belongs to the window until released or hidden: another program cannot take it.
+TEST_F(PlayerWindowX, HoldsThePointerUntilReleasedOrHidden) {
+    PlayerWindow window("test");
+    ASSERT_TRUE(window.open());
+    auto othersGrab = [&] {
+        const int status = XGrabPointer(display_, DefaultRootWindow(display_), False, ButtonPressMask,
+                                        GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        if (status == GrabSuccess)
+            XUngrabPointer(display_, CurrentTime);
+        XSync(display_, False);
+        return status;
+    };
+    window.holdPointer();
+    EXPECT_EQ(othersGrab(), GrabSuccess) << "a hidden window holds nothing";
+    window.show({60, 50, 175, 175}, 16, frame_, {kOrigin, kOrigin}, {});
+    window.holdPointer();
+    EXPECT_EQ(othersGrab(), AlreadyGrabbed);
+    window.releasePointer();
+    EXPECT_EQ(othersGrab(), GrabSuccess);
+    window.holdPointer();
+    window.hide();
+    EXPECT_EQ(othersGrab(), GrabSuccess);
+}
+
 TEST_F(PlayerWindowX, ThePointerEventsComeWithTheirPlaceOnTheRoot) {
     XEvent event{};
     event.type = ButtonPress;
@@ -128,8 +152,11 @@ TEST_F(PlayerWindowX, ThePointerEventsComeWithTheirPlaceOnTheRoot) {
     EXPECT_EQ(pointer->root.x, 700);
     EXPECT_EQ(pointer->root.y, 400);
     EXPECT_TRUE(pointer->control);
+    EXPECT_FALSE(PlayerWindow::dropsPointerGrab(message));
     message.msg.x11.event.type = KeyPress;
     EXPECT_FALSE(PlayerWindow::pointerEvent(message));
+    message.msg.x11.event.type = FocusIn;
+    EXPECT_TRUE(PlayerWindow::dropsPointerGrab(message)) << "SDL ungrabs the pointer on a FocusIn";
 }
 
 } // namespace
