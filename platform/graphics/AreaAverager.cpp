@@ -137,6 +137,50 @@ __attribute__((target("avx2"))) size_t addPixelsAvx2(const uint8_t* row, uint16_
 template <PixelLayout layout> size_t addPixelsAvx2(const uint8_t* row, uint16_t* sums, size_t n, bool first) {
     return first ? addPixelsAvx2<layout, true>(row, sums, n) : addPixelsAvx2<layout, false>(row, sums, n);
 }
+
+// Per 128-bit lane, [a0 + a1, b0 + b1] from a = [a0, a1] and b = [b0, b1] (a pixel's four sums each).
+__attribute__((target("avx2"))) __m256i pairSums(__m256i a, __m256i b) {
+    return _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+}
+
+// What writeHalvedOrQuarteredPixels does, eight output pixels a step under AVX2: the sums of two
+// or four neighbouring columns are added within lanes, and one permute puts the eight pixels back
+// in order after they are packed. Answers how many it wrote.
+__attribute__((target("avx2"))) size_t halveOrQuarterAvx2(const uint16_t* sums, size_t outputs,
+                                                          uint64_t factor, uint16_t halfDivisor, int shift,
+                                                          uint8_t* target) {
+    const auto* columns = reinterpret_cast<const __m256i*>(sums); // four source pixels each
+    const __m256i half = _mm256_set1_epi16(int16_t(halfDivisor));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    // Halving makes [o0, o2 | o1, o3] and [o4, o6 | o5, o7]; quartering [o0, o1 | o2, o3] and
+    // [o4, o5 | o6, o7]; packing interleaves the two by lane.
+    const __m256i order =
+        factor == 2 ? _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7) : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const size_t steps = outputs / 8 * 8;
+    for (size_t o = 0; o < steps; o += 8) {
+        __m256i low, high;
+        if (factor == 2) {
+            const __m256i* p = columns + o / 2;
+            low = pairSums(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1));
+            high = pairSums(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3));
+        } else {
+            const __m256i* p = columns + o;
+            __m256i quarters[2];
+            for (int k = 0; k < 2; ++k, p += 4) {
+                const __m256i a = pairSums(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1));
+                const __m256i b = pairSums(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3));
+                quarters[k] = _mm256_add_epi16(_mm256_permute2x128_si256(a, b, 0x20),
+                                               _mm256_permute2x128_si256(a, b, 0x31));
+            }
+            low = quarters[0], high = quarters[1];
+        }
+        const __m256i packed = _mm256_packus_epi16(_mm256_srl_epi16(_mm256_add_epi16(low, half), count),
+                                                   _mm256_srl_epi16(_mm256_add_epi16(high, half), count));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + o * 4),
+                            _mm256_permutevar8x32_epi32(packed, order));
+    }
+    return steps;
+}
 #endif
 
 #if defined(__SSE2__)
@@ -385,7 +429,7 @@ void AreaAverager::writeRow(int row) {
 size_t AreaAverager::writeHalvedOrQuarteredPixels(uint8_t* target) {
 #if defined(__SSE2__)
     // Halving or quartering (halo.png's and mosaic.png's 2 and 4) with a power-of-two divisor,
-    // four output pixels a step in 16-bit lanes, while the sums cannot pass 2^16.
+    // four output pixels a step in 16-bit lanes (eight under AVX2), while the sums cannot pass 2^16.
     const uint64_t factor = outputColumnUnits_;
     if ((factor != 2 && factor != 4) || divisorShift_ < 0 ||
         255 * factor * wholeRows_ + halfDivisor_ >= 65536)
@@ -399,7 +443,13 @@ size_t AreaAverager::writeHalvedOrQuarteredPixels(uint8_t* target) {
     const __m128i half = _mm_set1_epi16(int16_t(halfDivisor_)), shift = _mm_cvtsi32_si128(divisorShift_);
     const auto divide = [half, shift](__m128i s) { return _mm_srl_epi16(_mm_add_epi16(s, half), shift); };
     const size_t count = spans_.size() / 4 * 4;
-    for (size_t o = 0; o < count; o += 4) {
+    size_t o = 0;
+#if defined(__x86_64__)
+    if (useAvx2())
+        o = halveOrQuarterAvx2(whole_.data(), spans_.size(), factor, uint16_t(halfDivisor_), divisorShift_,
+                               target);
+#endif
+    for (; o < count; o += 4) {
         __m128i low, high; // output pixels o, o + 1 and o + 2, o + 3
         if (factor == 2) {
             low = pairs(load(o), load(o + 1));

@@ -175,13 +175,18 @@ void unfilterPaeth(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t 
 PlainPngReader::PlainPngReader(uint32_t width, uint32_t height, int channels,
                                std::vector<std::span<const uint8_t>> idat)
     : width_(width), height_(height), channels_(channels), stride_(1 + size_t(width) * size_t(channels)),
-      idat_(std::move(idat)), rows_(2 * (stride_ - 1 + kSlack), 0) {}
+      idat_(std::move(idat)), rows_(2 * (stride_ - 1 + kSlack), 0),
+      above_(rows_.data() + stride_ - 1 + kSlack) {}
 
 bool PlainPngReader::inflateWhole() {
     // libdeflate takes the stream whole: one IDAT is inflated where it lies, several are joined.
     std::vector<uint8_t> joined;
     std::span<const uint8_t> stream = idat_.front();
     if (idat_.size() > 1) {
+        size_t length = 0;
+        for (auto part : idat_)
+            length += part.size();
+        joined.reserve(length);
         for (auto part : idat_)
             joined.insert(joined.end(), part.begin(), part.end());
         stream = joined;
@@ -358,14 +363,22 @@ const uint8_t* PlainPngReader::readRow() {
     }
     const uint8_t* row = window_.get() + begin_;
     begin_ += stride_;
-    // The rows alternate between two buffers, the other one holding the row above.
+    // The rows alternate between two buffers, so the one written is never the row above (which
+    // may also lie in the window).
     const size_t n = stride_ - 1, bpp = size_t(channels_), rowBytes = n + kSlack;
     uint8_t* out = rows_.data() + (next_ & 1) * rowBytes;
-    const uint8_t* prev = rows_.data() + ((next_ & 1) ^ 1) * rowBytes;
+    const uint8_t* prev = above_;
     const uint8_t* in = row + 1;
+    const uint8_t* unfiltered = out;
     switch (row[0]) {
     case 0:
-        std::memcpy(out, in, n);
+        // Inflated whole, the window keeps every row until the reader goes, and the next row or
+        // the window's slack follows each: a row without a filter is handed over where it lies.
+        // Streamed, the window's bytes move on, so the row is copied.
+        if (inflater_)
+            std::memcpy(out, in, n);
+        else
+            unfiltered = in;
         break;
     case 1:
         unfilterSub(in, out, n, bpp);
@@ -383,11 +396,12 @@ const uint8_t* PlainPngReader::readRow() {
         failed_ = true;
         return nullptr;
     }
+    above_ = unfiltered;
     if (++next_ == height_ && !finish()) {
         failed_ = true;
         return nullptr;
     }
-    return out;
+    return unfiltered;
 }
 
 void PlainPngReader::allocateWindow(size_t bytes) {

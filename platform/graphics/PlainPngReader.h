@@ -85,7 +85,10 @@ class PlainPngReader {
     std::unique_ptr<uint8_t[]> window_;       // inflated bytes [begin_, end_) not read yet
     size_t windowBytes_ = 0;
     size_t begin_ = 0, end_ = 0;
-    std::vector<uint8_t> rows_; // two unfiltered rows, this one and the one above (zeros above the first)
+    std::vector<uint8_t> rows_; // two unfiltered rows, this one and the one above
+    // The row above, unfiltered: in rows_ (the second of them, all zeros, above the first row),
+    // or in the window. Both are heap blocks, so a move of the reader keeps it valid.
+    const uint8_t* above_;
     uint32_t next_ = 0;
     bool failed_ = false;
 };
