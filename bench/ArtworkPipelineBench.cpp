@@ -131,7 +131,8 @@ void InflateFloor(benchmark::State& state, const Artwork* artwork) {
         state.SkipWithError("not a file the fast reader takes");
         return;
     }
-    const size_t rows = size_t(reader->height()) * (1 + size_t(reader->width()) * (reader->opaque() ? 3 : 4));
+    const size_t rows =
+        size_t(reader->height()) * (1 + size_t(reader->width()) * gfx::bytesPerPixel(reader->layout()));
     if (rows <= gfx::PlainPngReader::kWholeInflateBytes) {
         std::vector<uint8_t> out(rows);
         libdeflate_decompressor* whole = libdeflate_alloc_decompressor();
