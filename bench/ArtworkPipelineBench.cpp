@@ -6,6 +6,7 @@
 // The files are the ones the build draws into the device tree (TUNELET_DEVICE_ROOT overrides)
 // and the high-entropy JPEG it writes beside the benchmarks.
 #include "RatioReporter.h"
+#include "StagedDeviceRoot.h"
 #include "media/QVMediaViewController.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PlainPngReader.h"
@@ -15,7 +16,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <isa-l/igzip_lib.h>
@@ -39,8 +39,7 @@ struct Artwork {
 };
 
 std::filesystem::path demoFolder() {
-    const char* root = std::getenv("TUNELET_DEVICE_ROOT");
-    return std::filesystem::path(root && *root ? root : TL_DEVICE_ROOT) / "Library/Tunelet/DemoTracks";
+    return stagedDeviceRoot() / "Library/Tunelet/DemoTracks";
 }
 
 // 600, 1500 and 3000 px JPEGs, a 1500 px PNG and a transparent 800 px PNG from the demo tracks,

@@ -1,7 +1,7 @@
 #include "BootedPhone.h"
+#include "StagedDeviceRoot.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/base/Clock.h"
@@ -13,15 +13,6 @@
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
 #include "shell/TLShellHooks.h"
-
-namespace {
-
-std::filesystem::path stagedDeviceRoot() {
-    const char* root = std::getenv("TUNELET_DEVICE_ROOT");
-    return root && *root ? root : TL_DEVICE_ROOT;
-}
-
-} // namespace
 
 BootedPhone::BootedPhone(const char* name) : device(name) {
     for (const char* folder : {"Library/Application Support/Tunelet", "Library/Tunelet"}) {

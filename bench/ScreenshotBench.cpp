@@ -3,6 +3,7 @@
 // encoded and written by the encoder the run uses. Both run in this process's rounds, so the
 // share printed at the end is the encoder's part of a run on this machine as it is loaded now.
 #include "RatioReporter.h"
+#include "StagedDeviceRoot.h"
 
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngEncoder.h"
@@ -10,7 +11,6 @@
 #include "support/TemporaryDeviceRoot.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -22,11 +22,6 @@ struct Setup {
     gfx::ImageRef screen;
 };
 std::optional<Setup> setup;
-
-std::filesystem::path stagedDeviceRoot() {
-    const char* root = std::getenv("TUNELET_DEVICE_ROOT");
-    return root && *root ? root : TL_DEVICE_ROOT;
-}
 
 bool runScreenshot() {
     auto result =
