@@ -210,26 +210,24 @@ gfx::Rect Compositor::opaqueRect(const ui::View& view) {
 
 std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order, const gfx::Rect& clip,
                                       bool& backdropCovered) {
-    // Over the backdrop, what lies before the path to the target is neither drawn nor hides anything.
-    size_t first = 0;
-    if (pass_ == Pass::Above)
+    // Where the path to the target runs through these views, in a pass of part of the screen.
+    size_t onPathAt = order.size();
+    if (pass_ != Pass::Whole)
         for (size_t i = 0; i < order.size(); ++i)
             if (onPath(*order[i])) {
-                first = i;
+                onPathAt = i;
                 break;
             }
+    const bool hasPath = onPathAt < order.size();
+    // Over the backdrop, what lies before the path is neither drawn nor hides anything. Left out
+    // of the picture beneath the target, the target and what lies above it hide nothing there.
+    const size_t first = pass_ == Pass::Above && hasPath ? onPathAt : 0;
+    const size_t end = pass_ == Pass::Beneath && hasPath
+                           ? (order[onPathAt] == path_.front() ? onPathAt : onPathAt + 1)
+                           : order.size();
     std::vector<gfx::Rect> opaque(order.size(), gfx::Rect::null());
-    for (size_t i = first; i < order.size(); ++i)
+    for (size_t i = first; i < end; ++i)
         opaque[i] = opaqueRect(*order[i]);
-    if (pass_ == Pass::Beneath)
-        for (size_t i = 0; i < order.size(); ++i)
-            if (onPath(*order[i])) {
-                // Left out of the picture beneath the target, the target and what lies above it
-                // hide nothing there.
-                for (size_t j = order[i] == path_.front() ? i : i + 1; j < order.size(); ++j)
-                    opaque[j] = gfx::Rect::null();
-                break;
-            }
     backdropCovered =
         std::any_of(opaque.begin(), opaque.end(), [&](const gfx::Rect& o) { return covers(o, clip); });
     std::vector<bool> show(order.size(), false);
