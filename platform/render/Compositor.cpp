@@ -424,17 +424,17 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
 
     auto guard = context.saveState();
     cairo_pattern_t* source;
-    double placedX = 0, placedY = 0;
+    // An aligned picture lands on the nearest device pixel.
+    gfx::Point placed;
     if (aligned) {
-        const double x = std::round(device.tx + scale_ * picture.area.minX());
-        const double y = std::round(device.ty + scale_ * picture.area.minY());
-        placedX = x;
-        placedY = y;
-        if (!onPixel(device.tx + scale_ * picture.area.minX()) ||
-            !onPixel(device.ty + scale_ * picture.area.minY()))
-            unsettled_.push_back({x, y, picture.area.width() * scale_, picture.area.height() * scale_});
+        const double x = device.tx + scale_ * picture.area.minX();
+        const double y = device.ty + scale_ * picture.area.minY();
+        placed = {std::round(x), std::round(y)};
+        if (!onPixel(x) || !onPixel(y))
+            unsettled_.push_back(
+                {placed.x, placed.y, picture.area.width() * scale_, picture.area.height() * scale_});
         cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, picture.surface, x, y);
+        cairo_set_source_surface(cr, picture.surface, placed.x, placed.y);
         source = cairo_get_source(cr);
         cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
     } else {
@@ -448,7 +448,7 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
         cairo_paint_with_alpha(cr, state.alpha);
     } else if (aligned && !picture.opaque.isEmpty()) {
         // Its opaque part replaces what lies beneath: a copy instead of a blend.
-        const gfx::Rect o = picture.opaque.offsetBy(placedX, placedY);
+        const gfx::Rect o = picture.opaque.offsetBy(placed.x, placed.y);
         cairo_save(cr);
         cairo_rectangle(cr, o.minX(), o.minY(), o.width(), o.height());
         cairo_clip(cr);
@@ -456,7 +456,7 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
         cairo_paint(cr);
         cairo_restore(cr);
         addRectWithout(cr,
-                       {placedX, placedY, double(cairo_image_surface_get_width(picture.surface)),
+                       {placed.x, placed.y, double(cairo_image_surface_get_width(picture.surface)),
                         double(cairo_image_surface_get_height(picture.surface))},
                        o);
         cairo_fill(cr);
