@@ -58,6 +58,19 @@ bool covers(const gfx::Rect& outer, const gfx::Rect& inner) {
            outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
 }
 
+// A new ARGB32 surface for a kept picture of `width` × `height` pixels, or null beyond
+// LayerCache::kMaxPicturePixels or when cairo cannot make it.
+cairo_surface_t* newPicture(double width, double height) {
+    if (!(width > 0 && height > 0) || width * height > double(LayerCache::kMaxPicturePixels))
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
 // Whether pixels [left, right) of row `y` of an ARGB32 surface are all opaque.
 bool opaqueRow(cairo_surface_t* surface, int y, int left, int right) {
     const auto* row = reinterpret_cast<const uint32_t*>(
@@ -486,14 +499,9 @@ bool Compositor::keepPicture(gfx::DrawingContext& context, const ui::View& view,
     const double left = std::floor(ox + scale_ * area.minX()), top = std::floor(oy + scale_ * area.minY());
     const double right = std::ceil(ox + scale_ * area.maxX()), bottom = std::ceil(oy + scale_ * area.maxY());
     const double width = right - left, height = bottom - top;
-    if (!(width > 0 && height > 0) || width * height > double(LayerCache::kMaxPicturePixels))
+    cairo_surface_t* surface = newPicture(width, height);
+    if (!surface)
         return false;
-
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
     const gfx::Rect placed((left - ox) / scale_, (top - oy) / scale_, width / scale_, height / scale_);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale_, scale_);
@@ -675,13 +683,9 @@ std::optional<Backdrop::Signature> Compositor::beneath(const std::vector<const u
 }
 
 cairo_surface_t* Compositor::drawBeneath(const std::vector<const ui::View*>& windows, int width, int height) {
-    if (!(width > 0 && height > 0) || size_t(width) * size_t(height) > LayerCache::kMaxPicturePixels)
+    cairo_surface_t* surface = newPicture(width, height);
+    if (!surface)
         return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
     const size_t unsettled = unsettled_.size();
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale_, scale_);
