@@ -273,8 +273,6 @@ void Compositor::drawChildren(gfx::DrawingContext& context, const std::vector<co
     for (size_t i = 0; i < order.size(); ++i)
         if (show[i])
             drawView(context, *order[i]);
-        else if (pass_ != Pass::Whole && onPath(*order[i]))
-            drawing_ = pass_ == Pass::Above;
 }
 
 void Compositor::drawScreen(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows) {
