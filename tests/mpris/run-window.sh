@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# springboard-sim --media mpris in a window of the X server that xvfb-run gives
+# springboard-sim --media mpris in a window of the X server that tests/on-throwaway-display gives
 # this script, on the private session bus of dbus-run-session, with two mpv
 # players: keys typed into the window with xdotool reach the followed mpv,
 # which --player pins, and Tab moves on to the other one. Each step is checked
@@ -10,7 +10,7 @@ sim=$1 device=$2 work=$3
 source "$(cd "$(dirname "$0")" && pwd)/../support/mpris-session.sh"
 needs_mpv_mpris
 needs ffmpeg busctl xdotool
-[[ -n ${DISPLAY:-} ]] || { echo "run under xvfb-run"; exit 1; }
+[[ -n ${DISPLAY:-} ]] || { echo "run under tests/on-throwaway-display"; exit 1; }
 mpris_start "$work" "$device"
 
 mpv_run media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# springboard-sim in a window of the X server that xvfb-run gives this script
+# springboard-sim in a window of the X server that tests/on-throwaway-display gives this script
 # (sized so the window's zoom is 2, one window pixel per frame pixel), driven
 # through the tour's steps with xdotool: the player shown, opened, the next
 # song ("Harlem Shake", which shakes it), a drag, the grabber, the player over
@@ -14,7 +14,7 @@ skip=77
 for tool in xdotool import compare; do
   command -v $tool >/dev/null || { echo "$tool is not installed"; exit $skip; }
 done
-[[ -n ${DISPLAY:-} ]] || { echo "run under xvfb-run"; exit 1; }
+[[ -n ${DISPLAY:-} ]] || { echo "run under tests/on-throwaway-display"; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work"

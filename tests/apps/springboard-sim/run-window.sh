@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# springboard-sim's window as a person uses it, in the X server that xvfb-run
-# gives this script and on the person's own device (no device root named):
+# springboard-sim's window as a person uses it, in the X server that
+# tests/on-throwaway-display gives this script and on the person's own device (no device root named):
 # S never overwrites a picture and prints the path it wrote; Q quits at once;
 # SIGTERM in the middle of a drag quits at once too and the drag's place is
 # saved; the wheel pinches up in steps and an Alt-drag closing the fingers
@@ -15,7 +15,7 @@ source "$(cd "$(dirname "$0")" && pwd)/../../support/wait-for.sh"
 for tool in xdotool; do
   command -v $tool >/dev/null || { echo "$tool is not installed"; exit $skip; }
 done
-[[ -n ${DISPLAY:-} ]] || { echo "run under xvfb-run"; exit 1; }
+[[ -n ${DISPLAY:-} ]] || { echo "run under tests/on-throwaway-display"; exit 1; }
 rm -rf "$work" && mkdir -p "$work/shots" || exit 1
 export XDG_STATE_HOME=$work/state
 unset TUNELET_DEVICE_ROOT

@@ -23,7 +23,7 @@ class PlayerWindowX : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (CTest runs this under xvfb-run)";
+            GTEST_SKIP() << "no X display (CTest runs this under tests/on-throwaway-display)";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         display_ = XOpenDisplay(nullptr);

@@ -211,7 +211,7 @@ TEST_F(PresentSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTh
     EXPECT_EQ(downs, 1) << "a detached presenter reads nothing";
 }
 
-// Runs under a real X server (xvfb-run in CTest): the window manager's close
+// Runs under a real X server (tests/on-throwaway-display in CTest): the window manager's close
 // request travels over the display connection, and the sleeping loop must wake for it.
 TEST_F(PresentSdlPresenterTest, X11InputWakesTheSleepingLoop) {
     if (!std::getenv("DISPLAY"))
