@@ -12,7 +12,9 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,16 +124,26 @@ TEST_F(PlayerWindowX, HoldsThePointerUntilReleasedOrHidden) {
         XSync(display_, False);
         return status;
     };
+    // The window lets go on its own connection without waiting for the server, so another
+    // client's grab may reach the server first: it is tried again for up to a second.
+    auto othersGrabOnceLetGo = [&] {
+        int status = othersGrab();
+        for (int tries = 0; status != GrabSuccess && tries < 100; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            status = othersGrab();
+        }
+        return status;
+    };
     window.holdPointer();
     EXPECT_EQ(othersGrab(), GrabSuccess) << "a hidden window holds nothing";
     window.show({60, 50, 175, 175}, 16, frame_, {kOrigin, kOrigin}, {});
     window.holdPointer();
     EXPECT_EQ(othersGrab(), AlreadyGrabbed);
     window.releasePointer();
-    EXPECT_EQ(othersGrab(), GrabSuccess);
+    EXPECT_EQ(othersGrabOnceLetGo(), GrabSuccess);
     window.holdPointer();
     window.hide();
-    EXPECT_EQ(othersGrab(), GrabSuccess);
+    EXPECT_EQ(othersGrabOnceLetGo(), GrabSuccess);
 }
 
 TEST_F(PlayerWindowX, ThePointerEventsComeWithTheirPlaceOnTheRoot) {
