@@ -146,11 +146,9 @@ std::optional<std::string> UserDefaults::finishPendingWrites(double seconds) {
     return DefaultsFile::finishWrites(seconds);
 }
 
-bool UserDefaults::finishPendingWritesBeforeExit(const std::string& program) {
-    auto unsaved = finishPendingWrites(kExitWaitSeconds);
-    if (unsaved)
+void UserDefaults::finishPendingWritesBeforeExit(const std::string& program) {
+    if (auto unsaved = finishPendingWrites(kExitWaitSeconds))
         log(program + ": lost at exit: " + *unsaved);
-    return !unsaved;
 }
 
 } // namespace base

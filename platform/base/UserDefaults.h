@@ -90,8 +90,7 @@ class UserDefaults {
     static std::optional<std::string> finishPendingWrites(double seconds);
     // The same at a program's end, waiting at most kExitWaitSeconds; what stays
     // unsaved is lost with the process, and one log line, "<program>: …", says so.
-    // False then.
-    static bool finishPendingWritesBeforeExit(const std::string& program);
+    static void finishPendingWritesBeforeExit(const std::string& program);
 
     Dictionary dictionaryRepresentation() const { return values_; }
 

@@ -97,13 +97,11 @@ void DesktopSession::run() {
     present::TerminationSignals signals([&loop] { loop.stop(); });
     loop.run();
     // A finger still down lifts: a drag or pinch in progress ends and saves the place or size it
-    // reached, and that reaches the file before the program ends.
+    // reached; the program writes it before it ends (UserDefaults::finishPendingWritesBeforeExit).
     if (button_)
         lift();
     wheelPinch_.lift();
     loop.runUntilIdle();
-    if (auto failure = base::UserDefaults::finishPendingWrites(kSaveSeconds))
-        base::log("desktop: " + *failure);
 }
 
 void DesktopSession::pumpEvents() {

@@ -45,8 +45,6 @@ namespace desktop {
 class DesktopSession {
   public:
     static constexpr double kFirmPressRise = 0.3;
-    // At the end, the longest wait for a settings file another process holds locked.
-    static constexpr double kSaveSeconds = 0.1;
     // The host's own settings (the display the player is on), beside the player's domain.
     static constexpr char kDomain[] = "com.vantor.tunelet12.desktop";
     static constexpr char kDisplayKey[] = "display";
