@@ -248,8 +248,8 @@ std::shared_ptr<QVMediaViewController> QVMediaViewController::self() {
 }
 
 void QVMediaViewController::reload() {
+    // The song change shows the position too.
     songChanged();
-    calulateElapsedTime();
 }
 
 void QVMediaViewController::songChanged() {
@@ -274,10 +274,9 @@ void QVMediaViewController::songChanged() {
 
         ColorScheme scheme = mainColoursInImage(artwork.get());
         self->songUpdateWithName(*title, *artist, artwork, scheme);
-        // The song is gone (the app quit or stopped): no timer will come to clear its times, so
-        // show the empty ones now, as the lock screen does.
-        if (std::exchange(self->songLoaded_, !record.empty()) && record.empty())
-            self->calulateElapsedTime();
+        // The times belong to the song: a new song (or a seek, or none at all) shows its own at
+        // once, also while paused, when no timer runs to show them.
+        self->showPosition(record);
     });
 }
 
@@ -295,24 +294,27 @@ void QVMediaViewController::isPlayingChanged() {
 }
 
 void QVMediaViewController::calulateElapsedTime() {
-    MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [self = self()](const base::Dictionary& record) {
-        double now = base::RunLoop::main().clock().absoluteTime();
-        double duration = singlePrecision(numberField(record, kMRMediaRemoteNowPlayingInfoDuration));
-        std::string length = MusicTime::stringFromTime(duration);
-        // A record without a stamp (a player that gives none) is taken as
-        // stamped now, so its position is its elapsed value.
-        auto stamp = field(record, kMRMediaRemoteNowPlayingInfoTimestamp,
-                           [](const base::Value& v) { return v.asDate(); });
-        double stampSeconds = stamp ? stamp->seconds : now;
-        double elapsed = numberField(record, kMRMediaRemoteNowPlayingInfoElapsedTime);
+    MRMediaRemoteGetNowPlayingInfo(
+        base::Queue::main(), [self = self()](const base::Dictionary& record) { self->showPosition(record); });
+}
 
-        // Elapsed values up to one second are taken as the song's start.
-        double base = elapsed > 1.0 ? elapsed : 0;
-        double fraction = duration == 0 ? 0 : (base + (now - stampSeconds)) / duration;
-        double position = fraction * duration;
-        std::string elapsedText = MusicTime::stringFromTime(position);
-        self->updateSongLength(length, elapsedText, duration == 0 ? 0 : position / duration);
-    });
+void QVMediaViewController::showPosition(const base::Dictionary& record) {
+    double now = base::RunLoop::main().clock().absoluteTime();
+    double duration = singlePrecision(numberField(record, kMRMediaRemoteNowPlayingInfoDuration));
+    std::string length = MusicTime::stringFromTime(duration);
+    // A record without a stamp (a player that gives none) is taken as
+    // stamped now, so its position is its elapsed value.
+    auto stamp =
+        field(record, kMRMediaRemoteNowPlayingInfoTimestamp, [](const base::Value& v) { return v.asDate(); });
+    double stampSeconds = stamp ? stamp->seconds : now;
+    double elapsed = numberField(record, kMRMediaRemoteNowPlayingInfoElapsedTime);
+
+    // Elapsed values up to one second are taken as the song's start.
+    double base = elapsed > 1.0 ? elapsed : 0;
+    double fraction = duration == 0 ? 0 : (base + (now - stampSeconds)) / duration;
+    double position = fraction * duration;
+    std::string elapsedText = MusicTime::stringFromTime(position);
+    updateSongLength(length, elapsedText, duration == 0 ? 0 : position / duration);
 }
 
 // ---- end of the now-playing model ----

@@ -4,6 +4,7 @@
 // the two announcement operations, which do nothing here, and sends the three
 // transport commands. Main thread only.
 #include "platform/base/Data.h"
+#include "platform/base/Value.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
@@ -44,10 +45,11 @@ class QVMediaViewController : public ui::ViewController {
     // Each of these only starts a request to the media-remote service; its
     // answer runs on a later main-queue turn and holds the object until then.
 
-    // The song, then the position (init; the player's rebuild).
+    // The song and its position (init; the player's rebuild).
     void reload();
     // Fetches the record and announces it through songUpdateWithName, with
-    // defaults for what is missing; sets nowPlayingApp.
+    // defaults for what is missing, then its position through updateSongLength;
+    // sets nowPlayingApp.
     void songChanged();
     // Fetches the playing state; replaces the timer, which exists (firing each
     // second) exactly while the last answer was yes.
@@ -111,12 +113,12 @@ class QVMediaViewController : public ui::ViewController {
     // artworkFromData, kept for the bytes it was last given (shared with the
     // record, not copied): song changes that keep their artwork do not decode it again.
     gfx::ImageRef artworkFor(const base::Data& bytes);
+    // The position step on a record already fetched.
+    void showPosition(const base::Dictionary& record);
 
     base::Data artworkBytes_;
     double artworkScale_ = 0;
     gfx::ImageRef artwork_;
-    // The last song answer had a song in it.
-    bool songLoaded_ = false;
 
     // Declared so that they are released defaultApp first, the timer last; the
     // timer is not stopped (it holds the object, so that never happens while one runs).

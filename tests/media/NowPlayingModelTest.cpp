@@ -129,8 +129,9 @@ TEST_F(MediaNowPlaying, SongChangeAnnouncesTheRecord) {
     EXPECT_EQ(song.artwork->pixelWidth(), 64);
     EXPECT_EQ(song.scheme, QVMediaViewController::mainColoursInImage(song.artwork.get()));
     EXPECT_EQ(controller->nowPlayingApp(), installed("com.apple.Music"));
-    // The song change leaves the position alone.
-    EXPECT_TRUE(log->positions.empty());
+    // With its times, from the same record: it has no length.
+    ASSERT_EQ(log->positions.size(), 1u);
+    EXPECT_EQ(log->positions[0].length, "0:00");
 }
 
 TEST_F(MediaNowPlaying, ArtworkIsDecodedOncePerDistinctBytes) {
@@ -350,33 +351,50 @@ TEST_F(MediaNowPlaying, StartWithMusicPlayingComputesThePositionOnce) {
     EXPECT_EQ(log->positions[1].elapsed, "0:36");
 }
 
-TEST_F(MediaNowPlaying, ASongGoingAwayClearsTheTimesOnceWhileOtherChangesLeaveThem) {
-    source->record = {
-        {kMRMediaRemoteNowPlayingInfoTitle, "Song"},
-        {kMRMediaRemoteNowPlayingInfoDuration, 200.0},
-        {kMRMediaRemoteNowPlayingInfoElapsedTime, 30.0},
-        {kMRMediaRemoteNowPlayingInfoTimestamp, base::Date{base::RunLoop::main().clock().absoluteTime()}}};
-    source->playing = true;
+// No timer runs while paused: each song change (a paused player taking over, a seek, the
+// player gone) shows that song's own times at once, never the previous song's.
+TEST_F(MediaNowPlaying, EverySongChangeShowsItsOwnTimesWhilePaused) {
+    const double now = mediatest::absoluteNow();
+    source->record = {{kMRMediaRemoteNowPlayingInfoTitle, "Old"},
+                      {kMRMediaRemoteNowPlayingInfoDuration, 200.0},
+                      {kMRMediaRemoteNowPlayingInfoElapsedTime, 30.0},
+                      {kMRMediaRemoteNowPlayingInfoTimestamp, base::Date{now}}};
     auto controller = startedController();
-    // A change of the song leaves the position to the timer.
-    source->setRecord(source->record);
-    base::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(log->positions.empty());
-
-    // The player quits: stopped, then nothing loaded.
-    source->setPlaying(false);
-    source->setRecord({});
-    base::RunLoop::main().runUntilIdle();
-    ASSERT_EQ(log->songs.size(), 2u);
-    EXPECT_EQ(log->songs.back().name, "- - - -");
-    ASSERT_EQ(log->positions.size(), 1u);
-    EXPECT_EQ(log->positions[0].length, "0:00");
-    EXPECT_EQ(log->positions[0].elapsed, "0:00");
-    EXPECT_EQ(log->positions[0].fraction, 0);
-    // Still nothing: nothing more to clear.
-    source->setRecord({});
-    base::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(log->positions.size(), 1u);
+    struct Case {
+        const char* what;
+        base::Dictionary record;
+        std::string length, elapsed;
+        double fraction;
+    } cases[] = {
+        {"a paused player takes over",
+         {{kMRMediaRemoteNowPlayingInfoTitle, "New"},
+          {kMRMediaRemoteNowPlayingInfoDuration, 60.0},
+          {kMRMediaRemoteNowPlayingInfoElapsedTime, 6.0},
+          {kMRMediaRemoteNowPlayingInfoTimestamp, base::Date{now}}},
+         "1:00",
+         "0:06",
+         0.1},
+        {"it seeks while paused",
+         {{kMRMediaRemoteNowPlayingInfoTitle, "New"},
+          {kMRMediaRemoteNowPlayingInfoDuration, 60.0},
+          {kMRMediaRemoteNowPlayingInfoElapsedTime, 45.0},
+          {kMRMediaRemoteNowPlayingInfoTimestamp, base::Date{now}}},
+         "1:00",
+         "0:45",
+         0.75},
+        {"it quits", {}, "0:00", "0:00", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->positions.clear();
+        source->setRecord(c.record);
+        base::RunLoop::main().runUntilIdle();
+        ASSERT_EQ(log->positions.size(), 1u);
+        EXPECT_EQ(log->positions[0].length, c.length);
+        EXPECT_EQ(log->positions[0].elapsed, c.elapsed);
+        EXPECT_DOUBLE_EQ(log->positions[0].fraction, c.fraction);
+        EXPECT_EQ(controller->timer(), nullptr);
+    }
 }
 
 TEST_F(MediaNowPlaying, PendingAnswerKeepsTheControllerAndAGoneOneHearsNothing) {
