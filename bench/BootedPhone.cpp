@@ -48,10 +48,10 @@ void BootedPhone::settle() {
     base::RunLoop::main().runFor(1);
 }
 
-void BootedPhone::placeIn(int64_t mode) {
+void BootedPhone::placeIn(PresentationMode mode) {
     if (controller->mode() == mode)
         return;
-    if (mode == kSystemWide)
+    if (mode == PresentationMode::SystemWide)
         controller->addToSystemWideAsGrabber(false);
     else
         controller->removeFromSystemWide();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "player/PresentationMode.h"
 #include "support/TemporaryDeviceRoot.h"
 
 class TLViewController;
@@ -15,15 +16,12 @@ class View;
 
 class BootedPhone {
   public:
-    static constexpr int64_t kHomeScreen = 1;
-    static constexpr int64_t kSystemWide = 2;
-
     explicit BootedPhone(const char* name);
 
     // Runs the loop for a second of virtual time: animations end, queued work is done.
     static void settle();
     // Puts the player on its home-screen page or in the system-wide window.
-    void placeIn(int64_t mode);
+    void placeIn(PresentationMode mode);
 
     testsupport::TemporaryDeviceRoot device;
     std::shared_ptr<TLViewController> controller;

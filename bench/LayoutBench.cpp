@@ -29,8 +29,9 @@
 
 namespace {
 
-constexpr int64_t kHomeScreen = BootedPhone::kHomeScreen;
-constexpr int64_t kSystemWide = BootedPhone::kSystemWide;
+// The modes as the benchmarks' arguments, by their stored values.
+constexpr int64_t kHomeScreen = int64_t(PresentationMode::HomeScreen);
+constexpr int64_t kSystemWide = int64_t(PresentationMode::SystemWide);
 
 bool near(double a, double b) {
     return std::abs(a - b) < 1e-6;
@@ -46,14 +47,14 @@ struct Phone : BootedPhone {
     }
 
     // Where the pass must leave the player's views, or what is wrong.
-    std::optional<std::string> laidOutWrongly(int64_t mode) const {
+    std::optional<std::string> laidOutWrongly(PresentationMode mode) const {
         if (controller->mode() != mode)
-            return "the player is not in mode " + std::to_string(mode);
+            return "the player is not in mode " + std::to_string(int64_t(mode));
         const auto& player = controller->tuneletView();
         if (!containerView || !player || !controller->musicCoverView() || !controller->songTitle())
             return "the player's views were not built";
         auto parent = containerView->superview();
-        if (!parent || (mode == kHomeScreen) != (parent == root))
+        if (!parent || (mode == PresentationMode::HomeScreen) != (parent == root))
             return "the container is not where the mode puts it";
         gfx::Size page = controller->homeScreenView()->frame().size;
         double statusBar = ui::Application::shared().statusBarFrame().size.height;
@@ -79,7 +80,7 @@ struct Phone : BootedPhone {
 
     // Knocks the player's views out of place and runs one pass: it must put them back, so a pass
     // that does not run (or does nothing) cannot be measured as a cheap one.
-    std::optional<std::string> passRestoresLayout(int64_t mode) const {
+    std::optional<std::string> passRestoresLayout(PresentationMode mode) const {
         root->setFrame({});
         controller->tuneletView()->setCenter({1, 1});
         containerView->setFrame({0, 0, 10, 10});
@@ -90,7 +91,7 @@ struct Phone : BootedPhone {
 
 std::optional<Phone> phone;
 
-bool ready(benchmark::State& state, int64_t mode) {
+bool ready(benchmark::State& state, PresentationMode mode) {
     if (!phone->controller || !containerView || !phone->controller->tuneletView()) {
         state.SkipWithError("the shell made no player");
         return false;
@@ -104,7 +105,7 @@ bool ready(benchmark::State& state, int64_t mode) {
 }
 
 void LayoutPass(benchmark::State& state) {
-    const int64_t mode = state.range(0);
+    const auto mode = PresentationMode(state.range(0));
     if (!ready(state, mode))
         return;
     for (auto _ : state) {
@@ -118,7 +119,7 @@ void LayoutPass(benchmark::State& state) {
 
 // The frame drawn after a pass in which nothing moved: what the pass itself marks for redrawing.
 void FrameAfterLayoutPass(benchmark::State& state) {
-    const int64_t mode = state.range(0);
+    const auto mode = PresentationMode(state.range(0));
     if (!ready(state, mode))
         return;
     render::Renderer renderer;
@@ -138,7 +139,7 @@ void FrameAfterLayoutPass(benchmark::State& state) {
 }
 
 void FullRedraw(benchmark::State& state) {
-    const int64_t mode = state.range(0);
+    const auto mode = PresentationMode(state.range(0));
     if (!ready(state, mode))
         return;
     render::Renderer renderer;
@@ -150,7 +151,7 @@ void FullRedraw(benchmark::State& state) {
 // colours read again, the new views' first layout). The 0.6 s placing animation is settled outside
 // the timing, and the new player is checked every time.
 void Rebuild(benchmark::State& state) {
-    if (!ready(state, kHomeScreen))
+    if (!ready(state, PresentationMode::HomeScreen))
         return;
     const uint64_t viewsBefore = ui::View::liveCount();
     for (auto _ : state) {
@@ -158,7 +159,7 @@ void Rebuild(benchmark::State& state) {
         base::RunLoop::main().runUntilIdle();
         state.PauseTiming();
         Phone::settle();
-        auto wrong = phone->laidOutWrongly(kHomeScreen);
+        auto wrong = phone->laidOutWrongly(PresentationMode::HomeScreen);
         state.ResumeTiming();
         if (wrong) {
             state.SkipWithError(wrong->c_str());
@@ -172,7 +173,7 @@ void Rebuild(benchmark::State& state) {
 // The song part of the rebuild alone: now-playing info asked for, the artwork decoded and its
 // colour scheme found, the views updated (their cross-dissolve settled outside the timing).
 void SongReload(benchmark::State& state) {
-    if (!ready(state, kHomeScreen))
+    if (!ready(state, PresentationMode::HomeScreen))
         return;
     for (auto _ : state) {
         phone->controller->reload();

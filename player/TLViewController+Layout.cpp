@@ -12,7 +12,7 @@
 
 void TLViewController::viewWillLayoutSubviews() {
     layoutHomeScreenBaseView();
-    if (mode_ == 2)
+    if (mode_ == PresentationMode::SystemWide)
         layoutWindow();
     layoutContainerView();
     layoutTunelet();

@@ -41,7 +41,7 @@ const struct {
     const char* name;
     rt::PropertyValue (*get)(const C&);
 } kProperties[] = {
-    {"mode", [](const C& c) -> rt::PropertyValue { return base::Value(c.mode()); }},
+    {"mode", [](const C& c) -> rt::PropertyValue { return base::Value(static_cast<int64_t>(c.mode())); }},
     {"isGrabber", [](const C& c) -> rt::PropertyValue { return base::Value(c.isGrabber()); }},
     {"wantsGrabber", [](const C& c) -> rt::PropertyValue { return base::Value(c.wantsGrabber()); }},
     {"wantsHomeScreen", [](const C& c) -> rt::PropertyValue { return base::Value(c.wantsHomeScreen()); }},

@@ -58,7 +58,7 @@ void TLViewController::loadPreferences() {
                            ? static_cast<int32_t>(preferences->integerForKey("selectedHomeScreenPage"))
                            : 1;
     setWantsHomeScreen(stored("addToHomescreen") ? preferences->boolForKey("addToHomescreen") : false);
-    setMode(0);
+    setMode(PresentationMode::NotShown);
 
     std::optional<gfx::Point> reference = kCentre;
     if (auto value = stored("tuneletCenterRef"))

@@ -48,33 +48,33 @@ void TLViewController::loadView() {
 
 // Mode transitions (g = the grabber flag passed):
 //
-//   from     operation                        guard                          to
-//   0, 2     addTuneletToHomeScreenAsGrabber  container present              1
-//   1        addTuneletToHomeScreenAsGrabber  container and g != isGrabber   1 (form changes)
-//   0, 1     addToSystemWideAsGrabber         -                              2
-//   2        addToSystemWideAsGrabber         g != isGrabber                 2 (form changes)
-//   any      removeFromSystemWide             wantsHomeScreen                as home screen with wantsGrabber
-//   any      removeFromSystemWide             !wantsHomeScreen               0, at once
-//   1        toggleTunelet                    -                              as system-wide, full
-//   0, 2     toggleTunelet                    -                              as removeFromSystemWide
+//   from                    operation                        guard                          to
+//   NotShown, SystemWide    addTuneletToHomeScreenAsGrabber  container present              HomeScreen
+//   HomeScreen              addTuneletToHomeScreenAsGrabber  container and g != isGrabber   HomeScreen (form
+//   changes) NotShown, HomeScreen    addToSystemWideAsGrabber         - SystemWide SystemWide
+//   addToSystemWideAsGrabber         g != isGrabber                 SystemWide (form changes) any
+//   removeFromSystemWide             wantsHomeScreen                as home screen with wantsGrabber any
+//   removeFromSystemWide             !wantsHomeScreen               NotShown, at once HomeScreen
+//   toggleTunelet                    -                              as system-wide, full NotShown, SystemWide
+//   toggleTunelet                    -                              as removeFromSystemWide
 //
 // The layout pass inside each animation still sees the previous mode.
 
 void TLViewController::addTuneletToHomeScreenAsGrabber(bool grabber) {
-    if (!containerView || (mode_ == 1 && grabber == isGrabber_))
+    if (!containerView || (mode_ == PresentationMode::HomeScreen && grabber == isGrabber_))
         return;
     ui::View::animate(kPlacingDuration, [&] {
         view()->addSubview(containerView);
         showGrabber(grabber);
         viewWillLayoutSubviews();
     });
-    mode_ = 1;
+    mode_ = PresentationMode::HomeScreen;
     if (isDisplayingApp_ && !grabber)
         hideApp();
 }
 
 void TLViewController::addToSystemWideAsGrabber(bool grabber) {
-    if (mode_ == 2 && grabber == isGrabber_)
+    if (mode_ == PresentationMode::SystemWide && grabber == isGrabber_)
         return;
     ui::View::animate(kPlacingDuration, [&] {
         if (containerView && window_)
@@ -84,7 +84,7 @@ void TLViewController::addToSystemWideAsGrabber(bool grabber) {
     });
     if (isDisplayingApp_ && !grabber)
         hideApp();
-    mode_ = 2;
+    mode_ = PresentationMode::SystemWide;
 }
 
 void TLViewController::removeFromSystemWide() {
@@ -94,11 +94,11 @@ void TLViewController::removeFromSystemWide() {
     }
     if (containerView)
         containerView->removeFromSuperview();
-    mode_ = 0;
+    mode_ = PresentationMode::NotShown;
 }
 
 void TLViewController::toggleTunelet() {
-    if (mode_ == 1)
+    if (mode_ == PresentationMode::HomeScreen)
         addToSystemWideAsGrabber(false);
     else
         removeFromSystemWide();

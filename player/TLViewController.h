@@ -1,11 +1,8 @@
 #pragma once
 // The one controller of the player: its settings, its presentation modes and
 // the layout pass the rest of the player hangs on. The player is one view tree
-// under the process-wide containerView; the mode only decides its parent:
-//
-//   mode 0  not shown     no parent (the window stays shown, empty)
-//   mode 1  home screen   the root view, laid on page selectedHomePage of homeScreenView
-//   mode 2  system-wide   window, above every application
+// under the process-wide containerView; the mode (PresentationMode) only
+// decides its parent.
 //
 // Independently of the mode the player is full or the grabber (isGrabber).
 // Main thread only. The implementation is split by concern: TLViewController.cpp
@@ -16,6 +13,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "player/PresentationMode.h"
 
 #include <cstdint>
 #include <memory>
@@ -144,8 +142,8 @@ class TLViewController : public QVMediaViewController, public ui::GestureRecogni
     void setGrabberScale(float scale) { grabberScale_ = scale; }
     bool playerWantsOpening() const { return playerWantsOpening_; }
     void setPlayerWantsOpening(bool wants) { playerWantsOpening_ = wants; }
-    int64_t mode() const { return mode_; }
-    void setMode(int64_t mode) { mode_ = mode; }
+    PresentationMode mode() const { return mode_; }
+    void setMode(PresentationMode mode) { mode_ = mode; }
     bool isDisplayingApp() const { return isDisplayingApp_; }
     void setIsDisplayingApp(bool displaying) { isDisplayingApp_ = displaying; }
     bool isGrabber() const { return isGrabber_; }
@@ -185,7 +183,7 @@ class TLViewController : public QVMediaViewController, public ui::GestureRecogni
     std::shared_ptr<ui::SwipeGestureRecognizer> upSwipe_, downSwipe_, leftSwipe_, rightSwipe_;
     std::shared_ptr<ui::PinchGestureRecognizer> twoFingerPinch_;
     bool playerWantsOpening_ = false;
-    int64_t mode_ = 0;
+    PresentationMode mode_ = PresentationMode::NotShown;
     bool isDisplayingApp_ = false;
     bool isGrabber_ = false;
     bool wantsGrabber_ = false;

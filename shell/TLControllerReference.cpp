@@ -7,8 +7,8 @@ TLControllerReference& TLControllerReference::operator=(std::shared_ptr<TLViewCo
     return *this;
 }
 
-int64_t TLControllerReference::mode() const {
-    return controller_ ? controller_->mode() : 0;
+PresentationMode TLControllerReference::mode() const {
+    return controller_ ? controller_->mode() : PresentationMode::NotShown;
 }
 
 bool TLControllerReference::wantsHomeScreen() const {

@@ -3,7 +3,8 @@
 // first home-screen layout has made the controller it is empty, and every
 // operation sent through it then does nothing and answers zero, so the hooks
 // and the dispatcher's listener need no checks of their own. Main thread only.
-#include <cstdint>
+#include "player/PresentationMode.h"
+
 #include <memory>
 
 class TLViewController;
@@ -17,7 +18,7 @@ class TLControllerReference {
     const std::shared_ptr<TLViewController>& get() const { return controller_; }
     explicit operator bool() const { return controller_ != nullptr; }
 
-    int64_t mode() const;
+    PresentationMode mode() const;
     bool wantsHomeScreen() const;
     void viewWillLayoutSubviews() const;
     void addToSystemWideAsGrabber(bool grabber) const;

@@ -50,7 +50,7 @@ void TLShellHooks::iconScrollViewLayoutSubviews(SBIconScrollView& self) {
 void TLShellHooks::frontDisplayDidChange(SpringBoard& self, std::shared_ptr<SBApplication> display) {
     if (shellFrontDisplayDidChange_)
         shellFrontDisplayDidChange_(self, display);
-    if (tuneletViewController.mode() != 2)
+    if (tuneletViewController.mode() != PresentationMode::SystemWide)
         return;
     if (!display && TLShellServices::isAtHomescreen(self) && tuneletViewController.wantsHomeScreen()) {
         tuneletViewController.removeFromSystemWide();

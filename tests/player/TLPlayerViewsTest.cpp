@@ -340,7 +340,7 @@ TEST_F(PlayerReloadTest, GrabberComesBackAfterAReload) {
     base::RunLoop::main().runFor(1);
     EXPECT_NE(controller->tuneletView(), oldPlayer);
     EXPECT_TRUE(controller->isGrabber());
-    EXPECT_EQ(controller->mode(), 1);
+    EXPECT_EQ(controller->mode(), PresentationMode::HomeScreen);
     EXPECT_NEAR(controller->tuneletView()->frame().size.width, 52.5, 1e-5);
     EXPECT_FALSE(controller->upSwipe()->isEnabled());
 }

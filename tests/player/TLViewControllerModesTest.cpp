@@ -4,11 +4,13 @@
 
 namespace {
 
+using enum PresentationMode;
+
 enum class Parent { None, Page, Window };
 enum class Op { Home, HomeGrabber, SystemWide, SystemWideGrabber, Remove, Toggle };
 
 struct Start {
-    int64_t mode;
+    PresentationMode mode;
     bool isGrabber;
     bool wantsHomeScreen = false;
     bool wantsGrabber = false;
@@ -19,56 +21,76 @@ struct TransitionCase {
     const char* name;
     Start start;
     Op op;
-    int64_t mode;
+    PresentationMode mode;
     bool isGrabber;
     Parent parent;
     bool displayingApp = false;
 };
 
 const TransitionCase kTransitions[] = {
-    {"home from hidden", {0, false}, Op::Home, 1, false, Parent::Page},
+    {"home from hidden", {NotShown, false}, Op::Home, HomeScreen, false, Parent::Page},
     {"home from system-wide puts the app away",
-     {2, false, false, false, true},
+     {SystemWide, false, false, false, true},
      Op::Home,
-     1,
+     HomeScreen,
      false,
      Parent::Page},
     {"home as grabber keeps the app",
-     {2, false, false, false, true},
+     {SystemWide, false, false, false, true},
      Op::HomeGrabber,
-     1,
+     HomeScreen,
      true,
      Parent::Page,
      true},
-    {"home form change", {1, false}, Op::HomeGrabber, 1, true, Parent::Page},
+    {"home form change", {HomeScreen, false}, Op::HomeGrabber, HomeScreen, true, Parent::Page},
     {"home same form does nothing",
-     {1, true, false, false, true},
+     {HomeScreen, true, false, false, true},
      Op::HomeGrabber,
-     1,
+     HomeScreen,
      true,
      Parent::Page,
      true},
     {"show from page puts the app away",
-     {1, false, false, false, true},
+     {HomeScreen, false, false, false, true},
      Op::SystemWide,
-     2,
+     SystemWide,
      false,
      Parent::Window},
-    {"show from hidden", {0, true}, Op::SystemWide, 2, false, Parent::Window},
+    {"show from hidden", {NotShown, true}, Op::SystemWide, SystemWide, false, Parent::Window},
     {"show grabber while full keeps the app",
-     {2, false, false, false, true},
+     {SystemWide, false, false, false, true},
      Op::SystemWideGrabber,
-     2,
+     SystemWide,
      true,
      Parent::Window,
      true},
-    {"show twice does nothing", {2, false}, Op::SystemWide, 2, false, Parent::Window},
-    {"hide, setting on, back as grabber", {2, false, true, true}, Op::Remove, 1, true, Parent::Page},
-    {"hide, setting off, gone and form kept", {2, true}, Op::Remove, 0, true, Parent::None},
-    {"hide on the page changes at most the form", {1, true, true, false}, Op::Remove, 1, false, Parent::Page},
-    {"toggle from the page", {1, true, true, true}, Op::Toggle, 2, false, Parent::Window},
-    {"toggle from system-wide, setting on", {2, false, true, true}, Op::Toggle, 1, true, Parent::Page},
-    {"toggle from hidden, setting off, stays hidden", {0, false}, Op::Toggle, 0, false, Parent::None},
+    {"show twice does nothing", {SystemWide, false}, Op::SystemWide, SystemWide, false, Parent::Window},
+    {"hide, setting on, back as grabber",
+     {SystemWide, false, true, true},
+     Op::Remove,
+     HomeScreen,
+     true,
+     Parent::Page},
+    {"hide, setting off, gone and form kept", {SystemWide, true}, Op::Remove, NotShown, true, Parent::None},
+    {"hide on the page changes at most the form",
+     {HomeScreen, true, true, false},
+     Op::Remove,
+     HomeScreen,
+     false,
+     Parent::Page},
+    {"toggle from the page", {HomeScreen, true, true, true}, Op::Toggle, SystemWide, false, Parent::Window},
+    {"toggle from system-wide, setting on",
+     {SystemWide, false, true, true},
+     Op::Toggle,
+     HomeScreen,
+     true,
+     Parent::Page},
+    {"toggle from hidden, setting off, stays hidden",
+     {NotShown, false},
+     Op::Toggle,
+     NotShown,
+     false,
+     Parent::None},
 };
 
 void perform(TLViewController& c, Op op) {
@@ -97,9 +119,9 @@ TEST_F(TLModesTest, TransitionsFollowTheTableWithTheirGuards) {
         SCOPED_TRACE(t.name);
         auto c = makeController();
         const Start& s = t.start;
-        if (s.mode == 1)
+        if (s.mode == HomeScreen)
             c->view()->addSubview(containerView);
-        else if (s.mode == 2)
+        else if (s.mode == SystemWide)
             c->window()->addSubview(containerView);
         c->setMode(s.mode);
         c->setIsGrabber(s.isGrabber);
@@ -127,7 +149,7 @@ TEST_F(TLModesTest, CreationFollowsTheHomeScreenSetting) {
     for (bool onHomeScreen : {true, false}) {
         SCOPED_TRACE(onHomeScreen);
         auto c = makeController({{"addToHomescreen", onHomeScreen}, {"selectedHomeScreenPage", 2}});
-        EXPECT_EQ(c->mode(), onHomeScreen ? 1 : 0);
+        EXPECT_EQ(c->mode(), onHomeScreen ? HomeScreen : NotShown);
         EXPECT_FALSE(c->isGrabber());
         EXPECT_FALSE(c->window()->isHidden());
         EXPECT_TRUE(c->window()->subviews().empty());
@@ -146,13 +168,13 @@ TEST_F(TLModesTest, AbsentContainerMovesNothing) {
     auto c = makeController();
     containerView.reset();
     c->addTuneletToHomeScreenAsGrabber(true);
-    EXPECT_EQ(c->mode(), 0);
+    EXPECT_EQ(c->mode(), NotShown);
     EXPECT_FALSE(c->isGrabber());
     c->addToSystemWideAsGrabber(true);
-    EXPECT_EQ(c->mode(), 2);
+    EXPECT_EQ(c->mode(), SystemWide);
     EXPECT_TRUE(c->window()->subviews().empty());
     c->removeFromSystemWide();
-    EXPECT_EQ(c->mode(), 0);
+    EXPECT_EQ(c->mode(), NotShown);
 }
 
 TEST_F(TLModesTest, RootViewCoversTheChosenPageAndTheStatusBar) {

@@ -93,10 +93,10 @@ TEST_F(TLSettingsTest, EveryLoadResetsModeOpeningAndColourAndMakesANewStore) {
     controller->setPlayerWantsOpening(true);
     controller->setBackgroundColor(gfx::Color::white());
     auto firstStore = preferences;
-    ASSERT_EQ(controller->mode(), 1);
+    ASSERT_EQ(controller->mode(), PresentationMode::HomeScreen);
 
     controller->loadPreferences();
-    EXPECT_EQ(controller->mode(), 0);
+    EXPECT_EQ(controller->mode(), PresentationMode::NotShown);
     EXPECT_FALSE(controller->playerWantsOpening());
     EXPECT_EQ(controller->backgroundColor(), gfx::Color::clear());
     EXPECT_NE(preferences, firstStore);
@@ -118,7 +118,7 @@ TEST_F(TLSettingsTest, ChangeNotificationInSystemWideModeRebuildsFromFreshSettin
         SCOPED_TRACE(homeScreenAfter);
         auto controller = makeController({{"addToHomescreen", !homeScreenAfter}});
         controller->addToSystemWideAsGrabber(false);
-        ASSERT_EQ(controller->mode(), 2);
+        ASSERT_EQ(controller->mode(), PresentationMode::SystemWide);
         auto oldContainer = containerView;
 
         storeSettings({{"addToHomescreen", homeScreenAfter}, {"grabberSize", 40}});
@@ -126,7 +126,8 @@ TEST_F(TLSettingsTest, ChangeNotificationInSystemWideModeRebuildsFromFreshSettin
         base::RunLoop::main().runUntilIdle();
 
         EXPECT_FLOAT_EQ(controller->grabberScale(), 0.4f);
-        EXPECT_EQ(controller->mode(), homeScreenAfter ? 1 : 0);
+        EXPECT_EQ(controller->mode(),
+                  homeScreenAfter ? PresentationMode::HomeScreen : PresentationMode::NotShown);
         ASSERT_TRUE(containerView);
         EXPECT_NE(containerView, oldContainer);
         EXPECT_EQ(oldContainer->superview(), nullptr);

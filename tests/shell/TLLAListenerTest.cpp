@@ -64,20 +64,20 @@ TEST_F(TLListenerTest, EventsMoveThePlayerBetweenModes) {
         listener.activatorReceiveEvent(activator, event, name);
         EXPECT_TRUE(event.isHandled());
     };
-    ASSERT_EQ(c->mode(), 1);
+    ASSERT_EQ(c->mode(), PresentationMode::HomeScreen);
     send(TLLAListener::kShow);
-    EXPECT_EQ(c->mode(), 2);
+    EXPECT_EQ(c->mode(), PresentationMode::SystemWide);
     EXPECT_FALSE(c->isGrabber());
     send(TLLAListener::kShowGrabber);
-    EXPECT_EQ(c->mode(), 2);
+    EXPECT_EQ(c->mode(), PresentationMode::SystemWide);
     EXPECT_TRUE(c->isGrabber());
     send(TLLAListener::kHide);
-    EXPECT_EQ(c->mode(), 1);
+    EXPECT_EQ(c->mode(), PresentationMode::HomeScreen);
     EXPECT_FALSE(c->isGrabber()) << "back in the wantsGrabber form";
     send(TLLAListener::kToggle);
-    EXPECT_EQ(c->mode(), 2);
+    EXPECT_EQ(c->mode(), PresentationMode::SystemWide);
     send("com.tunelet12.other");
-    EXPECT_EQ(c->mode(), 2);
+    EXPECT_EQ(c->mode(), PresentationMode::SystemWide);
 }
 
 TEST_F(TLListenerTest, IconsComeFromTheSettingsBundleAtAnyScale) {

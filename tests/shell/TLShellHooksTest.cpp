@@ -15,7 +15,7 @@ TEST_F(TLShellHooksTest, InitialLayoutRunsTheShellFirstThenMakesTheChildControll
     auto scrollView = rootFolder->contentView()->scrollView();
     EXPECT_EQ(controller->homeScreenView(), scrollView);
     EXPECT_EQ(controller->parentViewController(), rootFolder);
-    EXPECT_EQ(controller->mode(), 1);
+    EXPECT_EQ(controller->mode(), PresentationMode::HomeScreen);
     EXPECT_EQ(controller->view()->superview(), scrollView);
 
     // Every run makes a new process-wide controller.
@@ -43,29 +43,30 @@ TEST_F(TLShellHooksTest, IconScrollViewRelayoutsThePlayerOnTabletsOnly) {
 
 // mode, front display, at home, wantsHomeScreen -> mode after, layout passes.
 TEST_F(TLShellHooksTest, FrontDisplayChangesFollowTheTable) {
+    using enum PresentationMode;
     auto app =
         std::make_shared<SBApplication>("com.demo.notes", "Notes", gfx::Color::white(),
                                         std::make_shared<SBSimpleAppScreen>("Notes", gfx::Color::white()));
     struct Case {
         const char* name;
-        int64_t mode;
+        PresentationMode mode;
         bool appInFront, atHome, wantsHomeScreen;
-        int64_t modeAfter;
+        PresentationMode modeAfter;
         size_t layouts;
     } cases[] = {
-        {"mode 0 ignores", 0, true, false, false, 0, 0},
-        {"mode 1 ignores", 1, false, true, true, 1, 0},
-        {"mode 2, an app came to the front", 2, true, false, true, 2, 1},
-        {"mode 2, home, setting on", 2, false, true, true, 1, 1},
-        {"mode 2, home, setting off", 2, false, true, false, 2, 1},
-        {"mode 2, nothing in front but not home", 2, false, false, true, 2, 1},
+        {"not shown ignores", NotShown, true, false, false, NotShown, 0},
+        {"home screen ignores", HomeScreen, false, true, true, HomeScreen, 0},
+        {"system-wide, an app came to the front", SystemWide, true, false, true, SystemWide, 1},
+        {"system-wide, home, setting on", SystemWide, false, true, true, HomeScreen, 1},
+        {"system-wide, home, setting off", SystemWide, false, true, false, SystemWide, 1},
+        {"system-wide, nothing in front but not home", SystemWide, false, false, true, SystemWide, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         auto c = makeController({{"addToHomescreen", k.wantsHomeScreen}});
-        if (k.mode == 2)
+        if (k.mode == SystemWide)
             c->addToSystemWideAsGrabber(false);
-        else if (k.mode == 1)
+        else if (k.mode == HomeScreen)
             c->addTuneletToHomeScreenAsGrabber(false);
         ASSERT_EQ(c->mode(), k.mode);
         if (!k.atHome)
@@ -94,13 +95,13 @@ TEST_F(TLShellHooksTest, SystemWideWindowTakesTheShellsOrientationAtHome) {
     c->window()->rotateToOrientation(ui::InterfaceOrientation::LandscapeLeft, 0);
     springBoard->activateApplication(app);
     springBoard->returnToHomeScreen();
-    EXPECT_EQ(c->mode(), 2);
+    EXPECT_EQ(c->mode(), PresentationMode::SystemWide);
     EXPECT_EQ(c->window()->orientation(), ui::InterfaceOrientation::Portrait);
 }
 
 TEST_F(TLShellHooksTest, EmptyControllerReferenceDoesNothingAndAnswersZero) {
     ASSERT_FALSE(tuneletViewController);
-    EXPECT_EQ(tuneletViewController.mode(), 0);
+    EXPECT_EQ(tuneletViewController.mode(), PresentationMode::NotShown);
     EXPECT_FALSE(tuneletViewController.wantsHomeScreen());
     tuneletViewController.viewWillLayoutSubviews();
     tuneletViewController.addToSystemWideAsGrabber(true);
