@@ -6,6 +6,7 @@
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
@@ -17,9 +18,13 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -80,6 +85,94 @@ class BoundedReadStream final : public TagLib::IOStream {
     size_t total_ = 0;
     bool refused_ = false;
 };
+
+// Of the ID3v2 frames only the pictures are parsed; the rest stay unknown
+// frames, read as bytes. Chapter and table-of-contents frames hold frames of
+// their own, which TagLib parses by recursion to whatever depth a file claims.
+class PictureFrameFactory final : public TagLib::ID3v2::FrameFactory {
+    // The frame header type is protected in Frame, for the factory's overrides to name.
+    struct FrameTypes : TagLib::ID3v2::Frame {
+        using Header = TagLib::ID3v2::Frame::Header;
+    };
+
+  public:
+    static PictureFrameFactory* instance() {
+        static PictureFrameFactory factory;
+        return &factory;
+    }
+
+  protected:
+    bool updateFrame(FrameTypes::Header* header) const override {
+        const TagLib::ByteVector id = header->frameID();
+        return (id == "APIC" || id == "PIC") && FrameFactory::updateFrame(header);
+    }
+};
+
+uint64_t bigEndian(const unsigned char* bytes, size_t count) {
+    uint64_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        n = n << 8 | bytes[i];
+    return n;
+}
+
+enum class AtomWalk { Bounded, TooDeep, TooMany };
+
+// Walks the atoms the way TagLib's MP4 reader does, with one position for the
+// whole file: a container's children start after its header (and after the
+// version and flags of a full meta atom, the entry count of stsd), and the
+// walk ends at the first atom TagLib would refuse. Only the headers are read.
+AtomWalk walkAtoms(int fd, uint64_t fileSize) {
+    static constexpr std::array<const char*, 11> kContainers = {
+        "moov", "udta", "mdia", "meta", "ilst", "stbl", "minf", "moof", "traf", "trak", "stsd"};
+    static constexpr std::array<const char*, 5> kMetaChildren = {"hdlr", "ilst", "mhdr", "ctry", "lang"};
+    auto named = [](const unsigned char* type, const auto& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const char* name) { return std::memcmp(type, name, 4) == 0; });
+    };
+    std::vector<uint64_t> ends; // of the containers the position is inside, innermost last
+    uint64_t position = 0;
+    for (size_t atoms = 0;; ++atoms) {
+        while (!ends.empty() && position >= ends.back())
+            ends.pop_back();
+        if (ends.empty() && position + 8 > fileSize)
+            return AtomWalk::Bounded;
+        if (atoms == MprisEmbeddedArtwork::kMaxAtoms)
+            return AtomWalk::TooMany;
+        unsigned char header[16];
+        if (pread(fd, header, 8, off_t(position)) != 8)
+            return AtomWalk::Bounded;
+        uint64_t length = bigEndian(header, 4);
+        uint64_t body = position + 8;
+        if (length == 0) {
+            length = fileSize - position;
+        } else if (length == 1) {
+            if (pread(fd, header + 8, 8, off_t(body)) != 8)
+                return AtomWalk::Bounded;
+            length = bigEndian(header + 8, 8);
+            body += 8;
+        }
+        if (length < 8 || length > uint64_t(LONG_MAX) || length > fileSize - position)
+            return AtomWalk::Bounded;
+        const unsigned char* type = header + 4;
+        if (std::any_of(type, type + 4, [](unsigned char c) { return (c < ' ' || c > '~') && c != 0xa9; }))
+            return AtomWalk::Bounded;
+        if (!named(type, kContainers)) {
+            position += length;
+            continue;
+        }
+        if (std::memcmp(type, "meta", 4) == 0) {
+            unsigned char next[8] = {};
+            const bool full = pread(fd, next, 8, off_t(body)) != 8 || !named(next + 4, kMetaChildren);
+            body += full ? 4 : 0;
+        } else if (std::memcmp(type, "stsd", 4) == 0) {
+            body += 8;
+        }
+        ends.push_back(position + length);
+        if (ends.size() > MprisEmbeddedArtwork::kMaxAtomDepth)
+            return AtomWalk::TooDeep;
+        position = body;
+    }
+}
 
 enum class Format { Unknown, Mpeg, Flac, OggVorbis, OggOpus, OggFlac, Mp4 };
 
@@ -154,13 +247,13 @@ Choice pictureIn(Format format, TagLib::IOStream& stream) {
     // Audio properties are not read: only the tags are wanted.
     switch (format) {
     case Format::Mpeg: {
-        TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+        TagLib::MPEG::File file(&stream, PictureFrameFactory::instance(), false);
         if (file.isValid())
             fromId3v2(file.ID3v2Tag(), choice);
         break;
     }
     case Format::Flac: {
-        TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+        TagLib::FLAC::File file(&stream, PictureFrameFactory::instance(), false);
         if (file.isValid()) {
             fromFlacPictures(file.pictureList(), choice);
             fromXiph(file.xiphComment(), choice);
@@ -198,7 +291,15 @@ std::optional<base::Data> MprisEmbeddedArtwork::read(const std::string& path) {
     if (fd < 0)
         return std::nullopt;
     std::optional<base::Data> bytes;
-    const Format format = formatOf(fd);
+    Format format = formatOf(fd);
+    if (format == Format::Mp4) {
+        const AtomWalk walk = walkAtoms(fd, size);
+        if (walk != AtomWalk::Bounded) {
+            base::log("MPRIS: the atoms of " + path + " nest deeper than " + std::to_string(kMaxAtomDepth) +
+                      " or number more than " + std::to_string(kMaxAtoms) + "; not read");
+            format = Format::Unknown;
+        }
+    }
     if (format != Format::Unknown) {
         BoundedReadStream stream(fd, path, size);
         Choice choice = pictureIn(format, stream);

@@ -3,6 +3,7 @@
 #include "TaggedSongs.h"
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/MprisArtwork.h"
+#include "support/TagFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -28,19 +30,11 @@ std::optional<std::string> embedded(const fs::path& path) {
     return bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end())) : std::nullopt;
 }
 
-std::string be32(uint32_t n) {
-    return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-}
-
 // An ID3v2.3 tag of one APIC front cover of `pictureBytes` bytes, then a little
 // MPEG audio; `claimedTagBytes` (when not 0) is what the header says the tag is.
 std::string mp3WithPicture(size_t pictureBytes, uint32_t claimedTagBytes = 0) {
-    std::string body = std::string("\0image/png\0\x03\0", 13) + std::string(pictureBytes, 'P');
-    std::string frame = "APIC" + be32(uint32_t(body.size())) + std::string(2, '\0') + body;
-    const uint32_t size = claimedTagBytes ? claimedTagBytes : uint32_t(frame.size());
-    std::string header = std::string("ID3\x03\0\0", 6) + char(size >> 21 & 0x7f) + char(size >> 14 & 0x7f) +
-                         char(size >> 7 & 0x7f) + char(size & 0x7f);
-    return header + frame + std::string("\xff\xfb\x90\x00", 4) + std::string(400, '\0');
+    return tagfiles::id3Tag(tagfiles::pictureFrame(std::string(pictureBytes, 'P')), claimedTagBytes) +
+           tagfiles::mpegAudio();
 }
 
 class MprisEmbeddedArtworkTest : public ::testing::Test {
@@ -106,6 +100,44 @@ TEST_F(MprisEmbeddedArtworkTest, OnlyRegularFilesWithinTheBoundsAreRead) {
                              " is larger than 8 MB, ignored"));
     EXPECT_TRUE(log.contains("MPRIS: the tags of " + (scratch / "claims.mp3").string() +
                              " ask to read more than 32 MB at once or 64 MB in all; read no further"));
+}
+
+// Tags that nest: ID3v2 chapters and tables of contents hold frames, MP4
+// atoms hold atoms. As deep as a file of a few hundred kilobytes makes them,
+// read on a thread of their own as the player reads them, they give the cover
+// outside them, or nothing with one line where the nesting is refused.
+TEST_F(MprisEmbeddedArtworkTest, NestingIsBoundedBeforeTheTagsAreParsed) {
+    using namespace tagfiles;
+    const std::string cover = "front cover", other = "chapter picture";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> expected;
+        const char* logged = nullptr;
+    } cases[] = {
+        {"chapters.mp3", mp3(pictureFrame(cover) + nestedChapters(20000, pictureFrame(other, 0))), cover},
+        {"chapters-first.mp3", mp3(nestedChapters(20000, pictureFrame(other)) + pictureFrame(cover)), cover},
+        {"a-chapter.mp3", mp3(chapterFrame(pictureFrame(other)) + pictureFrame(cover, 0)), cover},
+        {"atoms.m4a", nestedAtoms(70000), std::nullopt, "nest deeper than 32 or number more than 10000"},
+        {"atoms-at-the-bound.m4a", nestedAtoms(MprisEmbeddedArtwork::kMaxAtomDepth), std::nullopt},
+        {"atoms-past-the-bound.m4a", nestedAtoms(MprisEmbeddedArtwork::kMaxAtomDepth + 1), std::nullopt,
+         "nest deeper than 32 or number more than 10000"},
+        {"cover.m4a", mp4WithCover(cover), cover},
+        {"cover.flac", flacWithPicture(cover), cover},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::SystemLog::shared().clear();
+        std::ofstream(scratch / c.name, std::ios::binary) << c.bytes;
+        std::optional<std::string> read;
+        std::thread([&] { read = embedded(scratch / c.name); }).join();
+        EXPECT_EQ(read, c.expected);
+        const std::string line = "MPRIS: the atoms of " + (scratch / c.name).string();
+        EXPECT_EQ(base::SystemLog::shared().contains(line), c.logged != nullptr);
+        if (c.logged) {
+            EXPECT_TRUE(base::SystemLog::shared().contains(line + " " + c.logged + "; not read"));
+        }
+    }
 }
 
 } // namespace
