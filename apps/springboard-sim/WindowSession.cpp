@@ -6,19 +6,15 @@
 #include "platform/activator/LAActivator.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
-#include "platform/base/Timer.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
+#include "platform/present/FingerInput.h"
 #include "platform/present/TerminationSignals.h"
-#include "platform/present/WheelPinch.h"
 #include "platform/render/Renderer.h"
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/springboard/Shell.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/TouchSequences.h"
 
 #include <SDL.h>
 
@@ -54,10 +50,7 @@ double fittingZoom() {
 WindowSession::WindowSession(Simulator& simulator, std::filesystem::path screenshotFolder)
     : simulator_(simulator), screenshotFolder_(std::move(screenshotFolder)) {}
 
-WindowSession::~WindowSession() {
-    if (forceTimer_)
-        forceTimer_->invalidate();
-}
+WindowSession::~WindowSession() = default;
 
 std::pair<gfx::Point, gfx::Point> WindowSession::pinchFingers(gfx::Point start, gfx::Point location) {
     // The right-hand finger follows the pointer, offset by half the starting span; it never
@@ -97,7 +90,7 @@ bool WindowSession::run() {
     auto quit = [] { base::RunLoop::main().stop(); };
     present::TerminationSignals signals(quit);
     overlay_ = std::make_unique<WindowOverlay>();
-    wheelPinch_ = std::make_unique<present::WheelPinch>();
+    fingers_ = std::make_unique<present::FingerInput>();
     presenter_->setHandlers({[this](const auto& e) { pointer(e); }, [this](const auto& e) { key(e); }, quit,
                              [this](const auto& e) { wheel(e); }});
     presenter_->attach();
@@ -107,41 +100,42 @@ bool WindowSession::run() {
     // A finger still down lifts, as when the phone is put away: a drag or pinch
     // in progress ends and saves what it changed (the program's end sees that
     // it reaches the file).
-    if (down_)
-        pointer({present::SdlPresenter::PointerEvent::Phase::Up, last_, false});
-    wheelPinch_->lift();
+    fingers_->liftAll();
     base::RunLoop::main().runUntilIdle();
-    wheelPinch_.reset();
+    fingers_.reset();
     overlay_.reset();
     presenter_.reset();
     return true;
 }
 
-double WindowSession::firmForce() const {
-    double rise = std::clamp((base::RunLoop::main().now() - pressStart_) / kFirmPressRise, 0.0, 1.0);
-    return rise * ui::TouchSequence::kTypicalMaximumForce;
-}
-
-void WindowSession::sendFingers(int phase, gfx::Point location, double force) {
-    ui::RawTouchEvent event;
-    auto touchPhase = static_cast<ui::TouchPhase>(phase);
-    ui::RawTouch first{1, touchPhase, location, force,
-                       force > 0 ? ui::TouchSequence::kTypicalMaximumForce : 0};
-    event.touches.push_back(first);
-    if (gesture_ == Gesture::Pinch) {
-        auto [a, b] = pinchFingers(start_, location);
-        event.touches = {{1, touchPhase, a, 0, 0}, {2, touchPhase, b, 0, 0}};
-    } else if (gesture_ == Gesture::TwoFingerDrag) {
-        event.touches.push_back({2, touchPhase, {location.x + kFingerOffset, location.y}, 0, 0});
+void WindowSession::sendTwoFingers(present::SdlPresenter::PointerEvent::Phase phase, gfx::Point location) {
+    using Phase = present::SdlPresenter::PointerEvent::Phase;
+    auto [a, b] = gesture_ == Gesture::Pinch
+                      ? pinchFingers(start_, location)
+                      : std::pair{location, gfx::Point{location.x + kFingerOffset, location.y}};
+    const uint64_t first = present::FingerInput::kPointerFinger, second = first + 1;
+    switch (phase) {
+    case Phase::Down:
+        fingers_->touchDown(first, a);
+        fingers_->touchDown(second, b);
+        break;
+    case Phase::Moved:
+        fingers_->touchMove(first, a);
+        fingers_->touchMove(second, b);
+        break;
+    case Phase::Up:
+        fingers_->touchUp(first, a);
+        fingers_->touchUp(second, b);
+        break;
     }
-    ui::Application::shared().sendTouches(event);
+    fingers_->frame();
 }
 
 void WindowSession::pointer(const present::SdlPresenter::PointerEvent& event) {
     using Phase = present::SdlPresenter::PointerEvent::Phase;
     if (event.phase == Phase::Down) {
         // The wheel's fingers are down: this press (and its drag) is not a touch.
-        if (wheelPinch_->isPinching())
+        if (fingers_->isPinching())
             return;
         SDL_Keymod mods = SDL_GetModState();
         bool alt = mods & KMOD_ALT, shift = mods & KMOD_SHIFT;
@@ -149,35 +143,24 @@ void WindowSession::pointer(const present::SdlPresenter::PointerEvent& event) {
                    : alt && shift                  ? Gesture::TwoFingerDrag
                    : alt                           ? Gesture::Pinch
                                                    : Gesture::OneFinger;
-        start_ = last_ = event.location;
+        start_ = event.location;
         down_ = true;
-        pressStart_ = base::RunLoop::main().now();
-        sendFingers(int(ui::TouchPhase::Began), event.location,
-                    gesture_ == Gesture::FirmPress ? firmForce() : 0);
-        if (gesture_ == Gesture::FirmPress) {
-            // Force keeps rising while the finger rests, so send it at the touch screen's rate.
-            forceTimer_ =
-                base::Timer::scheduled(ui::TouchSequence::kStepInterval, true, [this](base::Timer&) {
-                    if (down_)
-                        sendFingers(int(ui::TouchPhase::Moved), last_, firmForce());
-                });
-        }
+    } else if (!down_) {
         return;
     }
-    if (!down_)
-        return;
-    last_ = event.location;
-    double force = gesture_ == Gesture::FirmPress ? firmForce() : 0;
-    if (event.phase == Phase::Moved) {
-        sendFingers(int(ui::TouchPhase::Moved), event.location, force);
-        return;
+    if (gesture_ == Gesture::Pinch || gesture_ == Gesture::TwoFingerDrag) {
+        sendTwoFingers(event.phase, event.location);
+    } else if (event.phase == Phase::Down) {
+        fingers_->pointerDown(event.location, gesture_ == Gesture::FirmPress
+                                                  ? present::FingerInput::Press::FirmPress
+                                                  : present::FingerInput::Press::Finger);
+    } else if (event.phase == Phase::Moved) {
+        fingers_->pointerMove(event.location);
+    } else {
+        fingers_->pointerUp(event.location);
     }
-    sendFingers(int(ui::TouchPhase::Ended), event.location, force);
-    down_ = false;
-    if (forceTimer_) {
-        forceTimer_->invalidate();
-        forceTimer_.reset();
-    }
+    if (event.phase == Phase::Up)
+        down_ = false;
 }
 
 void WindowSession::followNextPlayer() {
@@ -288,9 +271,7 @@ void WindowSession::screenshot() {
 }
 
 void WindowSession::wheel(const present::SdlPresenter::WheelEvent& event) {
-    // Not under a finger already down.
-    if (!down_)
-        wheelPinch_->turn(event.steps, event.location);
+    fingers_->wheel(event.steps, event.location);
 }
 
 } // namespace sim

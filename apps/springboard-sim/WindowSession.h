@@ -2,8 +2,8 @@
 // The phone in an SDL window on the real clock: the mouse is one finger (Alt:
 // a pinch, two fingers kPinchStartSpan apart moving mirrored about where the
 // press began; Alt+Shift: two fingers moving together), the scroll wheel is a
-// pinch held about the pointer (present::WheelPinch), the right button or a
-// press with F held is a firm press rising to full force over 0.3 s, and keys
+// pinch held about the pointer, the right button or a press with F held is a
+// firm press rising to full force over 0.3 s (all through present::FingerInput), and keys
 // stand for the hardware and the dispatcher's bound actions (KeyLegend; ?
 // shows it over the phone).
 // Q, the close button, SIGTERM, SIGINT and SIGHUP end the run at once.
@@ -16,11 +16,8 @@
 #include <string>
 #include <utility>
 
-namespace base {
-class Timer;
-}
 namespace present {
-class WheelPinch;
+class FingerInput;
 }
 
 namespace sim {
@@ -30,7 +27,6 @@ class WindowOverlay;
 
 class WindowSession {
   public:
-    static constexpr double kFirmPressRise = 0.3;
     static constexpr double kFingerOffset = 40;     // second finger of an Alt+Shift drag, to the right
     static constexpr double kPinchStartSpan = 100;  // the Alt pinch's fingers at the press
     static constexpr double kPinchMinimumSpan = 20; // closer, and they would cross
@@ -58,21 +54,18 @@ class WindowSession {
     void followNextPlayer();
     void wheel(const present::SdlPresenter::WheelEvent& event);
     void screenshot();
-    void sendFingers(int phase, gfx::Point location, double force);
-    double firmForce() const;
+    // The Alt gestures' two fingers, for the pointer at `location`.
+    void sendTwoFingers(present::SdlPresenter::PointerEvent::Phase phase, gfx::Point location);
 
     Simulator& simulator_;
     std::unique_ptr<present::SdlPresenter> presenter_;
     Gesture gesture_ = Gesture::OneFinger;
     gfx::Point start_;
-    gfx::Point last_;
-    double pressStart_ = 0;
     bool fHeld_ = false;
     bool down_ = false;
-    std::shared_ptr<base::Timer> forceTimer_;
     std::filesystem::path screenshotFolder_;
     std::unique_ptr<WindowOverlay> overlay_;
-    std::unique_ptr<present::WheelPinch> wheelPinch_;
+    std::unique_ptr<present::FingerInput> fingers_;
 };
 
 } // namespace sim

@@ -2,27 +2,20 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
-#include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/PlayerWindow.h"
 #include "platform/present/TerminationSignals.h"
 #include "platform/render/Renderer.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/TouchSequences.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <poll.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace desktop {
 
 namespace {
-constexpr uint64_t kFinger = 1;
 // X's pointer buttons.
 constexpr int kLeftButton = 1, kRightButton = 3, kWheelUp = 4, kWheelDown = 5;
 
@@ -36,13 +29,7 @@ PlayerWindow::Frame pixelsAround(const gfx::Rect& r, gfx::Point offset) {
 DesktopSession::DesktopSession() = default;
 
 DesktopSession::~DesktopSession() {
-    auto& loop = base::RunLoop::main();
-    if (source_)
-        loop.removeSource(source_);
-    if (observer_)
-        loop.removeObserver(observer_);
-    if (forceTimer_)
-        forceTimer_->invalidate();
+    loopHook_.reset();
     window_.reset();
     if (videoStarted_)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -92,32 +79,19 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
 
 void DesktopSession::run() {
     auto& loop = base::RunLoop::main();
-    observer_ = loop.addBeforeWaitingObserver([this] { beforeWaiting(); });
-    source_ = loop.addSource(window_->connectionDescriptor(), POLLIN, [this](short) { pumpEvents(); });
+    loopHook_ = std::make_unique<present::SdlLoopHook>(
+        window_->connectionDescriptor(), [this](const SDL_Event& event) { handle(event); },
+        [this] { present(); });
     present::TerminationSignals signals([&loop] { loop.stop(); });
     loop.run();
     // A finger still down lifts: a drag or pinch in progress ends and saves the place or size it
     // reached; the program writes it before it ends (UserDefaults::finishPendingWritesBeforeExit).
-    if (button_)
-        lift();
-    wheelPinch_.lift();
+    fingers_.liftAll();
+    if (button_) {
+        button_ = 0;
+        window_->releasePointer();
+    }
     loop.runUntilIdle();
-}
-
-void DesktopSession::pumpEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        handle(event);
-}
-
-void DesktopSession::beforeWaiting() {
-    pumpEvents();
-    present();
-    // Talking to the server may have read input into Xlib's queue, where poll() no longer
-    // sees it: such events get one more turn of the loop instead of waiting.
-    SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-        base::RunLoop::main().post([] {});
 }
 
 void DesktopSession::present() {
@@ -162,76 +136,38 @@ void DesktopSession::displaysChanged() {
     shell_.resizeScreen(chosen.usable.size);
 }
 
-double DesktopSession::firmForce() const {
-    if (button_ != kRightButton)
-        return 0;
-    double rise = std::clamp((base::RunLoop::main().now() - pressStart_) / kFirmPressRise, 0.0, 1.0);
-    return rise * ui::TouchSequence::kTypicalMaximumForce;
-}
-
-void DesktopSession::sendFinger(int phase, gfx::Point location, double force) {
-    ui::RawTouchEvent event;
-    event.touches.push_back({kFinger, static_cast<ui::TouchPhase>(phase), location, force,
-                             force > 0 ? ui::TouchSequence::kTypicalMaximumForce : 0});
-    ui::Application::shared().sendTouches(event);
-}
-
-void DesktopSession::wheel(double notches) {
-    if (button_)
-        return;
-    if (auto player = shell_.playerFrame())
-        wheelPinch_.turn(notches, {player->rect.midX(), player->rect.midY()});
-}
-
 void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
     using Kind = PlayerWindow::PointerEvent::Kind;
     const gfx::Point location{event.root.x - usable_.origin.x, event.root.y - usable_.origin.y};
     if (event.kind == Kind::Press && (event.button == kWheelUp || event.button == kWheelDown)) {
-        if (event.control)
-            wheel(event.button == kWheelUp ? 1 : -1);
+        auto player = shell_.playerFrame();
+        if (event.control && player)
+            fingers_.wheel(event.button == kWheelUp ? 1 : -1, {player->rect.midX(), player->rect.midY()});
         return;
     }
     switch (event.kind) {
     case Kind::Press:
-        if (button_ || wheelPinch_.isPinching() ||
-            (event.button != kLeftButton && event.button != kRightButton))
+        if (button_ || (event.button != kLeftButton && event.button != kRightButton))
+            return;
+        if (!fingers_.pointerDown(location, event.button == kRightButton
+                                                ? present::FingerInput::Press::FirmPress
+                                                : present::FingerInput::Press::Finger))
             return;
         button_ = event.button;
         window_->holdPointer();
-        pressStart_ = base::RunLoop::main().now();
-        last_ = location;
-        sendFinger(int(ui::TouchPhase::Began), last_, firmForce());
-        if (button_ == kRightButton) {
-            // The force keeps rising while the finger rests: sent at a touch screen's rate.
-            forceTimer_ =
-                base::Timer::scheduled(ui::TouchSequence::kStepInterval, true, [this](base::Timer&) {
-                    sendFinger(int(ui::TouchPhase::Moved), last_, firmForce());
-                });
-        }
         return;
     case Kind::Motion:
         // Hovering is not a touch: only drags count.
-        if (button_) {
-            last_ = location;
-            sendFinger(int(ui::TouchPhase::Moved), last_, firmForce());
-        }
+        if (button_)
+            fingers_.pointerMove(location);
         return;
     case Kind::Release:
         if (event.button != button_)
             return;
-        last_ = location;
-        lift();
+        fingers_.pointerUp(location);
+        button_ = 0;
+        window_->releasePointer();
         return;
-    }
-}
-
-void DesktopSession::lift() {
-    sendFinger(int(ui::TouchPhase::Ended), last_, firmForce());
-    button_ = 0;
-    window_->releasePointer();
-    if (forceTimer_) {
-        forceTimer_->invalidate();
-        forceTimer_.reset();
     }
 }
 

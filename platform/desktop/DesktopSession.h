@@ -5,16 +5,18 @@
 //
 // Input (only on the player's window; hovering is not a touch):
 //   left button            the finger: tap, double tap, swipes, drag, long press
-//   right button           a firm press, rising to full force over kFirmPressRise
-//   Ctrl + wheel           a pinch held about the player's centre (present::WheelPinch)
+//   right button           a firm press, rising to full force over 0.3 s
+//   Ctrl + wheel           a pinch held about the player's centre
+// (all through present::FingerInput).
 // Touches are placed where the X server says the pointer was on the root
 // window at each event, so a window that moves under the pointer during a
 // drag does not shift them, and Ctrl is read from the same events (the
 // player never has the keyboard focus).
 //
-// Waiting: the X connection is a descriptor of the main run loop; before the
-// loop waits, queued events are handled and, when the renderer drew, the
-// player's pixels are shown. Nothing polls: paused and still, the loop sleeps.
+// Waiting (present::SdlLoopHook): the X connection is a descriptor of the main
+// run loop; before the loop waits, queued events are handled and, when the
+// renderer drew, the player's pixels are shown. Nothing polls: paused and
+// still, the loop sleeps.
 //
 // Screens: a display that comes or goes, or a change of the usable area (a
 // panel), lays the player out again on the display it was put on, else on the
@@ -26,16 +28,14 @@
 #include "platform/desktop/DisplayLayout.h"
 #include "platform/desktop/PlayerWindow.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/present/WheelPinch.h"
+#include "platform/present/FingerInput.h"
+#include "platform/present/SdlLoopHook.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 union SDL_Event;
-namespace base {
-class Timer;
-}
 namespace render {
 class Renderer;
 }
@@ -44,7 +44,6 @@ namespace desktop {
 
 class DesktopSession {
   public:
-    static constexpr double kFirmPressRise = 0.3;
     // The host's own settings (the display the player is on), beside the player's domain.
     static constexpr char kDomain[] = "com.vantor.tunelet12.desktop";
     static constexpr char kDisplayKey[] = "display";
@@ -62,20 +61,13 @@ class DesktopSession {
     void run();
 
   private:
-    void pumpEvents();
     void handle(const SDL_Event& event);
-    void beforeWaiting();
     void present();
     void displaysChanged();
     // The display named with --display at some start; empty when none was.
     std::string rememberedDisplay() const;
     void useDisplay(const DisplayLayout::Display& display);
     void pointerEvent(const PlayerWindow::PointerEvent& event);
-    void sendFinger(int phase, gfx::Point location, double force);
-    // The finger held (button_) lifts where it was last.
-    void lift();
-    double firmForce() const;
-    void wheel(double notches);
 
     DesktopShell shell_;
     AppOpener opener_;
@@ -84,14 +76,10 @@ class DesktopSession {
     std::string displayName_;
     gfx::Rect usable_; // the screen on the root window
     bool videoStarted_ = false;
-    uint64_t source_ = 0;
-    uint64_t observer_ = 0;
+    std::unique_ptr<present::SdlLoopHook> loopHook_;
 
     int button_ = 0; // the X button held as the finger
-    double pressStart_ = 0;
-    gfx::Point last_;
-    std::shared_ptr<base::Timer> forceTimer_;
-    present::WheelPinch wheelPinch_;
+    present::FingerInput fingers_;
 };
 
 } // namespace desktop

@@ -3,15 +3,14 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <cairo.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
+#include "platform/present/SdlLoopHook.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Diagnostics.h"
 #include "platform/ui/Screen.h"
@@ -248,13 +247,7 @@ void SdlPresenter::handle(const SDL_Event& event) {
 bool SdlPresenter::pumpEvents() {
     if (!videoStarted_)
         return false;
-    SDL_Event event;
-    bool any = false;
-    while (SDL_PollEvent(&event)) {
-        handle(event);
-        any = true;
-    }
-    return any;
+    return SdlLoopHook::pump([this](const SDL_Event& event) { handle(event); });
 }
 
 int SdlPresenter::displayDescriptor() const {
@@ -269,31 +262,15 @@ int SdlPresenter::displayDescriptor() const {
     return -1;
 }
 
-void SdlPresenter::beforeWaiting() {
-    pumpEvents();
-    presentIfNeeded();
-    // Presenting talks to the display, and Xlib may read input off the connection into its
-    // own queue meanwhile, where poll() on the descriptor no longer sees it. Such events
-    // get one more turn of the loop rather than waiting for the next wake-up.
-    if (displaySource_) {
-        SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-            base::RunLoop::main().post([] {});
-    }
-}
-
 void SdlPresenter::attach() {
     if (attached_)
         return;
     attached_ = true;
-    auto& loop = base::RunLoop::main();
-    observer_ = loop.addBeforeWaitingObserver([this] { beforeWaiting(); });
-    if (!window_)
+    const int fd = window_ ? displayDescriptor() : -1;
+    hook_ = std::make_unique<SdlLoopHook>(
+        fd, [this](const SDL_Event& event) { handle(event); }, [this] { presentIfNeeded(); });
+    if (!window_ || hook_->watchesDescriptor())
         return;
-    if (int fd = displayDescriptor(); fd >= 0) {
-        displaySource_ = loop.addSource(fd, POLLIN, [this](short) { pumpEvents(); });
-        return;
-    }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
         return;
@@ -306,15 +283,10 @@ void SdlPresenter::detach() {
     if (!attached_)
         return;
     attached_ = false;
-    auto& loop = base::RunLoop::main();
     if (pollTimer_)
         pollTimer_->invalidate();
     pollTimer_.reset();
-    if (displaySource_)
-        loop.removeSource(displaySource_);
-    displaySource_ = 0;
-    loop.removeObserver(observer_);
-    observer_ = 0;
+    hook_.reset();
 }
 
 } // namespace present

@@ -7,13 +7,13 @@
 // scaled (bilinear, from the whole frame, so patches match a full pass) into
 // the window's own framebuffer and shown with SDL_UpdateWindowSurfaceRects.
 //
-// attach() hooks it to the main run loop without polling: the X display
-// connection is one of the loop's file-descriptor sources, so the loop sleeps
-// in poll() until input arrives or a timer is due, and each time it is about
-// to wait the presenter takes queued events (also those pushed with
-// SDL_PushEvent on the main thread) and presents a frame if one is due. The
-// offscreen and dummy drivers have no outside input and need no descriptor;
-// another driver that gives none is read every kPollInterval seconds (logged).
+// attach() hooks it to the main run loop without polling (SdlLoopHook): the
+// loop sleeps until input arrives on the X display connection or a timer is
+// due, and each time it is about to wait the presenter takes queued events
+// (also those pushed with SDL_PushEvent on the main thread) and presents a
+// frame if one is due. The offscreen and dummy drivers have no outside input
+// and need no descriptor; another driver that gives none is read every
+// kPollInterval seconds (logged).
 // Main thread only; the renderer must outlive the presenter.
 #include <cstdint>
 #include <functional>
@@ -37,6 +37,8 @@ class Renderer;
 }
 
 namespace present {
+
+class SdlLoopHook;
 
 class SdlPresenter {
   public:
@@ -95,7 +97,6 @@ class SdlPresenter {
 
   private:
     void handle(const SDL_Event& event);
-    void beforeWaiting();
     // The display connection's descriptor, or -1 when the driver gives none.
     int displayDescriptor() const;
     // The window's surface, with the scaled frame and the taps sized to it; null (logged) when
@@ -127,8 +128,7 @@ class SdlPresenter {
     uint64_t presented_ = 0;
     bool attached_ = false;
     std::shared_ptr<base::Timer> pollTimer_;
-    uint64_t displaySource_ = 0;
-    uint64_t observer_ = 0;
+    std::unique_ptr<SdlLoopHook> hook_;
 };
 
 } // namespace present
