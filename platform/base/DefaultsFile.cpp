@@ -312,6 +312,7 @@ DefaultsFile::Outcome DefaultsFile::tryWrite(Dictionary* written) {
 
 // A hard link keeps the broken file whatever it is (a FIFO, a file too large
 // to read) without copying it; the rename then replaces an older copy at once.
+// What cannot be linked (a folder) or read is moved aside instead.
 bool DefaultsFile::keepBrokenCopy(const Content& broken, std::string& error) {
     fs::path copy = path_.string() + ".corrupt";
     std::string temp = copy.string() + ".XXXXXX";
@@ -331,8 +332,31 @@ bool DefaultsFile::keepBrokenCopy(const Content& broken, std::string& error) {
     }
     if (broken.bytes)
         return writeAtomically(copy, *broken.bytes, error);
-    error = errorText(errno);
-    return false;
+    return moveAside(copy, error);
+}
+
+// To the copy's name when nothing is there (or an empty folder), else to a
+// name of its own beside it, said in one line: an older copy is not lost.
+bool DefaultsFile::moveAside(const fs::path& copy, std::string& error) {
+    if (rename(path_.c_str(), copy.c_str()) == 0)
+        return true;
+    if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOTDIR && errno != EISDIR) {
+        error = errorText(errno);
+        return false;
+    }
+    std::string aside = copy.string() + "-XXXXXX";
+    if (!mkdtemp(aside.data())) {
+        error = "cannot create a folder beside it: " + errorText(errno);
+        return false;
+    }
+    if (rename(path_.c_str(), aside.c_str()) != 0) {
+        error = errorText(errno);
+        rmdir(aside.c_str());
+        return false;
+    }
+    log("UserDefaults: " + path_.string() + " is kept as " + fs::path(aside).filename().string() + ", as " +
+        copy.filename().string() + " is taken");
+    return true;
 }
 
 void DefaultsFile::removeStaleTemporaries() {

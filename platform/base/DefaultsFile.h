@@ -17,10 +17,11 @@
 // writing one.
 //
 // A file that cannot be read as a dictionary (it does not parse, nests too
-// deep, is larger than PropertyList::kMaxFileBytes, or is a FIFO, device or
-// the like) reads as empty with one log line per file per process (a file put
-// in its place is another file); the next write keeps it beside the new one
-// as "<file>.corrupt".
+// deep, is larger than PropertyList::kMaxFileBytes, or is a FIFO, device,
+// folder or the like) reads as empty with one log line per file per process (a
+// file put in its place is another file); the next write keeps it beside the
+// new one as "<file>.corrupt" (a folder is moved there, or beside it under a
+// name of its own when that name is taken).
 //
 // Thread safety: every member may be called from any thread, but a write that
 // finds the lock held schedules its retries on the main run loop, so writes
@@ -97,6 +98,7 @@ class DefaultsFile {
     Content load();                        // mutex_ held
     Outcome tryWrite(Dictionary* content); // mutex_ held
     bool keepBrokenCopy(const Content& broken, std::string& error);
+    bool moveAside(const std::filesystem::path& copy, std::string& error);
     void removeStaleTemporaries();
     void reportBroken(const Content& content);
     void scheduleRetry();

@@ -176,6 +176,12 @@ TEST_F(BaseDefaultsFile, AnUnreadableFileIsReportedOnceAndKeptAsideByTheNextWrit
         {"fifo", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }, "is a FIFO"},
         {"garbage", [](const fs::path& p) { std::ofstream(p) << "<plist><dict><key>a"; },
          "is not a property list"},
+        {"folder",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             std::ofstream(p / "inside") << "kept";
+         },
+         "is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,12 +206,43 @@ TEST_F(BaseDefaultsFile, AnUnreadableFileIsReportedOnceAndKeptAsideByTheNextWrit
         if (mode == fs::file_type::regular) {
             EXPECT_EQ(readFile(kept), bytes);
         }
+        if (mode == fs::file_type::directory) {
+            EXPECT_EQ(readFile(kept / "inside"), "kept");
+        }
         // Unreadable once more is a new fault: reported again.
         SystemLog::shared().clear();
         std::ofstream(file()) << "broken again";
         UserDefaults::initWithSuiteName(kDomain);
         EXPECT_EQ(logLinesContaining(kFile + 1), 1u);
     }
+}
+
+// A folder in the file's place while an older broken copy holds its name:
+// the folder goes beside both under a name of its own, said once, and the
+// save lands.
+TEST_F(BaseDefaultsFile, AFolderInPlaceOfTheFileMovesAsideOfAnOlderCopy) {
+    const fs::path older = file().string() + ".corrupt";
+    std::ofstream(older) << "an older broken copy";
+    fs::create_directory(file());
+    std::ofstream(file() / "inside") << "kept";
+    SystemLog::shared().clear();
+
+    auto store = UserDefaults::initWithSuiteName(kDomain);
+    store->setInteger("grabberSize", 45);
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_EQ(fileContent(), (Dictionary{{"grabberSize", 45}}));
+    EXPECT_EQ(readFile(older), "an older broken copy");
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(file().parent_path()))
+        if (entry.path().filename().string().starts_with(older.filename().string() + "-"))
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0] / "inside"), "kept");
+    EXPECT_EQ(logLinesContaining("is kept as " + aside[0].filename().string()), 1u);
+
+    store->setInteger("grabberSize", 46);
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_TRUE(fs::exists(aside[0] / "inside")) << "not taken for a writer's temporary";
 }
 
 // Stores made one after another share one parse of an unchanged file (a
