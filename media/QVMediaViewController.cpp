@@ -1,23 +1,19 @@
 #include "media/QVMediaViewController.h"
 
 #include "common/TLBaseView.h"
+#include "media/ArtworkColours.h"
 #include "media/MusicTime.h"
 #include "media/QVAppManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
-#include "platform/graphics/AreaAverager.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/springboard/SBMediaController.h"
 #include "platform/ui/Screen.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <limits>
-#include <map>
 #include <utility>
 
 namespace {
@@ -79,102 +75,21 @@ void QVMediaViewController::previous() {
     MRMediaRemoteSendCommand(kMRPreviousTrack, nullptr);
 }
 
-// ---- Artwork colour scheme ----
-
-namespace {
-
-constexpr int kSampleSide = 32;
-constexpr int kNearness = 150;
-
-// Every artwork pixel counts in the sample, weighted by how much of it falls in each sample pixel.
-std::array<uint8_t, kSampleSide * kSampleSide * 4> sampleOf(const gfx::Image* image) {
-    std::array<uint8_t, kSampleSide * kSampleSide * 4> sample{};
-    if (!image)
-        return sample;
-    const std::vector<uint8_t> averaged = gfx::AreaAverager::resize(*image, kSampleSide, kSampleSide);
-    std::copy(averaged.begin(), averaged.end(), sample.begin());
-    return sample;
-}
-
-gfx::Color colourOfBytes(const uint8_t* rgba) {
-    // Single-precision division kept in double: the channel operations turn these back into
-    // exactly the bytes they came from.
-    return {double(float(rgba[0]) / 255.0f), double(float(rgba[1]) / 255.0f), double(float(rgba[2]) / 255.0f),
-            double(float(rgba[3]) / 255.0f)};
-}
-
-uint8_t channelByte(double component) {
-    float product = float(component * 255.0);
-    if (!(product > 0))
-        return 0;
-    return product >= 255 ? 255 : uint8_t(product);
-}
-
-bool isNear(const gfx::Color& a, const gfx::Color& b) {
-    auto close = [](int x, int y) { return std::abs(x - y) <= kNearness; };
-    return close(QVMediaViewController::redRGBComponentFromColor(a),
-                 QVMediaViewController::redRGBComponentFromColor(b)) &&
-           close(QVMediaViewController::greenRGBComponentFromColor(a),
-                 QVMediaViewController::greenRGBComponentFromColor(b)) &&
-           close(QVMediaViewController::blueRGBComponentFromColor(a),
-                 QVMediaViewController::blueRGBComponentFromColor(b));
-}
-
-} // namespace
-
 QVMediaViewController::ColorScheme QVMediaViewController::mainColoursInImage(const gfx::Image* image) {
-    const auto sample = sampleOf(image);
-
-    // Counted by the four bytes, which is the same as by the four components made from them.
-    // Equal counts keep the order in which the colours first appear in the sample.
-    struct Entry {
-        gfx::Color colour;
-        int count = 0;
-        int firstSeen = 0;
-    };
-    std::map<uint32_t, Entry> counts;
-    for (int i = 0; i < kSampleSide * kSampleSide; ++i) {
-        const uint8_t* p = &sample[size_t(i) * 4];
-        uint32_t key = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-        auto [it, added] = counts.try_emplace(key, Entry{colourOfBytes(p), 0, i});
-        ++it->second.count;
-    }
-    std::vector<Entry> sorted;
-    sorted.reserve(counts.size());
-    for (auto& [key, entry] : counts)
-        sorted.push_back(entry);
-    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
-        return a.count != b.count ? a.count > b.count : a.firstSeen < b.firstSeen;
-    });
-
-    ColorScheme kept;
-    for (const Entry& entry : sorted) {
-        if (std::none_of(kept.begin(), kept.end(),
-                         [&](const gfx::Color& k) { return isNear(entry.colour, k); }))
-            kept.push_back(entry.colour);
-    }
-
-    if (kept.size() < 2) {
-        const gfx::Color& first = kept.front();
-        double brightness = (299 * first.red + 587 * first.green + 114 * first.blue) / 1000;
-        kept.push_back(brightness < 0.5 ? gfx::Color::white() : gfx::Color::black());
-    }
-    return kept;
+    return ArtworkColours::mainColours(image);
 }
 
 uint8_t QVMediaViewController::redRGBComponentFromColor(const gfx::Color& color) {
-    return channelByte(color.red);
+    return ArtworkColours::channelByte(color.red);
 }
 
 uint8_t QVMediaViewController::greenRGBComponentFromColor(const gfx::Color& color) {
-    return channelByte(color.green);
+    return ArtworkColours::channelByte(color.green);
 }
 
 uint8_t QVMediaViewController::blueRGBComponentFromColor(const gfx::Color& color) {
-    return channelByte(color.blue);
+    return ArtworkColours::channelByte(color.blue);
 }
-
-// ---- end of the colour scheme ----
 
 // ---- Now-playing model ----
 
@@ -235,12 +150,11 @@ gfx::ImageRef QVMediaViewController::artworkFromData(std::span<const uint8_t> by
 gfx::ImageRef QVMediaViewController::artworkFor(const base::Data& bytes) {
     // Decoded for the screen's scale, so a change of screen decodes again.
     const double scale = ui::Screen::main().scale();
-    if (bytes != artworkBytes_ || scale != artworkScale_) {
-        artwork_ = artworkFromData(bytes);
-        artworkBytes_ = bytes;
-        artworkScale_ = scale;
-    }
-    return artwork_;
+    if (auto kept = artworkCache_.find(bytes, scale))
+        return *kept;
+    gfx::ImageRef artwork = artworkFromData(bytes);
+    artworkCache_.keep(bytes, scale, artwork);
+    return artwork;
 }
 
 std::shared_ptr<QVMediaViewController> QVMediaViewController::self() {

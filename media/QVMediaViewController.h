@@ -3,6 +3,7 @@
 // of the player's views: it tells a subclass about now-playing changes through
 // the two announcement operations, which do nothing here, and sends the three
 // transport commands. Main thread only.
+#include "media/ArtworkCache.h"
 #include "platform/base/Data.h"
 #include "platform/base/Value.h"
 #include "platform/graphics/Color.h"
@@ -110,15 +111,13 @@ class QVMediaViewController : public ui::ViewController {
 
   private:
     std::shared_ptr<QVMediaViewController> self();
-    // artworkFromData, kept for the bytes it was last given (shared with the
-    // record, not copied): song changes that keep their artwork do not decode it again.
+    // artworkFromData, kept for the bytes it was last given: song changes that
+    // keep their artwork do not decode it again.
     gfx::ImageRef artworkFor(const base::Data& bytes);
     // The position step on a record already fetched.
     void showPosition(const base::Dictionary& record);
 
-    base::Data artworkBytes_;
-    double artworkScale_ = 0;
-    gfx::ImageRef artwork_;
+    ArtworkCache artworkCache_;
 
     // Declared so that they are released defaultApp first, the timer last; the
     // timer is not stopped (it holds the object, so that never happens while one runs).
