@@ -17,7 +17,8 @@ namespace {
 
 constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
 constexpr uint64_t kCallTimeoutMicroseconds = 2000000;
-constexpr uint64_t kPositionTimeoutMicroseconds = 1000000;
+// Faster than any player plays, so a garbled Rate cannot throw the clock far.
+constexpr double kMaxRate = 64;
 
 double now() {
     return base::RunLoop::main().clock().absoluteTime();
@@ -37,7 +38,6 @@ MprisPlayer::~MprisPlayer() {
     cancel(processCall_);
     cancel(playerCall_);
     cancel(rootCall_);
-    cancel(positionCall_);
     cancel(volumeCall_);
 }
 
@@ -55,15 +55,21 @@ void MprisPlayer::call(sd_bus_slot** slot, const char* destination, const char* 
                   ")");
 }
 
-bool MprisPlayer::replyFailed(sd_bus_message* reply, const char* what) const {
-    if (!sd_bus_message_is_method_error(reply, nullptr))
+bool MprisPlayer::replyFailed(sd_bus_message* reply, const char* what) {
+    if (!sd_bus_message_is_method_error(reply, nullptr)) {
+        failures_.erase(what);
         return false;
+    }
     const sd_bus_error* error = sd_bus_message_get_error(reply);
-    base::log("MPRIS: " + std::string(what) + " of " + name_ + " failed (" +
-              (error && error->message ? error->message
-               : error && error->name  ? error->name
-                                       : "error") +
-              ")");
+    const std::string why = error && error->message ? error->message
+                            : error && error->name  ? error->name
+                                                    : "error";
+    // A player that fails the same way at every read is said to once.
+    auto [it, added] = failures_.try_emplace(what, why);
+    if (added || it->second != why) {
+        it->second = why;
+        base::log("MPRIS: " + std::string(what) + " of " + name_ + " failed (" + why + ")");
+    }
     return true;
 }
 
@@ -109,18 +115,41 @@ int MprisPlayer::onProcess(sd_bus_message* reply, void* self, sd_bus_error*) {
 void MprisPlayer::refresh() {
     cancel(playerCall_);
     cancel(rootCall_);
-    call(&playerCall_, owner_.c_str(), kPath, "org.freedesktop.DBus.Properties", "GetAll",
-         &MprisPlayer::onPlayerProperties, kPlayerInterface);
+    readAgain_ = false;
+    readPlayer();
     call(&rootCall_, owner_.c_str(), kPath, "org.freedesktop.DBus.Properties", "GetAll",
          &MprisPlayer::onRootProperties, kRootInterface);
+}
+
+void MprisPlayer::readPlayer() {
+    if (owner_.empty())
+        return;
+    // The answer under way may tell of the time before: read once more after it.
+    if (playerCall_) {
+        readAgain_ = true;
+        return;
+    }
+    readingBack_ = false;
+    call(&playerCall_, owner_.c_str(), kPath, "org.freedesktop.DBus.Properties", "GetAll",
+         &MprisPlayer::onPlayerProperties, kPlayerInterface);
+}
+
+void MprisPlayer::readBack() {
+    if (playerCall_ || owner_.empty())
+        return;
+    readPlayer();
+    readingBack_ = true;
 }
 
 int MprisPlayer::onPlayerProperties(sd_bus_message* reply, void* self, sd_bus_error*) {
     auto* player = static_cast<MprisPlayer*>(self);
     cancel(player->playerCall_);
+    const bool readBack = std::exchange(player->readingBack_, false);
+    if (std::exchange(player->readAgain_, false))
+        player->readPlayer();
     if (player->replyFailed(reply, "reading the player"))
         return 0;
-    Change change = player->readPlayerProperties(reply);
+    Change change = player->readPlayerProperties(reply, readBack);
     if (change.any())
         player->changed_(*player, change);
     return 0;
@@ -162,7 +191,7 @@ int MprisPlayer::onRootProperties(sd_bus_message* reply, void* self, sd_bus_erro
 }
 
 void MprisPlayer::propertiesChanged(sd_bus_message* message) {
-    Change change = readPlayerProperties(message);
+    Change change = readPlayerProperties(message, false);
     // Properties the player only says are stale are read again.
     char** invalidated = nullptr;
     bool reread = false;
@@ -174,8 +203,8 @@ void MprisPlayer::propertiesChanged(sd_bus_message* message) {
         }
         free(invalidated);
     }
-    if (reread && !playerCall_)
-        refresh();
+    if (reread)
+        readPlayer();
     if (change.any())
         changed_(*this, change);
 }
@@ -186,10 +215,13 @@ void MprisPlayer::seeked(sd_bus_message* message) {
         base::log("MPRIS: " + name_ + " sent a malformed Seeked, ignored");
         return;
     }
-    setPosition(double(micros) / 1e6);
+    Change change;
+    setPosition(double(micros) / 1e6, change);
+    if (change.any())
+        changed_(*this, change);
 }
 
-MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message) {
+MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message, bool readBack) {
     Change change;
     if (sd_bus_message_enter_container(message, 'a', "{sv}") <= 0)
         return change;
@@ -213,7 +245,14 @@ MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message) {
                 base::log("MPRIS: " + name_ + " sent PlaybackStatus of the wrong type, ignored");
         } else if (std::strcmp(key, "Position") == 0) {
             auto micros = MprisVariant::readInteger(message);
-            setPosition(micros && *micros >= 0 ? std::optional<double>(double(*micros) / 1e6) : std::nullopt);
+            const std::optional<double> seconds =
+                micros && *micros >= 0 ? std::optional<double>(double(*micros) / 1e6) : std::nullopt;
+            const std::optional<double> ours = position();
+            // A read-back close to our clock is the player's own rounding or delay, not a jump.
+            if (!(readBack && seconds && ours && std::abs(*seconds - *ours) <= kReadBackToleranceSeconds))
+                setPosition(seconds, change);
+        } else if (std::strcmp(key, "Rate") == 0) {
+            setRate(MprisVariant::readDouble(message));
         } else if (std::strcmp(key, "Volume") == 0) {
             auto volume = MprisVariant::readDouble(message);
             // Our own write is on its way: what the player says meanwhile may be older.
@@ -248,9 +287,9 @@ void MprisPlayer::setMetadata(MprisMetadata metadata, Change& change) {
     if (sameValues)
         return;
     if (newTrack) {
-        // A new song starts from its beginning until the player says otherwise.
-        setPosition(std::nullopt);
-        pollPosition();
+        // A new song's position is unknown until the player says; ask it.
+        setPosition(std::nullopt, change);
+        readPlayer();
     }
     ++revision_;
     change.info = true;
@@ -265,23 +304,50 @@ void MprisPlayer::setStatus(const std::string& status, Change& change) {
                   "', taken as stopped");
     const bool playing = status == "Playing";
     if (playing != playing_) {
+        rebase();
         playing_ = playing;
         change.playing = true;
-        change.started = playing;
-        // The position moves (or stops) from here: read it now rather than at the next request.
-        pollPosition();
+        // The clock runs (or stops) from here; the player says where it really is.
+        readPlayer();
     }
 }
 
-void MprisPlayer::setPosition(std::optional<double> seconds) {
-    position_ = seconds;
+void MprisPlayer::setRate(std::optional<double> rate) {
+    if (!rate || !std::isfinite(*rate) || *rate < 0 || *rate > kMaxRate) {
+        if (!std::exchange(loggedBadRate_, true))
+            base::log("MPRIS: " + name_ + " sent an unusable Rate, taken as 1");
+        rate = 1.0;
+    }
+    if (*rate == rate_)
+        return;
+    rebase();
+    rate_ = *rate;
+}
+
+void MprisPlayer::rebase() {
+    position_ = position();
     positionTime_ = now();
 }
 
-void MprisPlayer::pollPosition() {
-    if (positionCall_ || owner_.empty())
-        return;
-    readProperty(&positionCall_, "Position", &MprisPlayer::onPosition, kPositionTimeoutMicroseconds);
+std::optional<double> MprisPlayer::position() const {
+    return positionAt(now());
+}
+
+std::optional<double> MprisPlayer::positionAt(double time) const {
+    if (!position_)
+        return std::nullopt;
+    const double moved = playing_ ? rate_ * (time - positionTime_) : 0;
+    return std::max(0.0, *position_ + moved);
+}
+
+void MprisPlayer::setPosition(std::optional<double> seconds, Change& change) {
+    const std::optional<double> ours = position();
+    position_ = seconds;
+    positionTime_ = now();
+    if (ours.has_value() != seconds.has_value() || (seconds && std::abs(*seconds - *ours) > kJumpSeconds)) {
+        ++revision_;
+        change.info = true;
+    }
 }
 
 void MprisPlayer::readProperty(sd_bus_slot** slot, const char* property, sd_bus_message_handler_t handler,
@@ -297,17 +363,6 @@ void MprisPlayer::readProperty(sd_bus_slot** slot, const char* property, sd_bus_
     if (r < 0)
         base::log("MPRIS: could not read " + std::string(property) + " of " + name_ + " (" +
                   std::strerror(-r) + ")");
-}
-
-int MprisPlayer::onPosition(sd_bus_message* reply, void* self, sd_bus_error*) {
-    auto* player = static_cast<MprisPlayer*>(self);
-    cancel(player->positionCall_);
-    if (player->replyFailed(reply, "reading the position"))
-        return 0;
-    auto micros = MprisVariant::readInteger(reply);
-    if (micros && *micros >= 0)
-        player->setPosition(double(*micros) / 1e6);
-    return 0;
 }
 
 void MprisPlayer::send(const char* method) {
@@ -464,9 +519,10 @@ base::Dictionary MprisPlayer::record() const {
         info[kMRMediaRemoteNowPlayingInfoArtworkData] = *embeddedArtwork_;
     if (metadata_.length)
         info[kMRMediaRemoteNowPlayingInfoDuration] = *metadata_.length;
-    if (position_)
-        info[kMRMediaRemoteNowPlayingInfoElapsedTime] = *position_;
-    info[kMRMediaRemoteNowPlayingInfoTimestamp] = base::Date{positionTime_};
+    const double time = now();
+    if (auto elapsed = positionAt(time))
+        info[kMRMediaRemoteNowPlayingInfoElapsedTime] = *elapsed;
+    info[kMRMediaRemoteNowPlayingInfoTimestamp] = base::Date{time};
     return info;
 }
 

@@ -1,16 +1,24 @@
 #pragma once
 // One MPRIS player on the bus, known by its well-known name
 // (org.mpris.MediaPlayer2.<app>[.instance<pid>]) and followed through the
-// connection that owns it: its identity, metadata, playback status, the
-// position last read, the artwork bytes of its song, its volume and whether
-// it can be raised. A song without an mpris:artUrl whose xesam:url is a local
+// connection that owns it: its identity, metadata, playback status, its
+// position, the artwork bytes of its song, its volume and whether it can be
+// raised.
+//
+// The position is run as a clock of our own: the last value the player gave
+// (Seeked, a changed Position, or the answer to a read), moving at its Rate
+// while it plays and standing still otherwise. The player is read again only
+// when something changes anyway (it starts or stops playing, a new song, a new
+// owner) and when the source asks for a read-back. A song without an mpris:artUrl whose xesam:url is a local
 // file gets the picture embedded in that file (MprisEmbeddedArtwork), read on
 // the global queue, one file at a time (the latest song's next): the record
 // has it, and the info changes, once it is read.
 //
 // Every call to the player is asynchronous with a time-out; its reply is
 // dropped if the player is destroyed first (the pending call is cancelled),
-// and an error reply (the player vanished, refused, timed out) is logged.
+// and an error reply (the player vanished, refused, timed out) is logged: once
+// for each kind of call, and again only when the error changes or the call
+// has worked in between.
 //
 // Ownership: MprisSource owns its players; the bus outlives them.
 // Threading: main thread only.
@@ -19,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,14 +40,20 @@ class MprisPlayer {
     static constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
     static constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 
-    // What a message really changed. The position is no part of it: Seeked and
-    // Position only move the record's elapsed time, which the record is read for.
+    // Positions that differ from our own clock by no more than this are the
+    // clock going on as it should; a larger difference is a jump (a seek),
+    // which changes the record.
+    static constexpr double kJumpSeconds = 0.25;
+    // A read-back's answer is taken only when it is further off than this:
+    // some players answer whole seconds, or a value seconds old.
+    static constexpr double kReadBackToleranceSeconds = 1.5;
+
+    // What a message really changed. The position's steady movement is no part
+    // of it; its jumps are.
     struct Change {
         // The record (or the identity) now differs from before.
         bool info = false;
         bool playing = false;
-        // Went from not playing to playing.
-        bool started = false;
         // The volume the player reports, or whether it can be set.
         bool volume = false;
         // The bus named the process behind the player's connection.
@@ -70,9 +85,11 @@ class MprisPlayer {
     void propertiesChanged(sd_bus_message* message);
     void seeked(sd_bus_message* message);
 
-    // Starts a read of Position unless one is under way; the record shows the
-    // answer, stamped with the time it came, from then on.
-    void pollPosition();
+    // Reads the player's properties again (one GetAll) unless a read is under
+    // way: its position, and with it its song's length, which some players
+    // correct later without a signal. A read-back takes a position only when
+    // it is more than kReadBackToleranceSeconds from our clock.
+    void readBack();
     // PlayPause, Next or Previous; fire and forget (errors are logged).
     void send(const char* method);
 
@@ -92,11 +109,12 @@ class MprisPlayer {
     bool isPlaying() const { return playing_; }
     bool hasTrack() const { return metadata_.hasTrack(); }
     // The now-playing record (keys in MediaRemote.h); empty without a song.
+    // The elapsed time is the position now (absent while unknown), stamped now.
     // The artwork is read here, once for each song or artUrl, however often
-    // the player named them in between.
+    // the player named them in between. Sends nothing.
     base::Dictionary record() const;
-    // Goes up whenever the record's contents other than the position, or the
-    // identity, change.
+    // Goes up whenever the record's contents other than the position's steady
+    // movement, or the identity, change.
     uint64_t revision() const { return revision_; }
     // The player's Identity, else the app part of its bus name.
     std::string identity() const;
@@ -105,7 +123,8 @@ class MprisPlayer {
     // The app part of the bus name: "mpv" for org.mpris.MediaPlayer2.mpv.instance42.
     std::string appName() const;
 
-    // Ordering kept by the source: when the player was last seen and last started playing (0: never).
+    // Ordering kept by the source: when the player was last seen, and when it last started or
+    // stopped playing (0: never).
     uint64_t seenOrder = 0;
     uint64_t playOrder = 0;
     // The source has logged that this player only mirrors others.
@@ -116,7 +135,6 @@ class MprisPlayer {
     static int onProcess(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onPlayerProperties(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onRootProperties(sd_bus_message* reply, void* self, sd_bus_error* error);
-    static int onPosition(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onCommandReply(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onVolumeWritten(sd_bus_message* reply, void* self, sd_bus_error* error);
     static int onVolume(sd_bus_message* reply, void* self, sd_bus_error* error);
@@ -127,13 +145,25 @@ class MprisPlayer {
     // Properties.Get of a Player property from the owner; `slot` holds the pending reply.
     void readProperty(sd_bus_slot** slot, const char* property, sd_bus_message_handler_t handler,
                       uint64_t timeoutMicroseconds);
-    bool replyFailed(sd_bus_message* reply, const char* what) const;
+    // Whether the reply is an error; an error is logged unless it is the one
+    // logged last for `what`, and a success forgets that one.
+    bool replyFailed(sd_bus_message* reply, const char* what);
     void refresh();
-    // Reads a{sv} of Player properties; answers what changed.
-    Change readPlayerProperties(sd_bus_message* message);
+    // Starts a GetAll of the Player interface unless one is under way.
+    void readPlayer();
+    // Reads a{sv} of Player properties (of a read-back: see readBack); answers what changed.
+    Change readPlayerProperties(sd_bus_message* message, bool readBack);
     void setMetadata(MprisMetadata metadata, Change& change);
     void setStatus(const std::string& status, Change& change);
-    void setPosition(std::optional<double> seconds);
+    void setRate(std::optional<double> rate);
+    // A position from the player (nothing: unknown, as at a new song's start).
+    void setPosition(std::optional<double> seconds, Change& change);
+    // Folds the clock's movement so far into the position, from now on.
+    void rebase();
+    // The position now, or at absolute time `time` as the clock runs now, in
+    // seconds; nothing until the player has said.
+    std::optional<double> position() const;
+    std::optional<double> positionAt(double time) const;
     void takeVolume(std::optional<double> volume, Change& change);
     void writeVolume(double volume);
     // Starts reading the embedded picture when the song file changed and the player gives no artUrl.
@@ -148,7 +178,6 @@ class MprisPlayer {
     sd_bus_slot* processCall_ = nullptr;
     sd_bus_slot* playerCall_ = nullptr;
     sd_bus_slot* rootCall_ = nullptr;
-    sd_bus_slot* positionCall_ = nullptr;
     sd_bus_slot* volumeCall_ = nullptr;
 
     std::optional<std::string> identity_;
@@ -166,8 +195,16 @@ class MprisPlayer {
     // The last PlaybackStatus as sent, so an odd one is logged once.
     std::string status_;
     bool playing_ = false;
+    // The position at positionTime_; it moves at rate_ while playing_.
     std::optional<double> position_;
     double positionTime_ = 0;
+    double rate_ = 1;
+    bool loggedBadRate_ = false;
+    // The GetAll under way is a read-back; another is wanted after it.
+    bool readingBack_ = false;
+    bool readAgain_ = false;
+    // The error last logged for each kind of call, while it lasts.
+    std::map<std::string, std::string> failures_;
     std::optional<uint32_t> process_;
     bool processAnswered_ = false;
     std::optional<double> volume_;

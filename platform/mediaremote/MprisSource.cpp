@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,8 @@ MprisSource::MprisSource(sd_bus* bus)
       pump_(std::make_unique<notify::BusPump>(bus, [this](const std::string& why) { lost(why); })) {}
 
 MprisSource::~MprisSource() {
+    if (loopObserver_)
+        base::RunLoop::main().removeObserver(loopObserver_);
     players_.clear();
     pump_->stop();
     sd_bus_slot_unref(listCall_);
@@ -84,6 +87,8 @@ bool MprisSource::start() {
     sd_bus_message_unref(list);
     if (r < 0)
         return false;
+    // The source is owned by a shared_ptr from here on; the observer goes with it.
+    loopObserver_ = base::RunLoop::main().addBeforeWaitingObserver([this] { readBackIfDue(); });
     pump_->watch();
     return pump_->isRunning();
 }
@@ -156,6 +161,11 @@ int MprisSource::onSeeked(sd_bus_message* message, void* self, sd_bus_error*) {
 }
 
 void MprisSource::addPlayer(const std::string& name, const std::string& owner) {
+    if (name == kPlayerctld) {
+        if (!std::exchange(loggedPlayerctld_, true))
+            base::log("MPRIS: " + name + " mirrors another player; not followed");
+        return;
+    }
     if (players_.size() >= kMaxPlayers) {
         if (!std::exchange(loggedTooManyPlayers_, true))
             base::log("MPRIS: more than " + std::to_string(kMaxPlayers) + " players on the bus; " + name +
@@ -163,7 +173,7 @@ void MprisSource::addPlayer(const std::string& name, const std::string& owner) {
         return;
     }
     auto player = std::make_unique<MprisPlayer>(
-        bus_, name, [this](MprisPlayer& p, MprisPlayer::Change c) { playerChanged(p, c.started); });
+        bus_, name, [this](MprisPlayer& p, MprisPlayer::Change c) { playerChanged(p, c.playing); });
     player->seenOrder = ++order_;
     MprisPlayer& added = *player;
     players_[name] = std::move(player);
@@ -175,22 +185,27 @@ void MprisSource::addPlayer(const std::string& name, const std::string& owner) {
 }
 
 void MprisSource::removePlayer(const std::string& name) {
-    if (players_.erase(name))
-        choose();
+    auto it = players_.find(name);
+    if (it == players_.end())
+        return;
+    const std::optional<uint32_t> process = it->second->process();
+    players_.erase(it);
+    // A process seen again after all its names went is said to once more.
+    if (process && std::none_of(players_.begin(), players_.end(),
+                                [&](const auto& entry) { return entry.second->process() == process; }))
+        loggedMirrorProcesses_.erase(*process);
+    choose();
 }
 
-void MprisSource::playerChanged(MprisPlayer& player, bool started) {
-    if (started)
+void MprisSource::playerChanged(MprisPlayer& player, bool playingChanged) {
+    if (playingChanged)
         player.playOrder = ++order_;
     choose();
 }
 
 bool MprisSource::mirrorsAnother(const MprisPlayer& player) const {
-    if (player.name() == kPlayerctld)
-        return true;
     for (const auto& [name, other] : players_) {
-        if (other.get() == &player || other->seenOrder > player.seenOrder || other->name() == kPlayerctld ||
-            other->owner().empty())
+        if (other.get() == &player || other->seenOrder > player.seenOrder || other->owner().empty())
             continue;
         if (other->owner() == player.owner() || (other->process() && other->process() == player.process()))
             return true;
@@ -203,7 +218,11 @@ bool MprisSource::isEligible(MprisPlayer& player) const {
         return false;
     if (!mirrorsAnother(player))
         return true;
-    if (!std::exchange(player.loggedAsMirror, true))
+    // A player that keeps renaming its extra name is said to once.
+    const bool said =
+        player.process() ? !loggedMirrorProcesses_.insert(*player.process()).second : player.loggedAsMirror;
+    player.loggedAsMirror = true;
+    if (!said)
         base::log("MPRIS: " + player.name() + " mirrors another player; not followed");
     return false;
 }
@@ -226,8 +245,10 @@ void MprisSource::choose() {
     for (const MprisPlayer* player : candidates) {
         if (pinnedPresent && !matchesPin(*player))
             continue;
-        if (!best ||
-            std::pair(player->playOrder, player->seenOrder) > std::pair(best->playOrder, best->seenOrder))
+        const auto rank = [](const MprisPlayer* p) {
+            return std::tuple(p->isPlaying(), p->playOrder, p->seenOrder);
+        };
+        if (!best || rank(player) > rank(best))
             best = player;
     }
     followed_ = best ? best->name() : std::string();
@@ -287,12 +308,25 @@ std::optional<std::string> MprisSource::nowPlayingApplication() const {
 }
 
 base::Dictionary MprisSource::nowPlayingInfo() const {
+    const MprisPlayer* player = followed();
+    return player ? player->record() : base::Dictionary();
+}
+
+void MprisSource::readBackIfDue() {
     MprisPlayer* player = followed();
-    if (!player)
-        return {};
-    player->pollPosition();
+    const uint64_t playing = player && player->isPlaying() ? player->seenOrder : 0;
+    const double now = base::RunLoop::main().now();
+    // The player was read when it started playing (or was first seen): the schedule runs from then.
+    if (playing != readBackPlayer_) {
+        readBackPlayer_ = playing;
+        readBackFrom_ = now;
+        return;
+    }
+    if (!playing || now - readBackFrom_ < kReadBackSeconds)
+        return;
+    readBackFrom_ = now;
+    player->readBack();
     pump_->watch();
-    return player->record();
 }
 
 bool MprisSource::isPlaying() const {

@@ -1,28 +1,32 @@
 #pragma once
 // The media-remote source for real players: it follows every MPRIS player on
 // the session bus (org.mpris.MediaPlayer2.*, appearing and leaving) and
-// answers for one of them, the one that most recently started playing, else
-// the one most recently seen. With no player left nothing is loaded and
-// nothing plays.
+// answers for one of them: a playing one before any other, and among equals
+// the one that most recently started or stopped playing (so a player just
+// paused stays followed while no other plays), else the one most recently seen.
+// With no player left nothing is loaded and nothing plays.
 //
 // Players that only mirror others are never followed: playerctld's
-// org.mpris.MediaPlayer2.playerctld, and any name whose connection the bus
-// says belongs to a process that already has a player under another name (the
-// first name seen stays). A player becomes eligible once the bus has said
-// which process it is. A pin (see pin()) keeps the source on the players that
-// match it while one of them is on the bus. At most kMaxPlayers names are
-// followed at once; later ones are left out (one log line) until some leave.
+// org.mpris.MediaPlayer2.playerctld (never even asked anything), and any name
+// whose connection the bus says belongs to a process that already has a
+// player under another name (the first name seen stays; said once a process). A player becomes eligible once
+// the bus has said which process it is. A pin (see pin()) keeps the source on the players that match it while
+// one of them is on the bus. At most kMaxPlayers names are followed at once; later ones are left out (one log
+// line) until some leave.
 //
 // The record maps the followed player's metadata (title, first artist,
 // length in seconds, artwork bytes from a local artUrl, else the picture
-// inside a local song file, see MprisPlayer) and its Position,
-// read afresh at each request: the record carries the last read and the time
-// it came as the time stamp. Changes are announced at most once per turn of
-// the main queue, however many signals came in it, and only when they really
+// inside a local song file, see MprisPlayer) and its position, run as a clock
+// from Rate and the player's Seeked and Position (see MprisPlayer): asking
+// for the record sends nothing. While the followed player plays it is read
+// back every kReadBackSeconds, at the end of a turn the loop is awake for
+// anyway, for the jumps some players do not signal and the lengths they
+// correct without one. Changes are announced at most once per turn of the
+// main queue, however many signals came in it, and only when they really
 // changed something: the info change when the followed player's record (other
-// than its position) or identity differs from the last one announced, the
-// playing change when its playing state does; a change of the followed player
-// both. Seeked and Position only move the record's position.
+// than its position's steady movement) or identity differs from the last one
+// announced, the playing change when its playing state does; a change of the
+// followed player both.
 // Commands 2, 4 and 5 go to the followed player as PlayPause, Next and
 // Previous, asynchronously. The followed player's Volume, where it has one
 // and CanControl, is the source's volume: read from its signals, set with
@@ -41,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <systemd/sd-bus.h>
@@ -54,6 +59,7 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     // Far more than a desktop runs at once; each is asked for its state, and
     // choosing among them looks at every pair.
     static constexpr size_t kMaxPlayers = 32;
+    static constexpr double kReadBackSeconds = 30;
 
     // A source on the session bus, or nothing (and one log line) when no
     // session bus is reachable; the caller then keeps the demo player.
@@ -64,7 +70,6 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
 
     // "org.mpris.<app>" of the followed player while it has a song loaded.
     std::optional<std::string> nowPlayingApplication() const override;
-    // Also starts a fresh read of the followed player's position.
     base::Dictionary nowPlayingInfo() const override;
     bool isPlaying() const override;
     void handleCommand(MRMediaRemoteCommand command) override;
@@ -104,7 +109,7 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
 
     void addPlayer(const std::string& name, const std::string& owner);
     void removePlayer(const std::string& name);
-    void playerChanged(MprisPlayer& player, bool started);
+    void playerChanged(MprisPlayer& player, bool playingChanged);
     // Chooses the player to follow and queues the announcement of what changed.
     void choose();
     // Posts what differs from the last announcement.
@@ -116,6 +121,8 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     bool mirrorsAnother(const MprisPlayer& player) const;
     bool matchesPin(const MprisPlayer& player) const;
     void lost(const std::string& why);
+    // Reads the followed player back when it has played kReadBackSeconds since the last time.
+    void readBackIfDue();
 
     sd_bus* bus_;
     std::unique_ptr<notify::BusPump> pump_;
@@ -127,6 +134,13 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     std::string followed_;
     std::optional<std::string> pin_;
     bool loggedTooManyPlayers_ = false;
+    bool loggedPlayerctld_ = false;
+    // Processes whose extra names were said to mirror their player.
+    mutable std::set<uint32_t> loggedMirrorProcesses_;
+    uint64_t loopObserver_ = 0;
+    // The player (its seenOrder) and the time the read-back schedule runs from; 0: none.
+    uint64_t readBackPlayer_ = 0;
+    double readBackFrom_ = 0;
     uint64_t order_ = 0;
     bool announcementQueued_ = false;
     // What the last announcement told of.

@@ -17,8 +17,12 @@
 //   twin SUFFIX2   a well-formed song; a second connection of the same process owns
 //                  org.mpris.MediaPlayer2.SUFFIX2 too (and answers nothing)
 //   many COUNT     a well-formed song, also under SUFFIX.n1 … SUFFIX.nCOUNT
+//   failreads      answers every read of its player properties with an error (as a stopped
+//                  player may), PlayPause still toggling and signalling PlaybackStatus
 // Every mode but wrongtypes has a settable Volume (0.8) and answers Raise; the
-// root properties Raised and VolumeWrites count the calls it got.
+// root properties Raised, VolumeWrites and PlayerReads count the calls it got
+// (PlayerReads: Get and GetAll of the player interface).
+// With TL_FAKE_RATE set, the player has that Rate.
 // With TL_FAKE_ART_URL set, every song has that mpris:artUrl; with
 // TL_FAKE_SONG_URL, that xesam:url (with "?N" for flooded title N).
 // Prints "ready" on stdout once the name is owned.
@@ -38,7 +42,7 @@ namespace {
 
 std::string mode, argument, status = "Playing", title = "Fake Song";
 double volume = 0.8;
-uint32_t raised = 0, volumeWrites = 0;
+uint32_t raised = 0, volumeWrites = 0, playerReads = 0;
 sd_bus* bus = nullptr;
 long floodCount = 0, floodRate = 0, floodSent = 0;
 bool flooding = false;
@@ -92,6 +96,10 @@ void appendProperty(sd_bus_message* m, const char* name) {
         sd_bus_message_append(m, "v", "u", raised);
     else if (!strcmp(name, "VolumeWrites"))
         sd_bus_message_append(m, "v", "u", volumeWrites);
+    else if (!strcmp(name, "PlayerReads"))
+        sd_bus_message_append(m, "v", "u", playerReads);
+    else if (!strcmp(name, "Rate"))
+        sd_bus_message_append(m, "v", "d", std::atof(std::getenv("TL_FAKE_RATE")));
 }
 
 void emitChanged(const char* property) {
@@ -154,6 +162,12 @@ int handle(sd_bus_message* call, void*, sd_bus_error*) {
         const bool player = target && !strcmp(target, "org.mpris.MediaPlayer2.Player");
         if (mode == "vanish" && player)
             _exit(0);
+        if (player && (!strcmp(member, "Get") || !strcmp(member, "GetAll"))) {
+            ++playerReads;
+            if (mode == "failreads")
+                return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_FAILED,
+                                                  "Playback position not available");
+        }
         sd_bus_message_new_method_return(call, &reply);
         if (!strcmp(member, "GetAll")) {
             sd_bus_message_open_container(reply, 'a', "{sv}");
@@ -164,6 +178,12 @@ int handle(sd_bus_message* call, void*, sd_bus_error*) {
                 sd_bus_message_open_container(reply, 'e', "sv");
                 sd_bus_message_append(reply, "s", *name);
                 appendProperty(reply, *name);
+                sd_bus_message_close_container(reply);
+            }
+            if (player && std::getenv("TL_FAKE_RATE")) {
+                sd_bus_message_open_container(reply, 'e', "sv");
+                sd_bus_message_append(reply, "s", "Rate");
+                appendProperty(reply, "Rate");
                 sd_bus_message_close_container(reply);
             }
             sd_bus_message_close_container(reply);

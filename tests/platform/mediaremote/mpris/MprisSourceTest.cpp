@@ -203,7 +203,10 @@ TEST_F(MprisSourceTest, FollowsAPlayerMapsItsSongAndDrivesIt) {
     const base::Dictionary info = source->nowPlayingInfo();
     EXPECT_EQ(text(info, kMRMediaRemoteNowPlayingInfoArtist), "Fake Artist");
     EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoDuration)->asNumber(), 180.5);
-    EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber(), 12.0);
+    // The player said 12 s; the position runs on from there by our own clock.
+    const double elapsed = *field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber();
+    EXPECT_GE(elapsed, 12.0);
+    EXPECT_LT(elapsed, 13.0);
     ASSERT_TRUE(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate());
     EXPECT_LE(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds,
               base::RunLoop::main().clock().absoluteTime());
@@ -232,7 +235,7 @@ TEST_F(MprisSourceTest, FollowsAPlayerMapsItsSongAndDrivesIt) {
     EXPECT_TRUE(base::SystemLog::shared().contains("MPRIS: no player to send command 2 to"));
 }
 
-TEST_F(MprisSourceTest, FollowsTheLatestToStartPlayingElseTheLatestSeen) {
+TEST_F(MprisSourceTest, FollowsAPlayingPlayerFirstThenTheLatestToStartOrStopElseTheLatestSeen) {
     startFake("first", "normal", "Paused");
     ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.first"));
     startFake("second", "normal", "Paused");
@@ -247,12 +250,77 @@ TEST_F(MprisSourceTest, FollowsTheLatestToStartPlayingElseTheLatestSeen) {
     base::RunLoop::main().runFor(0.3);
     EXPECT_EQ(source->followedPlayer(), "org.mpris.MediaPlayer2.first");
 
-    // Pausing keeps the player followed; when it leaves, the most recently seen one is next.
+    // The latest to start playing takes over; paused, it gives way to the one still playing.
+    callPlayer("second", "PlayPause");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.second"));
+    callPlayer("second", "PlayPause");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.first"));
+    EXPECT_TRUE(source->isPlaying());
+
+    // With none playing, the one just paused stays followed; when it leaves, the one that
+    // played before it is next, ahead of the one that never played.
     callPlayer("first", "PlayPause");
     ASSERT_TRUE(waitFor([&] { return !source->isPlaying(); }));
+    base::RunLoop::main().runFor(0.2);
     EXPECT_EQ(source->followedPlayer(), "org.mpris.MediaPlayer2.first");
     quitFake("first");
+    ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.second"));
+    quitFake("second");
     ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2.third"));
+}
+
+// The record is our own: asking for it, however often, sends the player nothing. The position
+// runs on at the player's Rate from the last value it gave.
+TEST_F(MprisSourceTest, LookingSendsNothingAndThePositionRunsAtThePlayersRate) {
+    setenv("TL_FAKE_RATE", "2", 1);
+    startFake("quick", "normal", "Playing");
+    unsetenv("TL_FAKE_RATE");
+    ASSERT_TRUE(waitFor([&] {
+        return field(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime) &&
+               source->nowPlayingIdentity() == "Fake Player";
+    }));
+    base::RunLoop::main().runFor(0.2);
+    const auto reads = fakeProperty("quick", "org.mpris.MediaPlayer2", "PlayerReads", 'u');
+    ASSERT_TRUE(reads);
+
+    const auto at = [&] {
+        const base::Dictionary info = MediaRemoteService::shared().nowPlayingInfo();
+        return std::pair(*field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber(),
+                         field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds);
+    };
+    const auto [elapsed, stamp] = at();
+    for (int i = 0; i < 1000; ++i) {
+        source->nowPlayingInfo();
+        MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [](const base::Dictionary&) {});
+    }
+    base::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(fakeProperty("quick", "org.mpris.MediaPlayer2", "PlayerReads", 'u'), reads);
+    const auto [later, laterStamp] = at();
+    ASSERT_GT(laterStamp, stamp);
+    EXPECT_NEAR((later - elapsed) / (laterStamp - stamp), 2.0, 1e-6);
+}
+
+// A player whose reads all fail (as a stopped one may) is said to fail once, however often it
+// is read; playerctld, a mirror, is never asked anything.
+TEST_F(MprisSourceTest, AReadFailingAgainAndAgainIsSaidOnce) {
+    startFake("failing", "failreads");
+    startFake("playerctld", "normal", "Playing");
+    ASSERT_TRUE(waitFor([&] { return source->followedPlayer() == "org.mpris.MediaPlayer2.failing"; }));
+    // Each change of its playing state has it read again.
+    for (int i = 0; i < 6; ++i) {
+        callPlayer("failing", "PlayPause");
+        base::RunLoop::main().runFor(0.1);
+    }
+    const auto failing = fakeProperty("failing", "org.mpris.MediaPlayer2", "PlayerReads", 'u');
+    ASSERT_TRUE(failing);
+    EXPECT_GE(*failing, 6u);
+    const auto lines = base::SystemLog::shared().lines();
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("MPRIS: reading the player of org.mpris.MediaPlayer2.failing failed (Playback "
+                         "position not available)") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(fakeProperty("playerctld", "org.mpris.MediaPlayer2", "PlayerReads", 'u'), 0u);
 }
 
 TEST_F(MprisSourceTest, TheFollowedPlayersVolumeIsFollowedAndSetAndItCanBeRaised) {
@@ -431,9 +499,11 @@ TEST_F(MprisSourceTest, AFloodOfSignalsEndsOnTheLastStateWithFewAnnouncements) {
         // has written by then, and it writes many at a time.
         {"title", "Song 5000", 0, kSignals / 2},
         {"same", "Fake Song", 12, 0},
-        {"seeked", "Fake Song", 5, 0},
+        // 1 ms steps: only those that part from the position's own clock are jumps.
+        {"seeked", "Fake Song", 5, kSignals / 20},
     };
     for (const Case& c : cases) {
+        const double caseStart = base::RunLoop::main().now();
         const std::string suffix = std::string("flood") + c.kind;
         startFake(suffix, "flood", c.kind, {std::to_string(kSignals)});
         ASSERT_TRUE(waitForTitle("Fake Song")) << c.kind;
@@ -446,11 +516,14 @@ TEST_F(MprisSourceTest, AFloodOfSignalsEndsOnTheLastStateWithFewAnnouncements) {
         infoPosts = playingPosts = 0;
 
         callPlayer(suffix, "Flood"); // answered once every signal is on its way to us
+        // The last position the player gave, run on by the clock since (at most since the case began).
         const auto shows = [&] {
             const base::Dictionary info = source->nowPlayingInfo();
             auto* elapsed = field(info, kMRMediaRemoteNowPlayingInfoElapsedTime);
+            const double ran = base::RunLoop::main().now() - caseStart;
             return text(info, kMRMediaRemoteNowPlayingInfoTitle) == c.title &&
-                   (c.elapsed == 0 || (elapsed && elapsed->asNumber() == c.elapsed));
+                   (c.elapsed == 0 || (elapsed && *elapsed->asNumber() >= c.elapsed &&
+                                       *elapsed->asNumber() <= c.elapsed + ran));
         };
         ASSERT_TRUE(waitFor(shows, 60))
             << c.kind << ": " << text(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoTitle);
