@@ -1,10 +1,12 @@
 // Writes the seed corpora of the media fuzzers: now-playing records as
-// property lists (what players publish, and fields of the wrong type) and
-// MPRIS Metadata in the MPRIS fuzzer's byte format.
+// property lists (what players publish, and fields of the wrong type), MPRIS
+// Metadata in the MPRIS fuzzer's byte format, and song files with covers in
+// their tags.
 #include "fuzz/CorpusFile.h"
 #include "fuzz/MprisFuzzInput.h"
 #include "platform/base/PropertyList.h"
 #include "platform/mediaremote/MediaRemote.h"
+#include "support/TagFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -111,6 +113,21 @@ std::vector<std::pair<std::string, std::string>> artworkUrls() {
             {"remote", "https://example.com/cover.jpg"}};
 }
 
+// Each place a cover hides in: ID3v2 pictures beside chapters and a table of
+// contents that hold frames of their own, a FLAC picture block, an MP4 covr
+// item and MP4 atoms nested a few deep.
+std::vector<std::pair<std::string, std::string>> songs() {
+    using namespace tagfiles;
+    const std::string png = "\x89PNG\r\n\x1a\n cover";
+    return {
+        {"picture.mp3", mp3(pictureFrame(png))},
+        {"chapters.mp3", mp3(tableOfContentsFrame(chapterFrame(pictureFrame(png, 0))) + pictureFrame(png))},
+        {"nested-chapters.mp3", mp3(nestedChapters(6, pictureFrame(png)))},
+        {"picture.flac", flacWithPicture(png)},
+        {"cover.m4a", mp4WithCover(png)},
+        {"nested.m4a", nestedAtoms(8)}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,5 +157,7 @@ int main(int argc, char** argv) {
     }
     for (auto& [name, url] : artworkUrls())
         ok &= corpus::write(folder / "artwork_url" / name, url);
+    for (auto& [name, bytes] : songs())
+        ok &= corpus::write(folder / "embedded_artwork" / name, bytes);
     return ok ? 0 : 1;
 }
