@@ -17,16 +17,23 @@ void AppOpener::open(const std::shared_ptr<SBApplication>& app) {
     if (source && source->nowPlayingApplication() == id) {
         if (source->canRaise())
             source->raise();
-        else
-            base::log("desktop: " + app->displayName() + " cannot bring its window to the front");
+        else if (saidCannotRaise_ != id)
+            base::log("desktop: " + app->displayName() +
+                      " cannot bring its window to the front (it does not offer that over MPRIS)");
+        saidCannotRaise_ = source->canRaise() ? "" : id;
         return;
     }
     base::GlobalQueue::async([id] {
         auto entry = id == kPhoneMusicApp ? DesktopEntry::defaultFor(kAudioType) : DesktopEntry::find(id);
         if (!entry) {
-            base::log("desktop: no desktop entry for " + id +
-                      (id == kPhoneMusicApp ? std::string(" (no default audio player is set)") : "") +
-                      "; set the default app in the settings");
+            base::log(
+                id == kPhoneMusicApp
+                    ? std::string("desktop: your default audio player is not set (no desktop entry opens ") +
+                          kAudioType +
+                          "); set one in the desktop's settings, or choose the default app "
+                          "with settings-sim --desktop"
+                    : "desktop: no desktop entry " + id +
+                          ".desktop for the default app; choose another with settings-sim --desktop");
             return;
         }
         entry->launch();

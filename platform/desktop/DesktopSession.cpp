@@ -1,11 +1,17 @@
 #include "platform/desktop/DesktopSession.h"
 
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/PlayerWindow.h"
+#include "platform/mediaremote/MediaRemote.h"
+#include "platform/mediaremote/MediaRemoteService.h"
+#include "platform/mediaremote/MprisSource.h"
 #include "platform/present/TerminationSignals.h"
 #include "platform/render/Renderer.h"
+#include "platform/springboard/SBHUDController.h"
+#include "platform/springboard/Shell.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -17,7 +23,12 @@ namespace desktop {
 
 namespace {
 // X's pointer buttons.
-constexpr int kLeftButton = 1, kRightButton = 3, kWheelUp = 4, kWheelDown = 5;
+constexpr int kLeftButton = 1, kMiddleButton = 2, kRightButton = 3, kWheelUp = 4, kWheelDown = 5;
+constexpr char kBusPrefix[] = "org.mpris.MediaPlayer2.";
+
+std::shared_ptr<MprisSource> mprisSource() {
+    return std::dynamic_pointer_cast<MprisSource>(MediaRemoteService::shared().source());
+}
 
 PlayerWindow::Frame pixelsAround(const gfx::Rect& r, gfx::Point offset) {
     const int x0 = int(std::floor(r.minX() + offset.x)), y0 = int(std::floor(r.minY() + offset.y));
@@ -29,6 +40,8 @@ PlayerWindow::Frame pixelsAround(const gfx::Rect& r, gfx::Point offset) {
 DesktopSession::DesktopSession() = default;
 
 DesktopSession::~DesktopSession() {
+    if (infoObserver_)
+        base::NotificationCenter::defaultCenter().removeObserver(infoObserver_);
     loopHook_.reset();
     window_.reset();
     if (videoStarted_)
@@ -74,7 +87,57 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
     useDisplay(chosen);
     shell_.boot(chosen.usable.size, [this](const std::shared_ptr<SBApplication>& app) { opener_.open(app); });
     renderer_ = std::make_unique<render::Renderer>();
+    // Another player started, or the one followed left: its name on the player.
+    infoObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        kMRMediaRemoteNowPlayingInfoDidChangeNotification,
+        [this](const base::Notification&) { noteFollowedPlayer(false); });
     return true;
+}
+
+void DesktopSession::followPlayer(const std::optional<std::string>& player) {
+    auto source = mprisSource();
+    if (!source)
+        return;
+    source->pin(player);
+    noteFollowedPlayer(false);
+}
+
+void DesktopSession::followNextPlayer() {
+    auto source = mprisSource();
+    if (!source)
+        return;
+    source->followNext();
+    noteFollowedPlayer(true);
+}
+
+void DesktopSession::noteFollowedPlayer(bool evenIfSame) {
+    auto source = mprisSource();
+    auto followed = source ? source->followedPlayer() : std::nullopt;
+    if (followed == shownPlayer_ && !evenIfSame)
+        return;
+    shownPlayer_ = followed;
+    if (!followed) {
+        if (evenIfSame)
+            badge_.say("No player");
+        return;
+    }
+    // The Identity, and the instance where the bus name has one: two mpv are "mpv" and
+    // "mpv (instance4242)".
+    std::string name = source->nowPlayingIdentity().value_or(*followed);
+    std::string suffix = followed->starts_with(kBusPrefix) ? followed->substr(sizeof kBusPrefix - 1) : "";
+    if (size_t dot = suffix.find('.'); dot != std::string::npos)
+        name += " (" + suffix.substr(dot + 1) + ")";
+    badge_.say(name);
+}
+
+void DesktopSession::turnVolume(int notches) {
+    springboard::Shell& shell = springboard::Shell::shared();
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (notches > 0)
+            shell.pressVolumeUp();
+        else
+            shell.pressVolumeDown();
+    }
 }
 
 void DesktopSession::run() {
@@ -95,8 +158,15 @@ void DesktopSession::run() {
 }
 
 void DesktopSession::present() {
-    const bool drew = renderer_->renderIfNeeded();
     auto player = shell_.playerFrame();
+    // Only the player's part of the screen is shown: the notes on it are laid over it.
+    if (player) {
+        badge_.place(player->rect);
+        auto hud = springboard::Shell::shared().hudController();
+        if (hud && hud->isHUDVisible())
+            hud->placeIn(player->rect);
+    }
+    const bool drew = renderer_->renderIfNeeded();
     if (!player) {
         window_->hide();
         return;
@@ -140,9 +210,16 @@ void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
     using Kind = PlayerWindow::PointerEvent::Kind;
     const gfx::Point location{event.root.x - usable_.origin.x, event.root.y - usable_.origin.y};
     if (event.kind == Kind::Press && (event.button == kWheelUp || event.button == kWheelDown)) {
+        const int notches = event.button == kWheelUp ? 1 : -1;
         auto player = shell_.playerFrame();
-        if (event.control && player)
-            fingers_.wheel(event.button == kWheelUp ? 1 : -1, {player->rect.midX(), player->rect.midY()});
+        if (!event.control)
+            turnVolume(notches);
+        else if (player)
+            fingers_.wheel(notches, {player->rect.midX(), player->rect.midY()});
+        return;
+    }
+    if (event.kind == Kind::Press && event.button == kMiddleButton) {
+        followNextPlayer();
         return;
     }
     switch (event.kind) {
@@ -187,6 +264,10 @@ void DesktopSession::handle(const SDL_Event& event) {
         break;
     case SDL_DISPLAYEVENT:
         displaysChanged();
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_TAB && !event.key.repeat)
+            followNextPlayer();
         break;
     case SDL_QUIT:
         base::RunLoop::main().stop();

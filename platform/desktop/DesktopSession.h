@@ -5,9 +5,14 @@
 //
 // Input (only on the player's window; hovering is not a touch):
 //   left button            the finger: tap, double tap, swipes, drag, long press
-//   right button           a firm press, rising to full force over 0.3 s
+//   right button           a firm press, rising to full force over 0.3 s (a click too),
+//                          which does what the long press does
 //   Ctrl + wheel           a pinch held about the player's centre
-// (all through present::FingerInput).
+//   wheel                  the followed player's volume, a step per notch, with the
+//                          shell's volume overlay shown over the player
+//   middle button, Tab     follow the next player (MprisSource::followNext)
+// (the fingers through present::FingerInput). The followed player's name is shown
+// on the player for a moment whenever it changes (PlayerBadge).
 // Touches are placed where the X server says the pointer was on the root
 // window at each event, so a window that moves under the pointer during a
 // drag does not shift them, and Ctrl is read from the same events (the
@@ -26,6 +31,7 @@
 #include "platform/desktop/AppOpener.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/desktop/DisplayLayout.h"
+#include "platform/desktop/PlayerBadge.h"
 #include "platform/desktop/PlayerWindow.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/present/FingerInput.h"
@@ -56,6 +62,14 @@ class DesktopSession {
     // Starts the video subsystem, boots the shell on the display named `display` (or the
     // remembered one) and opens the window; false, with one log line, when it cannot.
     bool start(const std::optional<std::string>& display);
+    // Follows the MPRIS player that matches `player` (its bus name, the part after
+    // "org.mpris.MediaPlayer2.", its app name or Identity) while one is on the bus; nothing
+    // goes back to the usual choice. The name is shown on the player when the followed
+    // one changes.
+    void followPlayer(const std::optional<std::string>& player);
+    // The next player in bus-name order after the followed one, and from the last back to
+    // the usual choice; the player shows whom it follows then.
+    void followNextPlayer();
     // Runs until the loop is stopped: by the window system's quit, SIGTERM, SIGINT or SIGHUP.
     // A finger still down then lifts and pending settings are written before it returns.
     void run();
@@ -68,6 +82,10 @@ class DesktopSession {
     std::string rememberedDisplay() const;
     void useDisplay(const DisplayLayout::Display& display);
     void pointerEvent(const PlayerWindow::PointerEvent& event);
+    // The wheel turned by `notches` without Ctrl: the volume, as the phone's buttons change it.
+    void turnVolume(int notches);
+    // Shows the followed player's name when it is not the one shown last.
+    void noteFollowedPlayer(bool evenIfSame);
 
     DesktopShell shell_;
     AppOpener opener_;
@@ -80,6 +98,9 @@ class DesktopSession {
 
     int button_ = 0; // the X button held as the finger
     present::FingerInput fingers_;
+    PlayerBadge badge_;
+    std::optional<std::string> shownPlayer_; // the bus name the badge told of last
+    uint64_t infoObserver_ = 0;
 };
 
 } // namespace desktop

@@ -40,10 +40,11 @@ double FingerInput::pointerForce() const {
 }
 
 void FingerInput::add(uint64_t id, ui::TouchPhase phase, gfx::Point location) {
-    // Only the pointer's firm press has a force; a screen that measures none says 0 for both.
-    const double force = id == kPointerFinger ? pointerForce() : 0;
+    // Only the pointer's firm press measures pressure, from its first moment; elsewhere the
+    // screen measures none and says 0 for both.
+    const bool firm = id == kPointerFinger && firm_;
     pending_.touches.push_back(
-        {id, phase, location, force, force > 0 ? ui::TouchSequence::kTypicalMaximumForce : 0});
+        {id, phase, location, firm ? pointerForce() : 0, firm ? ui::TouchSequence::kTypicalMaximumForce : 0});
 }
 
 void FingerInput::touchDown(uint64_t finger, gfx::Point location) {
@@ -79,6 +80,7 @@ void FingerInput::frame() {
 }
 
 bool FingerInput::pointerDown(gfx::Point location, Press press) {
+    liftLetGo();
     if (isPinching() || isPointerDown())
         return false;
     firm_ = press == Press::FirmPress;
@@ -98,20 +100,44 @@ bool FingerInput::pointerDown(gfx::Point location, Press press) {
 }
 
 void FingerInput::pointerMove(gfx::Point location) {
+    if (letGo_)
+        return;
     touchMove(kPointerFinger, location);
     frame();
 }
 
 void FingerInput::pointerUp(gfx::Point location) {
+    if (letGo_ || !isPointerDown())
+        return;
+    const double rest = pressStart_ + kFirmPressRise - base::RunLoop::main().now();
+    if (firm_ && rest > 0) {
+        // Where it was let go, until the force is full.
+        touchMove(kPointerFinger, location);
+        frame();
+        letGo_ = true;
+        liftTimer_ = base::Timer::scheduled(rest, false, [this](base::Timer&) { liftLetGo(); });
+        return;
+    }
     touchUp(kPointerFinger, location);
     frame();
 }
 
+void FingerInput::liftLetGo() {
+    if (!letGo_)
+        return;
+    if (const Finger* f = find(kPointerFinger)) {
+        touchUp(kPointerFinger, f->location);
+        frame();
+    }
+}
+
 void FingerInput::stopForce() {
     firm_ = false;
-    if (forceTimer_) {
-        forceTimer_->invalidate();
-        forceTimer_.reset();
+    letGo_ = false;
+    for (auto* timer : {&forceTimer_, &liftTimer_}) {
+        if (*timer)
+            (*timer)->invalidate();
+        timer->reset();
     }
 }
 

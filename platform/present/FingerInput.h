@@ -7,9 +7,11 @@
 //   screen reports the fingers that moved together, and as the host's touch
 //   protocols end each change with a frame);
 // - the pointer as one finger (kPointerFinger) while its button is held, or
-//   as a firm press whose force rises to the typical maximum over
-//   kFirmPressRise and is sent again at the touch screen's rate while the
-//   finger rests;
+//   as a firm press, on a screen that measures pressure, whose force rises to
+//   the typical maximum over kFirmPressRise and is sent again at the touch
+//   screen's rate while the finger rests; a firm press let go sooner stays
+//   down where it was let go until its force is full, so that a click is a
+//   firm press as surely as a held button;
 // - the wheel as a pinch (WheelPinch, fingers WheelPinch::kFirstFinger and
 //   the next).
 //
@@ -61,9 +63,10 @@ class FingerInput {
     // The pointer's button pressed at `location`: false, and no touch, while
     // the wheel's fingers are down or the pointer's finger is down already.
     bool pointerDown(gfx::Point location, Press press);
-    // Dragged or released: nothing unless the pointer's finger is down.
+    // Dragged or released: nothing unless the pointer's finger is down (and not let go).
     void pointerMove(gfx::Point location);
     void pointerUp(gfx::Point location);
+    // Whether the pointer's finger is down, also while a firm press let go waits for its force.
     bool isPointerDown() const;
 
     // The wheel turned by `notches` (> 0 away from the person) as a pinch about
@@ -85,13 +88,16 @@ class FingerInput {
     void add(uint64_t id, ui::TouchPhase phase, gfx::Point location);
     double pointerForce() const;
     void stopForce();
+    // The firm press let go early lifts now, if it waits.
+    void liftLetGo();
 
     Sink sink_;
     std::vector<Finger> down_; // in the order they came down
     ui::RawTouchEvent pending_;
-    bool firm_ = false; // the pointer's finger is a firm press
+    bool firm_ = false;  // the pointer's finger is a firm press
+    bool letGo_ = false; // the firm press was let go and waits for full force
     double pressStart_ = 0;
-    std::shared_ptr<base::Timer> forceTimer_;
+    std::shared_ptr<base::Timer> forceTimer_, liftTimer_;
     WheelPinch wheelPinch_;
 };
 

@@ -8,6 +8,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 namespace {
 constexpr double kSide = 155;
 }
@@ -58,4 +60,10 @@ void SBHUDController::_tearDown() {
 
 bool SBHUDController::isHUDVisible() const {
     return !window_->isHidden();
+}
+
+void SBHUDController::placeIn(const gfx::Rect& area) {
+    const double scale = std::min(1.0, std::min(area.width(), area.height()) / kSide);
+    window_->setCenter(area.center());
+    window_->setTransform(gfx::AffineTransform::makeScale(scale, scale));
 }

@@ -2,6 +2,8 @@
 // The shell's overlay controller (class "SBHUDController"): the volume
 // overlay in the middle of the screen, in a window above everything.
 // Main thread only.
+#include "platform/graphics/Geometry.h"
+
 #include <memory>
 
 namespace base {
@@ -27,6 +29,9 @@ class SBHUDController {
     // Removes any overlay at once.
     void _tearDown();
     bool isHUDVisible() const;
+    // Centres the overlay in `area` (screen points), scaled down to fit it where it is
+    // smaller: a host that shows only part of the screen shows the overlay there.
+    void placeIn(const gfx::Rect& area);
 
   private:
     std::shared_ptr<ui::Window> window_;

@@ -17,7 +17,10 @@ class FingerInputTest : public ui::testing::VirtualTimeTest {
   protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
-        input = std::make_unique<FingerInput>([this](const ui::RawTouchEvent& e) { sent.push_back(e); });
+        input = std::make_unique<FingerInput>([this](const ui::RawTouchEvent& e) {
+            sent.push_back(e);
+            times.push_back(now());
+        });
     }
     void TearDown() override {
         input->liftAll();
@@ -40,47 +43,52 @@ class FingerInputTest : public ui::testing::VirtualTimeTest {
 
     std::unique_ptr<FingerInput> input;
     std::vector<ui::RawTouchEvent> sent;
+    std::vector<double> times; // of each event sent
 };
 
-// A firm press rises to the typical maximum force over kFirmPressRise, sent again while the
-// finger rests and carried by its lift; a plain press measures no force at all.
-TEST_F(FingerInputTest, AFirmPressRisesToFullForceWhileRestingAndAPlainOneHasNone) {
-    const double full = ui::TouchSequence::kTypicalMaximumForce;
+// A firm press measures pressure from its first moment and rises to the typical maximum over
+// kFirmPressRise, sent again while the finger rests; let go sooner, it stays down where it was
+// let go until its force is full, so a click presses as firmly as a held button. A plain press
+// measures no force at all.
+TEST_F(FingerInputTest, AFirmPressRisesToFullForceBeforeItLiftsAndAPlainOneHasNone) {
+    const double full = ui::TouchSequence::kTypicalMaximumForce, rise = FingerInput::kFirmPressRise;
     struct Case {
         FingerInput::Press press;
-        double held;          // seconds from the press to the lift
-        double forceAtLift;   // expected
-        bool resentWhileHeld; // Moved events with no pointer motion
+        double held;       // seconds from the press to the button's release
+        double liftsAfter; // seconds from the press to the finger's lift
+        double maximum;    // the touches' maximum possible force
     } cases[] = {
-        {FingerInput::Press::FirmPress, FingerInput::kFirmPressRise / 2, full / 2, true},
-        {FingerInput::Press::FirmPress, FingerInput::kFirmPressRise * 3, full, true},
-        {FingerInput::Press::Finger, FingerInput::kFirmPressRise * 3, 0, false},
+        {FingerInput::Press::FirmPress, rise / 6, rise, full},
+        {FingerInput::Press::FirmPress, rise * 3, rise * 3, full},
+        {FingerInput::Press::Finger, rise / 6, rise / 6, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
         sent.clear();
+        times.clear();
         const double start = now();
         ASSERT_TRUE(input->pointerDown({10, 20}, c.press));
         runUntil(start + c.held);
-        input->pointerUp({10, 20});
+        input->pointerUp({12, 20});
+        input->pointerMove({90, 90}); // let go: no longer a drag
+        EXPECT_EQ(input->isPointerDown(), c.liftsAfter > c.held);
+        runUntil(start + 1);
         ASSERT_GE(sent.size(), 2u);
         EXPECT_EQ(sent.front().touches.at(0).force, 0) << "no force at the moment of the press";
-        EXPECT_EQ(sent.size() > 2, c.resentWhileHeld);
         double last = 0;
-        for (size_t i = 1; i + 1 < sent.size(); ++i) {
-            const ui::RawTouch& t = sent[i].touches.at(0);
-            EXPECT_EQ(t.phase, TouchPhase::Moved);
-            EXPECT_GE(t.force, last) << "the force never falls while the finger rests";
-            EXPECT_EQ(t.maximumPossibleForce, full);
+        for (const auto& e : sent) {
+            const ui::RawTouch& t = e.touches.at(0);
+            EXPECT_EQ(t.maximumPossibleForce, c.maximum);
+            EXPECT_GE(t.force, last) << "the force never falls while the finger is down";
+            EXPECT_NE(t.location, (gfx::Point{90, 90}));
             last = t.force;
         }
         const ui::RawTouch& lift = sent.back().touches.at(0);
         EXPECT_EQ(lift.phase, TouchPhase::Ended);
-        EXPECT_NEAR(lift.force, c.forceAtLift, 1e-9);
-        EXPECT_EQ(lift.maximumPossibleForce, c.forceAtLift > 0 ? full : 0);
-        const size_t lifted = sent.size();
-        runUntil(now() + 1);
-        EXPECT_EQ(sent.size(), lifted) << "nothing is sent once the finger is up";
+        EXPECT_EQ(lift.location, (gfx::Point{12, 20})) << "it lifts where it was let go";
+        EXPECT_NEAR(times.back() - start, c.liftsAfter, 1e-9);
+        EXPECT_NEAR(lift.force, c.maximum > 0 ? full : 0, 1e-9);
+        EXPECT_FALSE(input->isPointerDown());
     }
 }
 
