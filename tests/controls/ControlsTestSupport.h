@@ -8,6 +8,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
+#include "support/ProcessClock.h"
+#include "support/ProcessScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ class ControlsTouchTest : public ::testing::Test {
     void SetUp() override {
         clock_ = std::make_shared<base::VirtualClock>();
         base::RunLoop::main().setClock(clock_);
-        ui::Screen::main().setProfile(ui::DeviceProfile::Phone);
+        testsupport::resetMainScreen();
         window_ = std::make_shared<ui::Window>(gfx::Rect(0, 0, 320, 480));
         window_->setHidden(false);
         dispatcher_ = std::make_unique<ui::TouchDispatcher>([this] { return std::vector{window_}; });
@@ -35,6 +37,7 @@ class ControlsTouchTest : public ::testing::Test {
     void TearDown() override {
         dispatcher_->cancelAllTouches();
         base::RunLoop::main().runFor(1000);
+        testsupport::restoreRealClock();
     }
 
     // Logs the state at every action `recognizer` sends.

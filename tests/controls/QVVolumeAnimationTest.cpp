@@ -2,6 +2,7 @@
 
 #include "platform/ui/Screen.h"
 #include "support/GoldenImage.h"
+#include "support/ProcessScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(ControlsVolumeAnimation, ResizingBehaviours) {
 
 // Points in design space that lie inside one part only, and the alpha each level gives there.
 TEST(ControlsVolumeAnimation, EachPartShowsAtItsLevels) {
-    ui::Screen::main().setProfile(ui::DeviceProfile::Phone);
+    testsupport::resetMainScreen();
     const gfx::Point body{25, 55}, band{55, 54}, slashEnd{16, 28}, wave2{78.7, 45.9}, wave3{88, 42};
     struct Case {
         double value;
@@ -87,7 +88,7 @@ TEST(ControlsVolumeAnimation, EachPartShowsAtItsLevels) {
 
 class ControlsVolumeAnimationGolden : public testing::Test {
   protected:
-    void SetUp() override { ui::Screen::main().setProfile(ui::DeviceProfile::Phone); }
+    void SetUp() override { testsupport::resetMainScreen(); }
 };
 
 TEST_F(ControlsVolumeAnimationGolden, MatchesTheCommittedPictures) {

@@ -12,6 +12,7 @@
 #include "platform/springboard/SBApplicationController.h"
 #include "platform/springboard/Shell.h"
 #include "platform/ui/Screen.h"
+#include "support/ProcessMediaSource.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ class MediaNowPlaying : public testing::Test {
         base::RunLoop::main().runUntilIdle();
         made.clear();
         rt::ClassRegistry::shared().restoreAll();
-        MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+        testsupport::restoreDemoPlayer();
         base::RunLoop::main().runUntilIdle();
     }
 

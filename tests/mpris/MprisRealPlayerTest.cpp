@@ -6,6 +6,7 @@
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
+#include "support/ProcessClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(MprisRealPlayer, MpvIsFollowedAndDriven) {
         GTEST_SKIP() << "mpv, mpv-mpris or ffmpeg is not installed (scripts/install-deps)";
     ASSERT_EQ(system((std::string(MAKE_MEDIA) + " " + MEDIA_DIR).c_str()), 0);
     base::SystemLog::shared().setMirrorsToStderr(false);
-    base::RunLoop::main().setClock(std::make_shared<base::RealClock>());
+    testsupport::restoreRealClock();
 
     auto source = MprisSource::connect();
     ASSERT_TRUE(source) << "no session bus: run under dbus-run-session";

@@ -12,6 +12,7 @@
 #include "platform/springboard/SBMprisAppScreen.h"
 #include "platform/springboard/Shell.h"
 #include "platform/ui/Label.h"
+#include "support/ProcessClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ std::string labelTexts(const ui::View& view) {
 
 TEST(MprisShellApp, AFollowedPlayerGetsAnAppNamedAfterItsIdentityUntilItLeaves) {
     base::SystemLog::shared().setMirrorsToStderr(false);
-    base::RunLoop::main().setClock(std::make_shared<base::RealClock>());
+    testsupport::restoreRealClock();
     auto source = MprisSource::connect();
     ASSERT_TRUE(source) << "no session bus: run under dbus-run-session";
     MediaRemoteService::shared().setSource(source);

@@ -3,6 +3,7 @@
 #include "platform/mediaremote/DemoPlayer.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MediaSource.h"
+#include "support/ProcessMediaSource.h"
 
 #include <vector>
 
@@ -29,7 +30,7 @@ TEST_F(QVMediaBaseTest, TransportCommandsSendTheirNumbers) {
     media.next();
     media.previous();
     EXPECT_EQ(source->commands, (std::vector<int>{2, 4, 5}));
-    MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+    testsupport::restoreDemoPlayer();
 }
 
 TEST_F(QVMediaBaseTest, DefaultsAndRootView) {

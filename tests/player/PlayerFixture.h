@@ -13,6 +13,8 @@
 #include "player/PlayerState.h"
 #include "player/TLViewController.h"
 #include "shell/ProcessState.h"
+#include "support/ProcessClock.h"
+#include "support/ProcessScreen.h"
 #include "support/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,8 @@ class PlayerFixture : public ::testing::Test {
     void TearDown() override {
         base::RunLoop::main().runUntilIdle();
         resetProcessState();
-        ui::Screen::main().setProfile(ui::DeviceProfile::Phone);
+        testsupport::resetMainScreen();
+        testsupport::restoreRealClock();
         device.reset();
     }
 

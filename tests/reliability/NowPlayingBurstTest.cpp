@@ -7,6 +7,7 @@
 #include "platform/mediaremote/DemoPlayer.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
+#include "support/ProcessMediaSource.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ struct ReliabilityBurstTest : ::testing::Test {
     }
     void TearDown() override {
         base::NotificationCenter::defaultCenter().removeObserver(token);
-        MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+        testsupport::restoreDemoPlayer();
         base::RunLoop::main().runUntilIdle();
     }
 

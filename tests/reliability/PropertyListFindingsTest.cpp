@@ -1,4 +1,4 @@
-// What fuzzing the property-list parser found, kept fixed.
+// The inputs fuzzing the property-list parser found (fuzz/regressions).
 #include "platform/base/DeviceRootFixture.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
@@ -7,9 +7,9 @@
 
 using ReliabilityPropertyListTest = DeviceRootFixture;
 
-// Binary lists with a NUL inside a key or string made libplist abort on a
-// failed assertion; keys that are not UTF-8 encoded into lists that did not
-// parse back. Each such input now reads as "not a property list" or as a value.
+// Binary lists with a NUL inside a key or string, which libplist meets with a
+// failed assertion, and keys that are not UTF-8, which encode into lists that
+// do not parse back: each reads as "not a property list" or as a value.
 TEST_F(ReliabilityPropertyListTest, FuzzFindingsParseWithoutAborting) {
     size_t inputs = 0;
     for (auto& entry : std::filesystem::directory_iterator(TL_SOURCE_DIR "/fuzz/regressions/property_list")) {
@@ -27,9 +27,9 @@ TEST_F(ReliabilityPropertyListTest, FuzzFindingsParseWithoutAborting) {
     EXPECT_GE(inputs, 4u);
 }
 
-// A store that read such a file and then saved used to write XML that did
-// not parse back, so the next read found an empty domain: every setting gone.
-// Now a save either writes a file that reads back or is refused.
+// A store that read such a file and then saves either writes a file that
+// reads back or is refused: a file that did not parse back would read as an
+// empty domain, every setting gone.
 TEST_F(ReliabilityPropertyListTest, SavingAfterReadingAFuzzFindingNeverLeavesAnUnreadableFile) {
     for (auto& entry : std::filesystem::directory_iterator(TL_SOURCE_DIR "/fuzz/regressions/property_list")) {
         SCOPED_TRACE(entry.path().filename().string());

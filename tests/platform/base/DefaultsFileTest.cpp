@@ -7,6 +7,7 @@
 #include "platform/base/UserDefaults.h"
 
 #include "DeviceRootFixture.h"
+#include "support/ProcessClock.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -77,7 +78,7 @@ struct BaseDefaultsFile : DeviceRootFixture {
     }
     void TearDown() override {
         RunLoop::main().runUntilIdle();
-        RunLoop::main().setClock(std::make_shared<RealClock>());
+        testsupport::restoreRealClock();
         DeviceRootFixture::TearDown();
     }
     fs::path file() const { return root / std::string(kFile).substr(1); }
@@ -87,8 +88,9 @@ struct BaseDefaultsFile : DeviceRootFixture {
     }
 };
 
-// The save at the end of a drag used to wait in flock for as long as any
-// other process held the lock, freezing the shell.
+// A save (the one at the end of a drag, say) never waits for a lock another
+// process holds: the shell would freeze for as long as it is held. It stays
+// queued and lands, in order, once the lock is free.
 TEST_F(BaseDefaultsFile, AHeldLockDefersTheWriteWhichLandsInOrderOnceItIsFree) {
     auto store = UserDefaults::initWithSuiteName(kDomain);
     store->setObject("tuneletCenterRef", "{0.1, 0.1}");
@@ -143,7 +145,8 @@ TEST_F(BaseDefaultsFile, AToolWaitsForAHeldLockOnlySoLong) {
     EXPECT_EQ(fileContent()["grabberSize"], Value(40));
 }
 
-// Writers killed between mkstemp and rename left their temporaries for ever.
+// A writer killed between mkstemp and rename leaves its temporary behind: the
+// next write removes it, and nothing else beside the file.
 TEST_F(BaseDefaultsFile, TemporariesOfDeadWritersGoAtTheNextWrite) {
     const std::string base = file().string();
     for (const std::string& stale : {base + ".a1B2c3", base + ".corrupt.Zz9Yy8"})
@@ -161,8 +164,9 @@ TEST_F(BaseDefaultsFile, TemporariesOfDeadWritersGoAtTheNextWrite) {
         EXPECT_TRUE(fs::exists(other)) << other;
 }
 
-// Each of these once crashed, hung or was reported over and over by every
-// store the settings pane made.
+// A file that does not read as a dictionary, or is not a file, reads as empty
+// without crashing or waiting, is reported once however many stores read it
+// (the settings pane makes many), and is kept aside by the next write.
 TEST_F(BaseDefaultsFile, AnUnreadableFileIsReportedOnceAndKeptAsideByTheNextWrite) {
     std::string deep;
     for (int i = 0; i < 200000; ++i)
@@ -246,8 +250,8 @@ TEST_F(BaseDefaultsFile, AFolderInPlaceOfTheFileMovesAsideOfAnOlderCopy) {
 }
 
 // Stores made one after another share one parse of an unchanged file (a
-// 200,000-key domain cost a parse per store: seconds at boot, more than 20 for
-// one `settings-sim set`); what they share must never be stale.
+// 200,000-key domain would otherwise cost a parse per store: seconds at boot);
+// what they share is never stale.
 TEST_F(BaseDefaultsFile, AKeptParseGivesWayToAFileReplacedBehindItsBack) {
     Dictionary big;
     for (int i = 0; i < 2000; ++i)

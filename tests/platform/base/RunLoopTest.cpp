@@ -2,6 +2,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
+#include "support/ProcessClock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct VirtualTime : ::testing::Test {
     void SetUp() override { RunLoop::main().setClock(clock); }
     void TearDown() override {
         RunLoop::main().runUntilIdle();
-        RunLoop::main().setClock(std::make_shared<RealClock>());
+        testsupport::restoreRealClock();
     }
 };
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,12 +133,20 @@ TEST_F(DesktopEntryFiles, TheAudioPlayersAreListedOnceEachByName) {
     EXPECT_EQ(names, (Words{"abc:Abc", "zed:Zed"}));
 }
 
-TEST_F(DesktopEntryFiles, AFifoOrAHugeFileIsDeclinedWithoutWaiting) {
+// A FIFO is declined before a byte of it is read: an entry waiting in it stays
+// there (a reader that opened it to read would wait for a writer, or take it).
+TEST_F(DesktopEntryFiles, AFifoOrAHugeFileIsDeclinedUnread) {
     const fs::path fifo = root_ / "data/applications/fifo.desktop";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(DesktopEntry::find("fifo")); // nobody ever writes into it
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    const std::string waiting = entry("Fifo", "fifo");
+    ASSERT_EQ(::write(held, waiting.data(), waiting.size()), ssize_t(waiting.size()));
+    EXPECT_FALSE(DesktopEntry::find("fifo"));
+    std::string left(waiting.size() + 1, '\0');
+    EXPECT_EQ(::read(held, left.data(), left.size()), ssize_t(waiting.size()))
+        << "bytes were taken from the FIFO";
+    close(held);
 
     std::string huge =
         entry("Huge", "huge") + "Comment=" + std::string(DesktopEntry::kMaxFileSize, 'x') + "\n";

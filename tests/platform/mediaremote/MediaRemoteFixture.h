@@ -7,6 +7,7 @@
 #include "platform/base/SystemLog.h"
 #include "platform/mediaremote/DemoPlayer.h"
 #include "platform/mediaremote/MediaRemoteService.h"
+#include "support/ProcessMediaSource.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class MediaRemoteFixture : public ::testing::Test {
     void TearDown() override {
         for (auto token : tokens)
             base::NotificationCenter::defaultCenter().removeObserver(token);
-        MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+        testsupport::restoreDemoPlayer();
         player.reset();
         base::RunLoop::main().runUntilIdle();
     }

@@ -8,6 +8,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
 #include "platform/present/TerminationSignals.h"
+#include "support/ProcessClock.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(PresentTerminationSignals, OneQuitOnTheLoopThenTheHandlerBefore) {
         sigaction(numbers[i], &counting, &saved[i]);
     auto& loop = base::RunLoop::main();
     // The watchdog is a real five seconds, however a test before left the clock.
-    loop.setClock(std::make_shared<base::RealClock>());
+    testsupport::restoreRealClock();
     for (int number : numbers) {
         previousHandlerCalls = 0;
         int quits = 0;

@@ -11,6 +11,8 @@
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Screen.h"
+#include "support/ProcessClock.h"
+#include "support/ProcessScreen.h"
 
 namespace render::testing {
 
@@ -19,9 +21,12 @@ class RenderTest : public ::testing::Test {
     void SetUp() override {
         clock_ = std::make_shared<base::VirtualClock>();
         base::RunLoop::main().setClock(clock_);
-        ui::Screen::main().setProfile(ui::DeviceProfile::Phone);
+        testsupport::resetMainScreen();
     }
-    void TearDown() override { base::RunLoop::main().runFor(1000); }
+    void TearDown() override {
+        base::RunLoop::main().runFor(1000);
+        testsupport::restoreRealClock();
+    }
     double now() const { return clock_->now(); }
     void runUntil(double t) { base::RunLoop::main().runUntil(t); }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TouchSequences.h"
 #include "platform/ui/Window.h"
+#include "support/ProcessMediaSource.h"
 
 #include <gtest/gtest.h>
 
@@ -290,7 +291,7 @@ TEST_F(ShellTest, TheSourcesOwnVolumeIsTheOneReadSetAndStepped) {
     EXPECT_FLOAT_EQ(media->volume(), 0.375f);
 
     source->level = 0.5f;
-    MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+    testsupport::restoreDemoPlayer();
     EXPECT_FLOAT_EQ(media->volume(), 0.375f);
     EXPECT_EQ(posted, 7);
     SBHUDController::sharedHUDController()->_tearDown();

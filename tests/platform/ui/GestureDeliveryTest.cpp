@@ -79,35 +79,27 @@ class ForceRecognizer : public GestureRecognizer {
     }
 };
 
+// The platform's documented rules, as rules: a discrete recogniser leaves
+// Possible once, recognised or failed; a continuous one begins or fails, then
+// changes any number of times and ends or is cancelled. No state but Possible
+// is left other than by the reset at the end of the touch sequence.
+bool documentedMove(Kind kind, State from, State to) {
+    if (from == State::Possible)
+        return to == State::Failed || to == (kind == Kind::Discrete ? State::Recognized : State::Began);
+    const bool running = kind == Kind::Continuous && (from == State::Began || from == State::Changed);
+    return running && (to == State::Changed || to == State::Ended || to == State::Cancelled);
+}
+
 TEST_F(GestureDeliveryTest, TransitionTableAllowsOnlyThePlatformsMoves) {
     const State all[] = {State::Possible, State::Began,     State::Changed,
                          State::Ended,    State::Cancelled, State::Failed};
-    struct Legal {
-        Kind kind;
-        State from, to;
-    };
-    const Legal legal[] = {
-        {Kind::Discrete, State::Possible, State::Recognized},
-        {Kind::Discrete, State::Possible, State::Failed},
-        {Kind::Continuous, State::Possible, State::Began},
-        {Kind::Continuous, State::Possible, State::Failed},
-        {Kind::Continuous, State::Began, State::Changed},
-        {Kind::Continuous, State::Began, State::Ended},
-        {Kind::Continuous, State::Began, State::Cancelled},
-        {Kind::Continuous, State::Changed, State::Changed},
-        {Kind::Continuous, State::Changed, State::Ended},
-        {Kind::Continuous, State::Changed, State::Cancelled},
-    };
     for (Kind kind : {Kind::Discrete, Kind::Continuous})
         for (State from : all)
-            for (State to : all) {
-                bool expected = std::any_of(std::begin(legal), std::end(legal), [&](const Legal& l) {
-                    return l.kind == kind && l.from == from && l.to == to;
-                });
-                EXPECT_EQ(GestureRecognizer::isLegalTransition(kind, from, to), expected)
+            for (State to : all)
+                EXPECT_EQ(GestureRecognizer::isLegalTransition(kind, from, to),
+                          documentedMove(kind, from, to))
                     << (kind == Kind::Discrete ? "discrete " : "continuous ") << toString(from) << " -> "
                     << toString(to);
-            }
 }
 
 TEST_F(GestureDeliveryTest, IllegalRequestsAreRefusedWithoutAnAction) {

@@ -1,6 +1,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/TouchSequences.h"
+#include "support/ProcessClock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ struct TouchSequencePlayerTest : ::testing::Test {
     void SetUp() override { base::RunLoop::main().setClock(clock); }
     void TearDown() override {
         base::RunLoop::main().runUntilIdle();
-        base::RunLoop::main().setClock(std::make_shared<base::RealClock>());
+        testsupport::restoreRealClock();
     }
 };
 

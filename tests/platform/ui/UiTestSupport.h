@@ -8,6 +8,8 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Screen.h"
+#include "support/ProcessClock.h"
+#include "support/ProcessScreen.h"
 
 namespace ui::testing {
 
@@ -16,11 +18,12 @@ class VirtualTimeTest : public ::testing::Test {
     void SetUp() override {
         clock_ = std::make_shared<base::VirtualClock>();
         base::RunLoop::main().setClock(clock_);
-        Screen::main().setProfile(DeviceProfile::Phone);
+        testsupport::resetMainScreen();
     }
     void TearDown() override {
         base::RunLoop::main().runFor(1000);
-        Screen::main().setProfile(DeviceProfile::Phone);
+        testsupport::resetMainScreen();
+        testsupport::restoreRealClock();
     }
     double now() const { return clock_->now(); }
     void runUntil(double t) { base::RunLoop::main().runUntil(t); }

@@ -8,6 +8,8 @@
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisMetadata.h"
 #include "support/PrivateSessionBus.h"
+#include "support/ProcessClock.h"
+#include "support/ProcessMediaSource.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +62,7 @@ class MprisSourceTest : public ::testing::Test {
         ASSERT_GT(daemonPid, 0);
         base::SystemLog::shared().setMirrorsToStderr(false);
         base::SystemLog::shared().clear();
-        base::RunLoop::main().setClock(std::make_shared<base::RealClock>());
+        testsupport::restoreRealClock();
         source = MprisSource::connect();
         ASSERT_TRUE(source);
         MediaRemoteService::shared().setSource(source);
@@ -78,7 +80,7 @@ class MprisSourceTest : public ::testing::Test {
             base::NotificationCenter::defaultCenter().removeObserver(token);
         for (auto& [suffix, pid] : fakes)
             stopFake(pid);
-        MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+        testsupport::restoreDemoPlayer();
         source.reset();
         base::RunLoop::main().runUntilIdle();
         fs::remove_all(scratch);
