@@ -81,13 +81,10 @@ int main(int argc, char** argv) {
             base::DeviceRoot::setPath(argv[++i]);
             namedDevice = true;
         } else if (arg == "--desktop") {
-            // The device tunelet-desktop makes and keeps its settings in; it must have run once.
-            auto device = base::UserDevice::desktopFolder();
-            std::error_code ec;
-            if (!device || !std::filesystem::is_directory(*device / "Library", ec))
-                return usageError("no desktop device yet: start tunelet-desktop once (it makes " +
-                                  (device ? device->string() : std::string("~/.config/tunelet12")) + ")");
-            base::DeviceRoot::setPath(*device);
+            // tunelet-desktop's settings, with the bundle read where it is installed.
+            std::string error;
+            if (!base::UserDevice::useDesktopDevice(&error))
+                return usageError(error);
             namedDevice = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true;

@@ -3,7 +3,8 @@
 namespace desk {
 
 std::string Options::usage() {
-    return "usage: tunelet-desktop [--display NAME] [--device-root DIR]\n"
+    return "usage: tunelet-desktop [--display NAME] [--player NAME] [--device-root DIR]\n"
+           "       tunelet-desktop --quit\n"
            "\n"
            "The Tunelet12 player floating over your desktop: a small square, always on top and out of the\n"
            "taskbar, showing what an MPRIS player (mpv with mpv-mpris, VLC, a browser, ...) plays on this\n"
@@ -26,15 +27,26 @@ std::string Options::usage() {
            "with `settings-sim --desktop`. The home-screen switch and page have no meaning here: the player\n"
            "is always shown over the desktop.\n"
            "\n"
+           "Keys (while the player has the keyboard, after a click on it):\n"
+           "  Q, Escape                  quit (as the window manager's close and --quit do)\n"
+           "\n"
+           "One player per session and display: starting it again while it runs brings the running one\n"
+           "forward (following the --player given, if any), says so in one line and exits with status 0.\n"
+           "\n"
            "Options:\n"
            "  --display NAME     show the player on that display (as SDL names it) and remember it; a\n"
            "                     display that is gone brings the player to the primary one\n"
+           "  --player NAME      follow that MPRIS player while it is on the bus: its bus name (the part\n"
+           "                     after org.mpris.MediaPlayer2.), app name (mpv) or Identity\n"
+           "  --quit             end the player running on this display as its own quit does (place and\n"
+           "                     settings written); status 0 once it has ended, 1 when none runs\n"
            "  --device-root DIR  use DIR as the device instead of the user's own\n"
            "  --help             this text\n"
            "\n"
            "Needs an X11 display (XWayland under Wayland) and a D-Bus session bus; without either it says\n"
-           "so in one line and exits with status 1. Ends with Ctrl+C, SIGTERM or SIGHUP; a drag or pinch in\n"
-           "progress ends there and its place or size is kept.\n";
+           "so in one line and exits with status 1. Ends with Q or Escape, the window manager's close,\n"
+           "--quit, Ctrl+C, SIGTERM or SIGHUP; a drag or pinch in progress ends there and its place or size\n"
+           "is kept.\n";
 }
 
 std::variant<Options, std::string> Options::parse(const std::vector<std::string>& args) {
@@ -43,11 +55,15 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             o.help = true;
-        } else if (arg == "--display" || arg == "--device-root") {
+        } else if (arg == "--quit") {
+            o.quit = true;
+        } else if (arg == "--display" || arg == "--device-root" || arg == "--player") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return arg + " needs a value";
             if (arg == "--display")
                 o.display = args[++i];
+            else if (arg == "--player")
+                o.player = args[++i];
             else
                 o.deviceRoot = args[++i];
         } else {

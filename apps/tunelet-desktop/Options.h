@@ -11,6 +11,9 @@ namespace desk {
 struct Options {
     std::optional<std::filesystem::path> deviceRoot;
     std::optional<std::string> display;
+    // The player to follow (an MPRIS bus name, app name or Identity).
+    std::optional<std::string> player;
+    bool quit = false;
     bool help = false;
 
     static std::string usage();

@@ -20,6 +20,10 @@ fs::path& overridePath() {
     static fs::path path;
     return path;
 }
+fs::path& systemOverride() {
+    static fs::path path;
+    return path;
+}
 
 std::optional<fs::path> refuse(std::string_view phonePath, const char* why) {
     log("DeviceRoot: refused path " + std::string(phonePath) + ": " + why);
@@ -48,25 +52,42 @@ void DeviceRoot::setPath(const fs::path& root) {
     overridePath() = root;
 }
 
+fs::path DeviceRoot::systemPath() {
+    {
+        std::lock_guard lock(rootMutex);
+        if (!systemOverride().empty())
+            return systemOverride();
+    }
+    return path();
+}
+
+void DeviceRoot::setSystemPath(const fs::path& tree) {
+    std::lock_guard lock(rootMutex);
+    systemOverride() = tree;
+}
+
 std::optional<fs::path> DeviceRoot::resolve(std::string_view phonePath) {
     if (phonePath.empty() || phonePath.front() != '/')
         return refuse(phonePath, "not an absolute path");
     if (phonePath.find('\0') != std::string_view::npos)
         return refuse(phonePath, "contains NUL");
 
-    std::error_code ec;
-    fs::path root = fs::weakly_canonical(path(), ec);
-    if (ec)
-        return refuse(phonePath, "device root unreadable");
-    if (!root.has_filename())
-        root = root.parent_path(); // "/root/" -> "/root"
-
     std::deque<fs::path> pending;
     for (auto& part : fs::path(phonePath).relative_path()) {
         if (part == "..")
             return refuse(phonePath, "names a parent folder");
+        if (part.empty() || part == ".")
+            continue;
         pending.push_back(part);
     }
+
+    std::error_code ec;
+    const bool system = !pending.empty() && pending.front() == "Library";
+    fs::path root = fs::weakly_canonical(system ? systemPath() : path(), ec);
+    if (ec)
+        return refuse(phonePath, "device root unreadable");
+    if (!root.has_filename())
+        root = root.parent_path(); // "/root/" -> "/root"
 
     // Walk component by component, following symbolic links by hand: a link
     // inside the tree may point anywhere (also to something that does not exist

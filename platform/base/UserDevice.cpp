@@ -1,5 +1,7 @@
 #include "platform/base/UserDevice.h"
 
+#include "platform/base/DeviceRoot.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,6 +38,26 @@ std::optional<fs::path> UserDevice::desktopFolder() {
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return fs::path(home) / ".config" / "tunelet12";
     return std::nullopt;
+}
+
+fs::path UserDevice::installedTree() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed = self.parent_path().parent_path() / "share" / "tunelet12" / "device";
+        if (fs::is_directory(installed / "Library", ec))
+            return installed;
+    }
+    return TL_DEFAULT_DEVICE_ROOT;
+}
+
+bool UserDevice::useDesktopDevice(std::string* error) {
+    auto folder = desktopFolder();
+    if (!folder)
+        return fail(error, "no folder for the settings (neither XDG_CONFIG_HOME nor HOME is set)");
+    DeviceRoot::setPath(*folder);
+    DeviceRoot::setSystemPath(installedTree());
+    return true;
 }
 
 bool UserDevice::copyStagedTree(const fs::path& to, bool firstRun, std::string* error) {

@@ -24,6 +24,15 @@ class UserDevice {
     // nothing without either variable.
     static std::optional<std::filesystem::path> desktopFolder();
 
+    // The tree of installed software the desktop programs read /Library from (the tweak, the
+    // settings bundle, the artworks): share/tunelet12/device beside an installed program
+    // (../share/tunelet12/device from the executable's folder), else the build's staged tree.
+    static std::filesystem::path installedTree();
+    // Points the device root at desktopFolder(), which thus holds only what is written there
+    // (settings, caches, the log), and /Library at installedTree(), read where it lies and
+    // never copied. False, with a reason, without a folder for the settings.
+    static bool useDesktopDevice(std::string* error);
+
     // The person's own device, made on first use, or made anew (everything in it
     // dropped) when `fresh`. Nothing, with a one-line reason, when it cannot be made.
     static std::optional<std::filesystem::path> prepare(bool fresh, std::string* error);

@@ -171,7 +171,8 @@ void DesktopSession::present() {
         window_->hide();
         return;
     }
-    const PlayerWindow::Frame frame = pixelsAround(player->rect, usable_.origin);
+    const PlayerWindow::Frame frame =
+        PlayerWindow::pixelFrame(player->rect.offsetBy(usable_.origin.x, usable_.origin.y));
     if (!drew && window_->isShown() && frame == window_->frame() && !window_->isStale())
         return;
     std::vector<PlayerWindow::Frame> areas;
@@ -179,6 +180,11 @@ void DesktopSession::present() {
         for (const gfx::Rect& r : renderer_->lastRedrawnRects())
             areas.push_back(pixelsAround(r, usable_.origin));
     window_->show(frame, player->cornerRadius, renderer_->surface(), usable_.origin, areas);
+}
+
+void DesktopSession::comeForward() {
+    if (window_)
+        window_->raise();
 }
 
 std::string DesktopSession::rememberedDisplay() const {
@@ -268,6 +274,8 @@ void DesktopSession::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_TAB && !event.key.repeat)
             followNextPlayer();
+        if (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE)
+            base::RunLoop::main().stop();
         break;
     case SDL_QUIT:
         base::RunLoop::main().stop();

@@ -70,7 +70,10 @@ class DesktopSession {
     // The next player in bus-name order after the followed one, and from the last back to
     // the usual choice; the player shows whom it follows then.
     void followNextPlayer();
-    // Runs until the loop is stopped: by the window system's quit, SIGTERM, SIGINT or SIGHUP.
+    // Raises the player's window above the others (a second start asked for it).
+    void comeForward();
+    // Runs until the loop is stopped: by Q or Escape while the window has the keyboard, the
+    // window manager's close (WM_DELETE_WINDOW), SIGTERM, SIGINT or SIGHUP, or the program.
     // A finger still down then lifts and pending settings are written before it returns.
     void run();
 

@@ -15,6 +15,7 @@
 #include "platform/springboard/SBStatusBar.h"
 #include "platform/springboard/Shell.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -96,8 +97,12 @@ void DesktopShell::showPlayer() {
         base::log("desktop: no player to show (the tweak or the gesture dispatcher is missing)");
         return;
     }
-    dispatcher->sendEventToListener("desktop",
-                                    flag("isGrabber").value_or(false) ? kShowGrabberListener : kShowListener);
+    // Placed at once: the window is to stand at the player's place from its first frame, where
+    // the phone's placing animation would fly it in from the screen's corner.
+    ui::View::performWithoutAnimation([&] {
+        dispatcher->sendEventToListener("desktop", flag("isGrabber").value_or(false) ? kShowGrabberListener
+                                                                                     : kShowListener);
+    });
 }
 
 std::optional<DesktopShell::PlayerFrame> DesktopShell::playerFrame() const {

@@ -54,7 +54,8 @@ class DesktopShell {
         double cornerRadius = 0;
     };
     std::optional<PlayerFrame> playerFrame() const;
-    // Shows the player system-wide in the form it has; nothing when it is already.
+    // Shows the player system-wide in the form it has, at its place at once (no placing
+    // animation); nothing when it is already.
     void showPlayer();
     // The settings' default app, installed as an app if no app has its id yet.
     void installDefaultApp();

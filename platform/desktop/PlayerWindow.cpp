@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -108,6 +109,42 @@ std::vector<PlayerWindow::Frame> PlayerWindow::shapeBands(int width, int height,
     return bands;
 }
 
+PlayerWindow::Frame PlayerWindow::pixelFrame(const gfx::Rect& rect) {
+    // The origin's pixel and the size rounded on its own: a square player is a square window
+    // at any place, where rounding its edges out would make 175.4 wide 176 or 177 by where it
+    // stands.
+    return {int(std::floor(rect.minX())), int(std::floor(rect.minY())), int(std::lround(rect.width())),
+            int(std::lround(rect.height()))};
+}
+
+void PlayerWindow::onEveryWorkspace() {
+    // Set on the withdrawn window itself, as a window manager reads them when it maps one:
+    // every desktop (0xFFFFFFFF) and sticky, beside the states SDL put there.
+    Display* display = x11_->display;
+    const Atom desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom sticky = XInternAtom(display, "_NET_WM_STATE_STICKY", False);
+    const long all = 0xFFFFFFFF;
+    XChangeProperty(display, x11_->window, desktop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&all), 1);
+    std::vector<Atom> states{sticky};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // The few states SDL sets; 32 is more than the specification defines.
+    if (XGetWindowProperty(display, x11_->window, state, 0, 32, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_ATOM && format == 32)
+        for (unsigned long i = 0; i < count; ++i)
+            if (Atom atom = reinterpret_cast<Atom*>(data)[i]; atom != sticky)
+                states.push_back(atom);
+    if (data)
+        XFree(data);
+    XChangeProperty(display, x11_->window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
+}
+
 void PlayerWindow::reshape(int width, int height, double radius) {
     if (!x11_->shape)
         return;
@@ -145,8 +182,11 @@ void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* imag
     if (moved)
         XMoveResizeWindow(display, x11_->window, frame.x, frame.y, unsigned(frame.width),
                           unsigned(frame.height));
-    if (!shown_)
+    if (!shown_) {
+        // Mapping withdraws nothing the window manager needs to know first.
+        onEveryWorkspace();
         XMapRaised(display, x11_->window);
+    }
     const bool whole = moved || stale_;
     frame_ = frame;
     radius_ = radius;
@@ -251,6 +291,13 @@ bool PlayerWindow::isWorkAreaChange(const SDL_SysWMmsg& message) const {
     const XEvent& event = message.msg.x11.event;
     return event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(x11_->display) &&
            event.xproperty.atom == x11_->workArea;
+}
+
+void PlayerWindow::raise() {
+    if (!shown_)
+        return;
+    XRaiseWindow(x11_->display, x11_->window);
+    XFlush(x11_->display);
 }
 
 void PlayerWindow::hide() {

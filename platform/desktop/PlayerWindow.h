@@ -1,7 +1,7 @@
 #pragma once
 // The player's own window on an X11 display (XWayland too): borderless, above
 // other windows, out of the taskbar and the window switcher (a utility
-// window), exactly the player's frame, with the player's rounded corners as
+// window), on every workspace (sticky), exactly the player's frame, with the player's rounded corners as
 // its shape so the desktop shows through them.
 //
 // SDL makes the window and reads its input; moving, resizing, shaping and
@@ -52,6 +52,8 @@ class PlayerWindow {
     void show(const Frame& frame, double radius, cairo_surface_t* image, gfx::Point imageOrigin,
               const std::vector<Frame>& areas);
     void hide();
+    // Puts the shown window above its siblings.
+    void raise();
     bool isShown() const { return shown_; }
     // The frame last shown.
     const Frame& frame() const { return frame_; }
@@ -86,6 +88,10 @@ class PlayerWindow {
     // moved: the window manager's _NET_WORKAREA on the root window), which SDL does not report.
     bool isWorkAreaChange(const SDL_SysWMmsg& message) const;
 
+    // The window's pixels for a player at `rect` (root-window coordinates): a square stays
+    // square wherever it stands.
+    static Frame pixelFrame(const gfx::Rect& rect);
+
     // The rectangles of a rounded-corner shape `width` × `height`, one band of rows per
     // distinct inset (the mask the X server keeps).
     static std::vector<Frame> shapeBands(int width, int height, double radius);
@@ -93,6 +99,7 @@ class PlayerWindow {
   private:
     struct X11;
     void reshape(int width, int height, double radius);
+    void onEveryWorkspace();
 
     std::string title_;
     SDL_Window* window_ = nullptr;

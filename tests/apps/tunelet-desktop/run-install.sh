@@ -37,9 +37,10 @@ wait_for 5 shows
 sleep 1.5 # the player flies into its window
 shown=$(DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep '"Tunelet12"')
 [[ $shown == *175x175* ]] || fail "the installed program showed no player: $shown $(cat "$work/desktop.out")"
-cmp -s "$prefix/share/tunelet12/device/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" \
-  "$work/config/tunelet12/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" ||
-  fail "the user's device does not hold the installed player"
+# The player is loaded where it is installed; the settings folder holds no copy of it.
+grep -q "$prefix/share/tunelet12/device/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" /proc/$desk/maps ||
+  fail "the program did not load the installed player: $(grep Tunelet12 /proc/$desk/maps | head -1)"
+[[ -e $work/config/tunelet12/Library ]] && fail "the settings folder holds a copy of the installed tree"
 kill $desk $xvfb 2>/dev/null
 wait 2>/dev/null
 exit $failed

@@ -64,6 +64,32 @@ TEST_F(BaseDeviceRoot, RefusesPathsThatLeaveTheRoot) {
     fs::remove_all(outside);
 }
 
+TEST_F(BaseDeviceRoot, ReadsLibraryFromTheSystemTreeAndTheRestFromTheRoot) {
+    const fs::path system = root.parent_path() / (root.filename().string() + "-system");
+    fs::create_directories(system / "Library");
+    fs::create_symlink(root, system / "Library/into-the-root"); // another tree is outside this one
+    DeviceRoot::setSystemPath(system);
+
+    struct Case {
+        const char* phone;
+        std::optional<fs::path> host;
+    } cases[] = {
+        {"/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so",
+         system / "Library/MobileSubstrate/DynamicLibraries/Tunelet12.so"},
+        {"//./Library/Application Support/Tunelet", system / "Library/Application Support/Tunelet"},
+        {"/var/mobile/Library/Preferences/com.vantor.tunelet12.plist",
+         root / "var/mobile/Library/Preferences/com.vantor.tunelet12.plist"},
+        {"/Libraryx/a", root / "Libraryx/a"},
+        {"/", root},
+        {"/Library/into-the-root/var", std::nullopt},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(DeviceRoot::resolve(c.phone), c.host) << c.phone;
+    DeviceRoot::setSystemPath({});
+    EXPECT_EQ(DeviceRoot::resolve("/Library/a"), root / "Library/a");
+    fs::remove_all(system);
+}
+
 TEST_F(BaseDeviceRoot, SetterWinsOverEnvironmentWhichWinsOverTheBuildDefault) {
     const char* saved = std::getenv("TUNELET_DEVICE_ROOT");
     std::string savedValue = saved ? saved : "";

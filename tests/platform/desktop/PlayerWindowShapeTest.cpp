@@ -70,4 +70,17 @@ TEST(PlayerWindowShape, ARadiusPastHalfTheSideIsAPill) {
     EXPECT_EQ(rows, 40);
 }
 
+TEST(PlayerWindowShape, ASquarePlayerGetsASquareWindowWhereverItStands) {
+    // Sizes the player takes (full, scaled, grabbers) at places a drag or a pinch leaves it.
+    for (double size : {175.0, 181.94, 53.38, 18.62, 218.75})
+        for (gfx::Point at : {gfx::Point{0, 0}, {10.5, 20.25}, {100.3, 7.05}, {-3.7, 99.49}, {640.5, 0.5}}) {
+            const auto frame = PlayerWindow::pixelFrame({at.x, at.y, size, size});
+            SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            EXPECT_EQ(frame.width, frame.height);
+            EXPECT_EQ(frame.width, std::lround(size));
+            EXPECT_EQ(frame.x, std::floor(at.x));
+            EXPECT_EQ(frame.y, std::floor(at.y));
+        }
+}
+
 } // namespace
