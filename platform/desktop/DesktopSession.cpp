@@ -87,6 +87,11 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
     useDisplay(chosen);
     shell_.boot(chosen.usable.size, [this](const std::shared_ptr<SBApplication>& app) { opener_.open(app); });
     renderer_ = std::make_unique<render::Renderer>();
+    if (window_->isTranslucent()) {
+        // What the player leaves see-through (its background's opacity) shows the desktop.
+        renderer_->setClearBackdrop(true);
+        NSLog("desktop: a compositing manager runs; the player's window has an alpha channel");
+    }
     // Another player started, or the one followed left: its name on the player.
     infoObserver_ = base::NotificationCenter::defaultCenter().addObserver(
         kMRMediaRemoteNowPlayingInfoDidChangeNotification,

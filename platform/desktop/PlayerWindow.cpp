@@ -35,9 +35,33 @@ PlayerWindow::~PlayerWindow() {
         SDL_DestroyWindow(window_);
 }
 
+namespace {
+// The 32-bit true-colour visual (premultiplied ARGB, as the renderer's pixels are) when a
+// compositing manager runs to blend it over the desktop; nothing otherwise. Asked on a short
+// connection of its own: SDL's is not reachable before its first window.
+std::optional<VisualID> alphaVisual() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    const int screen = DefaultScreen(display);
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+    std::optional<VisualID> found;
+    XVisualInfo info;
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None &&
+        XMatchVisualInfo(display, screen, 32, TrueColor, &info) && info.red_mask == 0xFF0000 &&
+        info.green_mask == 0xFF00 && info.blue_mask == 0xFF)
+        found = info.visualid;
+    XCloseDisplay(display);
+    return found;
+}
+} // namespace
+
 bool PlayerWindow::open() {
     if (window_)
         return true;
+    const auto alpha = alphaVisual();
+    // The hint only chooses this window's visual; SDL makes the colormap to go with it.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, alpha ? std::to_string(*alpha).c_str() : "");
     window_ = SDL_CreateWindow(title_.c_str(), 0, 0, 1, 1,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                    SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY);
@@ -67,6 +91,7 @@ bool PlayerWindow::open() {
         window_ = nullptr;
         return false;
     }
+    translucent_ = alpha && x11_->depth == 32;
     x11_->gc = XCreateGC(x11_->display, x11_->window, 0, nullptr);
     // The work area's changes come as property changes of the root window; whatever this
     // connection already hears there stays selected.

@@ -42,13 +42,17 @@ class PlayerWindow {
     // visual is not 24-bit true colour.
     bool open();
     SDL_Window* sdlWindow() const { return window_; }
+    // Whether the window has an alpha channel that a compositing manager blends over the
+    // desktop: chosen at open() when one runs (it owns _NET_WM_CM_S<screen>). Its pixels are
+    // then premultiplied ARGB; without one the window is opaque, as the X server shows it.
+    bool isTranslucent() const { return translucent_; }
     // The X connection's descriptor, for the run loop to wait on.
     int connectionDescriptor() const;
 
     // Shows the window at `frame` with corners of `radius` pixels and copies into it the
-    // part of `image` (opaque ARGB32 whose pixel (0, 0) lies at `imageOrigin` on the root
-    // window) under the rectangles `areas` (root pixels; the whole window after a move,
-    // resize or expose). Nothing is drawn for an empty frame.
+    // part of `image` (ARGB32, opaque unless translucent, whose pixel (0, 0) lies at `imageOrigin` on the
+    // root window) under the rectangles `areas` (root pixels; the whole window after a move, resize or
+    // expose). Nothing is drawn for an empty frame.
     void show(const Frame& frame, double radius, cairo_surface_t* image, gfx::Point imageOrigin,
               const std::vector<Frame>& areas);
     void hide();
@@ -110,6 +114,7 @@ class PlayerWindow {
     bool stale_ = true;
     bool holding_ = false;
     bool refused_ = false; // the grab of this press was refused (and said so)
+    bool translucent_ = false;
 };
 
 } // namespace desktop

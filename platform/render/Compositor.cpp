@@ -287,7 +287,7 @@ void Compositor::drawWindows(gfx::DrawingContext& context, const std::vector<con
     if (!covered && pass_ != Pass::Above) {
         cairo_t* cr = context.cairo();
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_source_rgba(cr, 0, 0, 0, clearBackdrop_ ? 0 : 1);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }

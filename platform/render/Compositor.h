@@ -56,6 +56,8 @@ class Compositor {
     void drawLook(gfx::DrawingContext& context, const ui::View& view, const ui::PresentationState& state);
     // The black backdrop and the windows, back-most first, in screen points.
     void drawScreen(gfx::DrawingContext& context, const std::vector<const ui::View*>& windows);
+    // A transparent backdrop in place of the black one (Renderer::setClearBackdrop).
+    void setClearBackdrop(bool clear) { clearBackdrop_ = clear; }
 
     // Device-pixel rectangles of pictures placed on the nearest pixel this frame, and of scaled
     // or turned subtrees drawn directly because they changed: the renderer draws them again in
@@ -129,6 +131,7 @@ class Compositor {
     // A kept picture that moved was seen this frame (the back-most one is followed).
     bool sawMove_ = false;
     std::optional<bool> animating_;
+    bool clearBackdrop_ = false;
 };
 
 } // namespace render

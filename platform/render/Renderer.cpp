@@ -95,6 +95,7 @@ void Renderer::draw(const std::vector<gfx::Rect>& deviceRects) {
     cairo_scale(cr, scale_, scale_);
     cache_.beginFrame();
     Compositor compositor(keepsPictures_ ? &cache_ : nullptr, scale_, base::RunLoop::main().now());
+    compositor.setClearBackdrop(clearBackdrop_);
     {
         gfx::DrawingContext context(cr);
         const auto windows = ui::Application::shared().windows(); // front-most first
@@ -113,6 +114,14 @@ void Renderer::draw(const std::vector<gfx::Rect>& deviceRects) {
     // Pictures placed on the nearest pixel while they moved are drawn again where they rest.
     for (const gfx::Rect& r : compositor.unsettled())
         tracker.markDirty({r.minX() / scale_, r.minY() / scale_, r.width() / scale_, r.height() / scale_});
+}
+
+void Renderer::setClearBackdrop(bool clear) {
+    if (clear == clearBackdrop_)
+        return;
+    clearBackdrop_ = clear;
+    cache_.clear();
+    ui::DisplayTracker::shared().markAllDirty();
 }
 
 void Renderer::renderAll() {

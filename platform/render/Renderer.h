@@ -59,6 +59,10 @@ class Renderer {
     // Device-pixel rectangles the last drawing frame covered.
     const std::vector<gfx::Rect>& lastRedrawnRects() const { return lastRedrawn_; }
     uint64_t framesDrawn() const { return frames_; }
+    // Off by default: the screen's backdrop is black. On, it is transparent, so the frame's
+    // alpha is the windows' own (premultiplied), for a compositing manager to blend the
+    // frame over what lies behind it.
+    void setClearBackdrop(bool clear);
     // On by default. Off, every frame draws everything afresh and no pictures are kept.
     void setKeepsPictures(bool keeps);
     const LayerCache& keptPictures() const { return cache_; }
@@ -81,6 +85,7 @@ class Renderer {
     uint64_t frames_ = 0;
     LayerCache cache_;
     bool keepsPictures_ = true;
+    bool clearBackdrop_ = false;
 };
 
 } // namespace render

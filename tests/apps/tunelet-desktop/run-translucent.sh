@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# tunelet-desktop under a compositing manager (xcompmgr on Xvfb, the private
+# session bus dbus-run-session gives this script): at background opacity 40 the
+# desktop behind the player (a green window) shows through its background, as
+# a screenshot of the root window shows, while the artwork stays opaque.
+# usage: run-translucent.sh PROGRAM SETTINGS_SIM WORK_DIR
+set -u
+(( $# == 3 )) || { echo "usage: run-translucent.sh PROGRAM SETTINGS_SIM WORK_DIR"; exit 2; }
+program=$1 settings=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+skip=77
+for tool in Xvfb xcompmgr xdotool xwininfo xmessage import convert; do
+  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
+done
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+unset TUNELET_DEVICE_ROOT
+export XDG_CONFIG_HOME=$work/config
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+source "$here/../../support/wait-for.sh"
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd $displayfd -screen 0 640x480x24 -nolisten tcp >xvfb.log 2>&1 &
+pids+=($!)
+read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
+export DISPLAY=:$number
+xmessage -bg '#00c000' -fg '#00c000' -geometry 640x480+0+0 -title under " " >/dev/null 2>&1 &
+pids+=($!)
+xcompmgr >xcompmgr.log 2>&1 &
+pids+=($!)
+# It takes the compositing manager's selection with the window it names after itself.
+cm_running() { xwininfo -root -children | grep -q '"xcompmgr"'; }
+wait_for 5 cm_running || fail "xcompmgr did not start: $(cat xcompmgr.log)"
+"$settings" --desktop set options backgroundOpacity 40 >settings.out 2>&1 || fail "settings-sim: $(cat settings.out)"
+"$program" >desktop.out 2>&1 &
+pids+=($!)
+window=
+shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
+wait_for 20 shown || { fail "the player's window never showed"; cat desktop.out; exit 1; }
+grep -q "alpha channel" "$XDG_CONFIG_HOME/tunelet12/var/log/system.log" ||
+  fail "the player did not take an alpha channel under the compositing manager"
+read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+# A flick up opens the details: the artwork moves to a corner, the background shows below it.
+xdotool mousemove $(( x + 88 )) $(( y + 110 )) mousedown 1 mousemove $(( x + 88 )) $(( y + 90 )) \
+  mousemove $(( x + 88 )) $(( y + 60 )) mousemove $(( x + 88 )) $(( y + 30 )) mouseup 1
+pixel() { convert screen.png -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:; }
+# Once the details are open: the background at 40 % over the green (green well above red and
+# blue, yet darker than the green), and the artwork in its corner opaque (no green in it).
+background=() artwork=()
+opened() {
+  import -window root screen.png
+  read -r -a background < <(pixel $(( x + 20 )) $(( y + 100 )))
+  read -r -a artwork < <(pixel $(( x + 30 )) $(( y + 30 )))
+  (( background[1] > background[0] + 50 && background[1] > background[2] + 50 && background[1] < 180 &&
+     artwork[1] < artwork[0] + 20 ))
+}
+wait_for 20 opened ||
+  fail "through the background: ${background[*]} (wanted green at 40 %), in the artwork: ${artwork[*]} (wanted no green)"
+(( failed )) && { echo "--- desktop.out"; cat desktop.out; }
+exit $failed
