@@ -164,7 +164,7 @@ InteractiveSession::Key InteractiveSession::readKey() const {
 
 void InteractiveSession::moveSelection(int direction) {
     std::vector<RowPresenter::Row> rows;
-    for (auto& section : RowPresenter::present(*stack_.back()))
+    for (auto& section : RowPresenter::present(*stack_.back(), app_.rowFilter()))
         for (auto& row : section.rows)
             rows.push_back(row);
     if (rows.empty())
@@ -188,7 +188,7 @@ void InteractiveSession::moveSelection(int direction) {
 void InteractiveSession::handle(Key key) {
     auto page = stack_.back();
     std::vector<RowPresenter::Row> rows;
-    for (auto& section : RowPresenter::present(*page))
+    for (auto& section : RowPresenter::present(*page, app_.rowFilter()))
         for (auto& row : section.rows)
             rows.push_back(row);
     const RowPresenter::Row* row =
@@ -248,7 +248,7 @@ void InteractiveSession::draw() {
     const size_t width = size_t(terminalWidth());
     std::string out = "\x1b[H\x1b[2J\x1b[1m" + page->title() + "\x1b[0m\n";
     size_t index = 0;
-    for (const auto& section : RowPresenter::present(*page)) {
+    for (const auto& section : RowPresenter::present(*page, app_.rowFilter())) {
         out += "\n";
         if (!section.header.empty())
             out += "\x1b[2m" + section.header + "\x1b[0m\n";

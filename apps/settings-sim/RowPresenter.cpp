@@ -26,7 +26,7 @@ std::string RowPresenter::backgroundName(const std::optional<gfx::Color>& color)
     return buffer;
 }
 
-std::vector<RowPresenter::Section> RowPresenter::present(PSListController& page) {
+std::vector<RowPresenter::Section> RowPresenter::present(PSListController& page, const Filter& shown) {
     std::vector<Section> sections;
     auto table = page.table();
     if (!table)
@@ -35,23 +35,29 @@ std::vector<RowPresenter::Section> RowPresenter::present(PSListController& page)
         Section section{page.tableViewTitleForHeaderInSection(*table, s),
                         page.tableViewTitleForFooterInSection(*table, s),
                         {}};
+        bool turnedDown = false;
         for (int64_t r = 0; r < table->numberOfRowsInSection(s); ++r) {
             auto cell = table->cellForRowAtIndexPath({s, r});
             if (!cell || !cell->specifier())
                 continue;
+            if (shown && !shown(*cell->specifier())) {
+                turnedDown = true;
+                continue;
+            }
             section.rows.push_back({cell->specifier(), cell->specifier()->identifier(),
                                     cell->titleLabel()->text(), cell->valueText(), cell->cellEnabled(),
                                     cell->isSelectable(), cell->titleLabel()->numberOfLines() == 0,
                                     backgroundName(cell->backgroundColor())});
         }
-        sections.push_back(std::move(section));
+        if (!turnedDown || !section.rows.empty())
+            sections.push_back(std::move(section));
     }
     return sections;
 }
 
-std::string RowPresenter::scriptedText(PSListController& page) {
+std::string RowPresenter::scriptedText(PSListController& page, const Filter& shown) {
     std::string out = "title: " + page.title() + "\n";
-    for (const Section& section : present(page)) {
+    for (const Section& section : present(page, shown)) {
         if (!section.header.empty())
             out += "section: " + section.header + "\n";
         for (const Row& row : section.rows)

@@ -3,6 +3,7 @@
 // footers and each row's label, value, enabled state and background.
 #include "platform/preferences/PSListController.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,14 @@ class RowPresenter {
         std::vector<Row> rows;
     };
 
-    // Rows without a cell are left out.
-    static std::vector<Section> present(PSListController& page);
+    // Whether a row is shown; every row when empty.
+    using Filter = std::function<bool(const PSSpecifier&)>;
+
+    // Rows without a cell, and rows the filter turns down, are left out, and so is a section
+    // whose every row it turned down.
+    static std::vector<Section> present(PSListController& page, const Filter& shown = {});
     // The scripted form: "title: ..." then one line per section header, row and footer;
     // newlines in labels as "\n".
-    static std::string scriptedText(PSListController& page);
+    static std::string scriptedText(PSListController& page, const Filter& shown = {});
     static std::string backgroundName(const std::optional<gfx::Color>& color);
 };

@@ -1,5 +1,7 @@
 #include "SettingsApp.h"
 
+#include "DesktopPages.h"
+
 #include "platform/base/Bundle.h"
 #include "platform/base/DeviceRoot.h"
 #include "platform/base/PropertyList.h"
@@ -120,11 +122,21 @@ std::unique_ptr<SettingsApp> SettingsApp::load(std::string* error) {
     return nullptr;
 }
 
+std::optional<std::string> SettingsApp::leftOut(const std::string& identifier) const {
+    return desktop_ ? DesktopPages::leftOut(identifier) : std::nullopt;
+}
+
+RowPresenter::Filter SettingsApp::rowFilter() const {
+    if (!desktop_)
+        return {};
+    return [](const PSSpecifier& specifier) { return DesktopPages::shows(specifier); };
+}
+
 std::shared_ptr<PSListController> SettingsApp::pageNamed(const std::string& name) const {
     if (name == "main" || name == principalClass_)
         return mainPage_;
     for (const auto& specifier : mainPage_->specifiers()) {
-        if (specifier->cellType() == PSCellType::Link &&
+        if (specifier->cellType() == PSCellType::Link && !leftOut(specifier->identifier()) &&
             (specifier->identifier() == name || specifier->detailClassName() == name))
             return mainPage_->controllerForSpecifier(specifier);
     }
@@ -134,7 +146,7 @@ std::shared_ptr<PSListController> SettingsApp::pageNamed(const std::string& name
 std::vector<std::string> SettingsApp::pageNames() const {
     std::vector<std::string> names = {"main"};
     for (const auto& specifier : mainPage_->specifiers())
-        if (specifier->cellType() == PSCellType::Link)
+        if (specifier->cellType() == PSCellType::Link && !leftOut(specifier->identifier()))
             names.push_back(specifier->identifier());
     return names;
 }
@@ -186,7 +198,7 @@ bool SettingsApp::takesValue(const PSSpecifier& specifier) {
     }
 }
 
-std::string SettingsApp::valuesTaken(const PSSpecifier& specifier) {
+std::string SettingsApp::valuesTaken(const PSSpecifier& specifier) const {
     switch (specifier.cellType()) {
     case PSCellType::Switch:
         return "on or off";
@@ -204,7 +216,10 @@ std::string SettingsApp::valuesTaken(const PSSpecifier& specifier) {
         std::string out;
         for (const auto& app : QVAppList::shared().applications())
             out += (out.empty() ? "" : ", ") + app.name;
-        return (out.empty() ? "" : out + ", or ") + "an installed app's bundle identifier";
+        // The desktop's apps are its desktop entries.
+        return (out.empty() ? "" : out + ", or ") +
+               (desktop_ ? "a desktop entry's id (its file name without .desktop)"
+                         : "an installed app's bundle identifier");
     }
     default:
         return "no value";
@@ -212,7 +227,7 @@ std::string SettingsApp::valuesTaken(const PSSpecifier& specifier) {
 }
 
 bool SettingsApp::setValueFromText(PSListController& page, const std::shared_ptr<PSSpecifier>& specifier,
-                                   const std::string& text, std::string* error, std::string* note) {
+                                   const std::string& text, std::string* error, std::string* note) const {
     auto fail = [&](const std::string& why) {
         if (error)
             *error = why;

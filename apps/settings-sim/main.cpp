@@ -28,7 +28,8 @@ const char kUsage[] =
     "       settings-sim [--device-root DIR] [--verbose] show PAGE          print a page's rows\n"
     "       settings-sim [--device-root DIR] [--verbose] set PAGE ROW VALUE change a row, then print the "
     "page\n"
-    "       settings-sim --desktop ...    the same against tunelet-desktop's device (~/.config/tunelet12)\n"
+    "       settings-sim --desktop ...    the same against tunelet-desktop's device (~/.config/tunelet12),\n"
+    "                                     with only the rows that apply on the desktop\n"
     "       settings-sim --help\n"
     "VALUE is written as `show` prints it (on, 50, Music) or as it is stored (true, com.apple.Music).\n"
     "Without --device-root (or TUNELET_DEVICE_ROOT) it opens your own device, the one\n"
@@ -47,10 +48,10 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
-std::vector<std::string> valueRows(PSListController& page) {
+std::vector<std::string> valueRows(const SettingsApp& app, PSListController& page) {
     std::vector<std::string> rows;
     for (const auto& specifier : page.specifiers())
-        if (SettingsApp::takesValue(*specifier))
+        if (SettingsApp::takesValue(*specifier) && !app.leftOut(specifier->identifier()))
             rows.push_back(specifier->identifier());
     return rows;
 }
@@ -61,9 +62,9 @@ std::string pagesText(const SettingsApp& app) {
     for (const auto& name : app.pageNames()) {
         auto page = app.pageNamed(name);
         for (const auto& specifier : page ? page->specifiers() : PSListController::Specifiers{})
-            if (SettingsApp::takesValue(*specifier))
-                out += "  " + name + " " + specifier->identifier() + ": " +
-                       SettingsApp::valuesTaken(*specifier) + "\n";
+            if (SettingsApp::takesValue(*specifier) && !app.leftOut(specifier->identifier()))
+                out +=
+                    "  " + name + " " + specifier->identifier() + ": " + app.valuesTaken(*specifier) + "\n";
     }
     return out;
 }
@@ -72,7 +73,7 @@ std::string pagesText(const SettingsApp& app) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
-    bool help = false, namedDevice = std::getenv("TUNELET_DEVICE_ROOT") != nullptr;
+    bool help = false, desktop = false, namedDevice = std::getenv("TUNELET_DEVICE_ROOT") != nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--device-root") {
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
             std::string error;
             if (!base::UserDevice::useDesktopDevice(&error))
                 return usageError(error);
-            namedDevice = true;
+            namedDevice = desktop = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true;
         } else if (arg == "--verbose") {
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
         base::DeviceRoot::setPath(*own);
     }
     auto app = SettingsApp::load(&error);
+    if (app)
+        app->setDesktop(desktop);
     if (help) {
         std::fputs(kUsage, stdout);
         std::fputs(app ? pagesText(*app).c_str() : ("(" + error + ")\n").c_str(), stdout);
@@ -125,20 +128,24 @@ int main(int argc, char** argv) {
     if (interactive)
         return InteractiveSession(*app).run();
 
+    if (auto why = app->leftOut(args[1]))
+        return usageError("the page '" + args[1] + "' does nothing on the desktop: " + *why);
     auto page = app->pageNamed(args[1]);
     if (!page)
         return usageError("no page named '" + args[1] + "' (pages: " + joined(app->pageNames()) + ")");
     SettingsApp::open(page);
     if (args[0] == "set") {
+        if (auto why = app->leftOut(args[2]))
+            return usageError("the row '" + args[2] + "' does nothing on the desktop: " + *why);
         auto specifier = page->specifierForID(args[2]);
         if (!specifier) {
-            auto rows = valueRows(*page);
+            auto rows = valueRows(*app, *page);
             return usageError("no row '" + args[2] + "' on page '" + args[1] + "' (" +
                               (rows.empty() ? "it has none that takes a value" : "rows: " + joined(rows)) +
                               ")");
         }
         std::string note;
-        if (!SettingsApp::setValueFromText(*page, specifier, args[3], &error, &note))
+        if (!app->setValueFromText(*page, specifier, args[3], &error, &note))
             return usageError(error);
         if (!note.empty())
             std::fprintf(stderr, "settings-sim: %s\n", note.c_str());
@@ -152,6 +159,6 @@ int main(int argc, char** argv) {
         // Lets the change notification reach the bus before the process ends.
         base::RunLoop::main().runUntilIdle();
     }
-    std::fputs(RowPresenter::scriptedText(*page).c_str(), stdout);
+    std::fputs(RowPresenter::scriptedText(*page, app->rowFilter()).c_str(), stdout);
     return 0;
 }

@@ -110,6 +110,53 @@ TEST_F(SettingsSimCommandTest, PageRowOffersOnlyThePhonesPagesAndExplainsAnyOthe
     EXPECT_NE(shown.out.find("value: 5 (not one of the choices) |"), std::string::npos) << shown.out;
 }
 
+// Against tunelet-desktop's settings the rows that do nothing on a desktop are left out, with
+// their sections and the dispatcher's page, and a change of one says why; the phone's pages
+// keep them (HelpNamesEveryPageRowAndWhatItTakes).
+TEST_F(SettingsSimCommandTest, OnTheDesktopOnlyWhatAppliesThereIsOffered) {
+    testsupport::TemporaryDeviceRoot config("settings-sim-desktop");
+    auto desktop = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {TL_SETTINGS_SIM, "--desktop"});
+        return ChildProcess::run(args, {"XDG_CONFIG_HOME=" + config.path().string()});
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> shown, leftOut; // in standard output and error together
+    } cases[] = {
+        {{"--help"},
+         0,
+         {"pages: main, instructions, options\n", "options grabberSize", "options defaultApp",
+          "a desktop entry's id"},
+         {"activator", "addToHomescreen", "selectedHomeScreenPage", "bundle identifier"}},
+        {{"show", "main"}, 0, {"row instructions", "row options"}, {"row activator"}},
+        {{"show", "options"},
+         0,
+         {"section: Look", "row grabberSize", "row backgroundOpacity", "section: Music", "row defaultApp"},
+         {"Home screen", "addToHomescreen", "selectedHomeScreenPage"}},
+        {{"show", "instructions"},
+         0,
+         {"row tap", "row drag"},
+         {"row press", "Showing Tunelet everywhere", "activatorIntro", "activatorSteps"}},
+        {{"show", "activator"}, 2, {"the page 'activator' does nothing on the desktop"}, {"title:"}},
+        {{"set", "options", "addToHomescreen", "on"},
+         2,
+         {"the row 'addToHomescreen' does nothing on the desktop: tunelet-desktop shows the player over "
+          "the desktop"},
+         {"title:"}},
+    };
+    for (const Case& c : cases) {
+        ChildResult r = desktop(c.args);
+        const std::string said = r.out + r.err;
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back() << "\n" << said;
+        for (const auto& text : c.shown)
+            EXPECT_NE(said.find(text), std::string::npos) << "lacks: " << text << "\n" << said;
+        for (const auto& text : c.leftOut)
+            EXPECT_EQ(said.find(text), std::string::npos) << "offers: " << text << "\n" << said;
+    }
+    EXPECT_EQ(stored("addToHomescreen"), base::Value()) << "a refused change is not stored";
+}
+
 TEST_F(SettingsSimCommandTest, SetTakesWhatShowPrintsAndSaysWhenItClamps) {
     ChildResult byName = sim({"set", "options", "defaultApp", "Music"});
     EXPECT_EQ(byName.status, 0) << byName.err;

@@ -5,7 +5,8 @@
 # that leaves a mark), the plain wheel changes the followed mpv's volume over
 # the bus (Ctrl + wheel does not), the middle button and Tab go to the next
 # player, whose name shows on the player for a moment (read off a screenshot),
-# and a press on mpv, which cannot raise its window, says so once in the log.
+# a press on mpv, which cannot raise its window, says so once in the log, and
+# --player follows the player it names.
 # usage: run-players.sh PROGRAM WORK_DIR
 set -u
 (( $# == 2 )) || { echo "usage: run-players.sh PROGRAM WORK_DIR"; exit 2; }
@@ -34,6 +35,7 @@ fail() { echo "FAILED: $*"; failed=1; }
 openbox >openbox.log 2>&1 &
 wait_for 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
 "${user[@]}" "$program" >desktop.out 2>&1 &
+desktop=$!
 window=
 shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
 wait_for 20 shown || { fail "the player's window never showed"; cat desktop.out; exit 1; }
@@ -110,6 +112,17 @@ said=$(grep -c "cannot bring its window to the front" "$log")
 xdotool mousemove $cx $cy keydown ctrl click 4 keyup ctrl
 sleep 1
 volume_is $second 0.875 || fail "Ctrl + wheel changed the volume: $(volume $second)"
+
+# --player: a start of its own follows the named player, not the latest to play.
+kill "$desktop"
+wait "$desktop"
+"${user[@]}" "$program" --player "$first" >>desktop.out 2>&1 &
+window=
+wait_for 20 shown && settle || fail "the player's window did not show again with --player"
+read -r x y w h < <(geometry)
+xdotool mousemove $(( x + w / 2 )) $(( y + h / 2 )) click 5
+wait_for 20 volume_is $first 0.875 || fail "with --player $first the wheel set it to $(volume $first)"
+volume_is $second 0.875 || fail "with --player $first the wheel changed the other mpv: $(volume $second)"
 
 (( failed )) && { echo "--- desktop.out"; cat desktop.out; }
 exit $failed
