@@ -16,6 +16,91 @@
 #include "player/PIUIImageView.h"
 #include "player/PlayerState.h"
 
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Recognizer = std::shared_ptr<ui::GestureRecognizer>;
+using Controller = std::shared_ptr<TLViewController>;
+
+Recognizer swipe(const Controller& self, unsigned direction) {
+    auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>();
+    recognizer->addTarget(self, &TLViewController::didSwipe);
+    recognizer->setDirection(direction);
+    recognizer->setNumberOfTouchesRequired(1);
+    return recognizer;
+}
+
+// The ten recognisers, in the order the player's view holds them; all but
+// the firm press ask the controller as their delegate.
+const struct {
+    const char* name;
+    bool delegated;
+    Recognizer (*make)(const Controller& self);
+} kRecognizers[] = {
+    {"force touch", false,
+     [](const Controller& self) -> Recognizer {
+         auto recognizer = std::make_shared<QVForceTouchGestureRecognizer>();
+         recognizer->addTarget(self, &TLViewController::showOrHideApp);
+         recognizer->setMinimumForce(0.8);
+         return recognizer;
+     }},
+    {"double tap", true,
+     [](const Controller& self) -> Recognizer {
+         auto recognizer = std::make_shared<ui::TapGestureRecognizer>();
+         recognizer->addTarget(self, &TLViewController::toggleGrabber);
+         recognizer->setNumberOfTapsRequired(2);
+         return recognizer;
+     }},
+    {"single tap", true,
+     [](const Controller& self) -> Recognizer {
+         auto recognizer = std::make_shared<ui::TapGestureRecognizer>();
+         recognizer->addTarget(std::shared_ptr<QVMediaViewController>(self),
+                               &QVMediaViewController::playOrPause);
+         recognizer->setNumberOfTapsRequired(1);
+         return recognizer;
+     }},
+    {"pan", true,
+     [](const Controller& self) -> Recognizer {
+         auto recognizer = std::make_shared<ui::PanGestureRecognizer>();
+         recognizer->addTarget(self, &TLViewController::moveTunelet);
+         recognizer->setMinimumNumberOfTouches(1);
+         recognizer->setMaximumNumberOfTouches(2);
+         return recognizer;
+     }},
+    {"up swipe", true, [](const Controller& self) { return swipe(self, ui::SwipeDirection::Up); }},
+    {"right swipe", true, [](const Controller& self) { return swipe(self, ui::SwipeDirection::Right); }},
+    {"left swipe", true, [](const Controller& self) { return swipe(self, ui::SwipeDirection::Left); }},
+    {"down swipe", true, [](const Controller& self) { return swipe(self, ui::SwipeDirection::Down); }},
+    {"pinch", true,
+     [](const Controller& self) -> Recognizer {
+         auto recognizer = std::make_shared<ui::PinchGestureRecognizer>();
+         recognizer->addTarget(self, &TLViewController::scalePlayer);
+         return recognizer;
+     }},
+    {"long press", true,
+     [](const Controller& self) -> Recognizer {
+         auto recognizer = std::make_shared<ui::LongPressGestureRecognizer>();
+         recognizer->addTarget(self, &TLViewController::showOrHideApp);
+         recognizer->setNumberOfTouchesRequired(1);
+         recognizer->setMinimumPressDuration(0.5);
+         return recognizer;
+     }},
+};
+
+// Who waits for whom: the first begins only once the second has failed.
+// "slider" is the volume slider's own recogniser, which may be absent.
+constexpr std::pair<const char*, const char*> kWaits[] = {
+    {"pan", "force touch"},   {"pan", "right swipe"},       {"pan", "left swipe"},   {"pan", "up swipe"},
+    {"pan", "down swipe"},    {"right swipe", "pinch"},     {"left swipe", "pinch"}, {"down swipe", "pinch"},
+    {"up swipe", "pinch"},    {"single tap", "long press"}, {"long press", "pan"},   {"up swipe", "slider"},
+    {"down swipe", "slider"}, {"single tap", "double tap"},
+};
+
+} // namespace
+
 void TLViewController::loadPlayerViews() {
     if (!containerView)
         containerView = std::make_shared<TLBaseView>();
@@ -86,91 +171,38 @@ void TLViewController::loadPlayerViews() {
     musicCoverView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     tuneletView_->addSubview(musicCoverView_);
 
-    // The ten recognisers, in the order the player's view holds them; all but
-    // the firm press ask this controller as their delegate.
-    auto self = std::static_pointer_cast<TLViewController>(shared_from_this());
-    std::shared_ptr<QVMediaViewController> media = self;
-    std::shared_ptr<ui::GestureRecognizerDelegate> delegate = self;
-    auto attach = [&](const std::shared_ptr<ui::GestureRecognizer>& recognizer, const char* name,
-                      bool delegated) {
-        recognizer->setName(name);
-        if (delegated)
-            recognizer->setDelegate(delegate);
-        tuneletView_->addGestureRecognizer(recognizer);
-    };
-
-    auto forceTouch = std::make_shared<QVForceTouchGestureRecognizer>();
-    forceTouch->addTarget(self, &TLViewController::showOrHideApp);
-    forceTouch->setMinimumForce(0.8);
-    attach(forceTouch, "force touch", false);
-
-    auto doubleTap = std::make_shared<ui::TapGestureRecognizer>();
-    doubleTap->addTarget(self, &TLViewController::toggleGrabber);
-    doubleTap->setNumberOfTapsRequired(2);
-    attach(doubleTap, "double tap", true);
-
-    auto singleTap = std::make_shared<ui::TapGestureRecognizer>();
-    singleTap->addTarget(media, &QVMediaViewController::playOrPause);
-    singleTap->setNumberOfTapsRequired(1);
-    attach(singleTap, "single tap", true);
-
-    auto pan = std::make_shared<ui::PanGestureRecognizer>();
-    pan->addTarget(self, &TLViewController::moveTunelet);
-    pan->setMinimumNumberOfTouches(1);
-    pan->setMaximumNumberOfTouches(2);
-    attach(pan, "pan", true);
-
-    auto swipe = [&](unsigned direction, const char* name) {
-        auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>();
-        recognizer->addTarget(self, &TLViewController::didSwipe);
-        recognizer->setDirection(direction);
-        recognizer->setNumberOfTouchesRequired(1);
-        attach(recognizer, name, true);
-        return recognizer;
-    };
-    upSwipe_ = swipe(ui::SwipeDirection::Up, "up swipe");
-    rightSwipe_ = swipe(ui::SwipeDirection::Right, "right swipe");
-    leftSwipe_ = swipe(ui::SwipeDirection::Left, "left swipe");
-    downSwipe_ = swipe(ui::SwipeDirection::Down, "down swipe");
-
-    twoFingerPinch_ = std::make_shared<ui::PinchGestureRecognizer>();
-    twoFingerPinch_->addTarget(self, &TLViewController::scalePlayer);
-    attach(twoFingerPinch_, "pinch", true);
-
-    auto longPress = std::make_shared<ui::LongPressGestureRecognizer>();
-    longPress->addTarget(self, &TLViewController::showOrHideApp);
-    longPress->setNumberOfTouchesRequired(1);
-    longPress->setMinimumPressDuration(0.5);
-    attach(longPress, "long press", true);
-
-    const auto& sliderRecognizer = slider->sliderRecognizer();
-    if (sliderRecognizer)
-        sliderRecognizer->setDelegate(delegate);
-
-    // Who waits for whom: the one on the left begins only once the one on the
-    // right has failed. The slider's own recogniser may be absent.
-    const std::pair<std::shared_ptr<ui::GestureRecognizer>, std::shared_ptr<ui::GestureRecognizer>> waits[] =
-        {
-            {pan, forceTouch},
-            {pan, rightSwipe_},
-            {pan, leftSwipe_},
-            {pan, upSwipe_},
-            {pan, downSwipe_},
-            {rightSwipe_, twoFingerPinch_},
-            {leftSwipe_, twoFingerPinch_},
-            {downSwipe_, twoFingerPinch_},
-            {upSwipe_, twoFingerPinch_},
-            {singleTap, longPress},
-            {longPress, pan},
-            {upSwipe_, sliderRecognizer},
-            {downSwipe_, sliderRecognizer},
-            {singleTap, doubleTap},
-        };
-    for (const auto& [waiting, awaited] : waits)
-        if (awaited)
-            waiting->requireGestureRecognizerToFail(awaited);
+    loadPlayerRecognizers(slider->sliderRecognizer());
 
     if (wantsHomeScreen_)
         addTuneletToHomeScreenAsGrabber(isGrabber_);
     layoutContainerView();
+}
+
+void TLViewController::loadPlayerRecognizers(const std::shared_ptr<ui::GestureRecognizer>& sliderRecognizer) {
+    auto self = std::static_pointer_cast<TLViewController>(shared_from_this());
+    std::shared_ptr<ui::GestureRecognizerDelegate> delegate = self;
+    std::map<std::string, Recognizer> made;
+    for (const auto& entry : kRecognizers) {
+        Recognizer recognizer = entry.make(self);
+        recognizer->setName(entry.name);
+        if (entry.delegated)
+            recognizer->setDelegate(delegate);
+        tuneletView_->addGestureRecognizer(recognizer);
+        made[entry.name] = recognizer;
+    }
+    auto swipeNamed = [&](const char* name) {
+        return std::static_pointer_cast<ui::SwipeGestureRecognizer>(made[name]);
+    };
+    upSwipe_ = swipeNamed("up swipe");
+    rightSwipe_ = swipeNamed("right swipe");
+    leftSwipe_ = swipeNamed("left swipe");
+    downSwipe_ = swipeNamed("down swipe");
+    twoFingerPinch_ = std::static_pointer_cast<ui::PinchGestureRecognizer>(made["pinch"]);
+
+    if (sliderRecognizer)
+        sliderRecognizer->setDelegate(delegate);
+    made["slider"] = sliderRecognizer;
+    for (const auto& [waiting, awaited] : kWaits)
+        if (made[awaited])
+            made[waiting]->requireGestureRecognizerToFail(made[awaited]);
 }

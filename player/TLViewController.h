@@ -177,6 +177,9 @@ class TLViewController : public QVMediaViewController, public ui::GestureRecogni
 
   private:
     static void registerWithRuntime();
+    // The ten recognisers on tuneletView, in their order, and who waits for
+    // whom among them and the volume slider's own recogniser (may be absent).
+    void loadPlayerRecognizers(const std::shared_ptr<ui::GestureRecognizer>& sliderRecognizer);
 
     float lastScale_ = 0;
     float grabberScale_ = 0;

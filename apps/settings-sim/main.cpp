@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -69,34 +71,88 @@ std::string pagesText(const SettingsApp& app) {
     return out;
 }
 
+using Outcome = std::optional<std::string>; // why an option cannot be followed, or nothing
+
+// What the options ask for; the other words are the command.
+struct CommandLine {
+    std::vector<std::string> words;
+    bool help = false;
+    bool desktop = false;
+    bool namedDevice = std::getenv("TUNELET_DEVICE_ROOT") != nullptr;
+};
+
+// The options, each with what it does; one that takes a folder takes the next argument.
+struct Option {
+    const char* name;
+    bool takesFolder;
+    Outcome (*apply)(CommandLine&, const char* folder);
+};
+const Option kOptions[] = {
+    {"--device-root", true,
+     [](CommandLine& line, const char* folder) -> Outcome {
+         base::DeviceRoot::setPath(folder);
+         line.namedDevice = true;
+         return std::nullopt;
+     }},
+    // tunelet-desktop's settings, with the bundle read where it is installed.
+    {"--desktop", false,
+     [](CommandLine& line, const char*) -> Outcome {
+         std::string error;
+         if (!base::UserDevice::useDesktopDevice(&error))
+             return error;
+         line.namedDevice = line.desktop = true;
+         return std::nullopt;
+     }},
+    {"--help", false,
+     [](CommandLine& line, const char*) -> Outcome {
+         line.help = true;
+         return std::nullopt;
+     }},
+    {"-h", false,
+     [](CommandLine& line, const char*) -> Outcome {
+         line.help = true;
+         return std::nullopt;
+     }},
+    {"--verbose", false,
+     [](CommandLine&, const char*) -> Outcome {
+         base::SystemLog::shared().setVerbose(true);
+         return std::nullopt;
+     }},
+};
+
+std::variant<CommandLine, std::string> parseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const Option* option = nullptr;
+        for (const Option& candidate : kOptions)
+            if (arg == candidate.name)
+                option = &candidate;
+        if (!option) {
+            if (arg.rfind("--", 0) == 0)
+                return "unknown option " + arg + " (see --help)";
+            line.words.push_back(arg);
+            continue;
+        }
+        const char* folder = nullptr;
+        if (option->takesFolder) {
+            if (i + 1 >= argc)
+                return arg + " needs a folder";
+            folder = argv[++i];
+        }
+        if (Outcome refused = option->apply(line, folder))
+            return *refused;
+    }
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    bool help = false, desktop = false, namedDevice = std::getenv("TUNELET_DEVICE_ROOT") != nullptr;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--device-root") {
-            if (i + 1 >= argc)
-                return usageError("--device-root needs a folder");
-            base::DeviceRoot::setPath(argv[++i]);
-            namedDevice = true;
-        } else if (arg == "--desktop") {
-            // tunelet-desktop's settings, with the bundle read where it is installed.
-            std::string error;
-            if (!base::UserDevice::useDesktopDevice(&error))
-                return usageError(error);
-            namedDevice = desktop = true;
-        } else if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "--verbose") {
-            base::SystemLog::shared().setVerbose(true);
-        } else if (arg.rfind("--", 0) == 0) {
-            return usageError("unknown option " + arg + " (see --help)");
-        } else {
-            args.push_back(arg);
-        }
-    }
+    auto parsed = parseCommandLine(argc, argv);
+    if (auto* refused = std::get_if<std::string>(&parsed))
+        return usageError(*refused);
+    const auto& [args, help, desktop, namedDevice] = std::get<CommandLine>(parsed);
     const bool interactive = args.empty() && !help;
     if (!help && !interactive &&
         !((args[0] == "show" && args.size() == 2) || (args[0] == "set" && args.size() == 4))) {

@@ -29,95 +29,121 @@ std::string Options::usage() {
            "are kept in the device's var/log/system.log).\n";
 }
 
+namespace {
+
+using Outcome = std::optional<std::string>; // why an option's value is refused, or nothing
+
+// The options that take no value: each sets its switch.
+struct Switch {
+    const char* name;
+    bool Options::*target;
+};
+constexpr Switch kSwitches[] = {
+    {"--help", &Options::help},
+    {"-h", &Options::help},
+    {"--headless", &Options::headless},
+    {"--window", &Options::window},
+    {"--play", &Options::play},
+    {"--real-time", &Options::realTime},
+    {"--fresh", &Options::fresh},
+    {"--verbose", &Options::verbose},
+    {"--list-actions", &Options::listActions},
+};
+
+// The options that take a value, the next argument or the text after "=";
+// for those that name something, an empty value is no value.
+struct Setting {
+    const char* name;
+    bool namesSomething;
+    Outcome (*take)(Options&, const std::string&);
+};
+const Setting kSettings[] = {
+    {"--device-root", true,
+     [](Options& o, const std::string& v) -> Outcome {
+         o.deviceRoot = v;
+         return std::nullopt;
+     }},
+    {"--scenario", true,
+     [](Options& o, const std::string& v) -> Outcome {
+         o.scenario = v;
+         return std::nullopt;
+     }},
+    {"--screenshot", true,
+     [](Options& o, const std::string& v) -> Outcome {
+         o.screenshot = v;
+         return std::nullopt;
+     }},
+    {"--output", true,
+     [](Options& o, const std::string& v) -> Outcome {
+         o.output = v;
+         return std::nullopt;
+     }},
+    {"--device", false,
+     [](Options& o, const std::string& v) -> Outcome {
+         o.device = ui::Screen::profileNamed(v);
+         if (!o.device)
+             return "--device: unknown device '" + v + "' (phone, phone-plus, phone-x, tablet)";
+         return std::nullopt;
+     }},
+    {"--media", false,
+     [](Options& o, const std::string& v) -> Outcome {
+         if (v != "demo" && v != "mpris")
+             return "--media: unknown source '" + v + "' (demo, mpris)";
+         o.media = v;
+         return std::nullopt;
+     }},
+    {"--player", true,
+     [](Options& o, const std::string& v) -> Outcome {
+         o.player = v;
+         return std::nullopt;
+     }},
+    {"--without", false,
+     [](Options& o, const std::string& v) -> Outcome {
+         std::stringstream list(v);
+         std::string name;
+         const size_t before = o.without.size();
+         while (std::getline(list, name, ','))
+             if (!name.empty())
+                 o.without.push_back(name);
+         if (o.without.size() == before)
+             return "--without needs at least one class name";
+         return std::nullopt;
+     }},
+};
+
+template <class Entry, size_t N> const Entry* named(const Entry (&table)[N], const std::string& name) {
+    for (const Entry& entry : table)
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
 std::variant<Options, std::string> Options::parse(const std::vector<std::string>& args) {
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        std::optional<std::string> inlineValue;
+        std::optional<std::string> value;
         if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = arg.substr(eq + 1);
+            value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
         }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 < args.size())
-                return args[++i];
-            return std::nullopt;
-        };
-        auto needsValue = [&](const std::string& name) { return name + " needs a value"; };
-        auto flag = [&](bool& target) -> std::optional<std::string> {
-            if (inlineValue)
+        if (const Switch* option = named(kSwitches, arg)) {
+            if (value)
                 return arg + " takes no value";
-            target = true;
-            return std::nullopt;
-        };
-        std::optional<std::string> error;
-        if (arg == "--help" || arg == "-h") {
-            error = flag(o.help);
-        } else if (arg == "--headless") {
-            error = flag(o.headless);
-        } else if (arg == "--window") {
-            error = flag(o.window);
-        } else if (arg == "--play") {
-            error = flag(o.play);
-        } else if (arg == "--real-time") {
-            error = flag(o.realTime);
-        } else if (arg == "--fresh") {
-            error = flag(o.fresh);
-        } else if (arg == "--verbose") {
-            error = flag(o.verbose);
-        } else if (arg == "--list-actions") {
-            error = flag(o.listActions);
-        } else if (arg == "--device-root" || arg == "--scenario" || arg == "--screenshot" ||
-                   arg == "--output") {
-            auto v = value();
-            if (!v || v->empty())
-                return needsValue(arg);
-            if (arg == "--device-root")
-                o.deviceRoot = *v;
-            else if (arg == "--scenario")
-                o.scenario = *v;
-            else if (arg == "--screenshot")
-                o.screenshot = *v;
-            else
-                o.output = *v;
-        } else if (arg == "--device") {
-            auto v = value();
-            if (!v)
-                return needsValue(arg);
-            o.device = ui::Screen::profileNamed(*v);
-            if (!o.device)
-                return "--device: unknown device '" + *v + "' (phone, phone-plus, phone-x, tablet)";
-        } else if (arg == "--media") {
-            auto v = value();
-            if (!v)
-                return needsValue(arg);
-            if (*v != "demo" && *v != "mpris")
-                return "--media: unknown source '" + *v + "' (demo, mpris)";
-            o.media = *v;
-        } else if (arg == "--player") {
-            auto v = value();
-            if (!v || v->empty())
-                return needsValue(arg);
-            o.player = *v;
-        } else if (arg == "--without") {
-            auto v = value();
-            if (!v)
-                return needsValue(arg);
-            std::stringstream list(*v);
-            std::string name;
-            size_t before = o.without.size();
-            while (std::getline(list, name, ','))
-                if (!name.empty())
-                    o.without.push_back(name);
-            if (o.without.size() == before)
-                return "--without needs at least one class name";
-        } else {
-            return "unknown option '" + args[i] + "' (see --help)";
+            o.*option->target = true;
+            continue;
         }
-        if (error)
-            return *error;
+        const Setting* option = named(kSettings, arg);
+        if (!option)
+            return "unknown option '" + args[i] + "' (see --help)";
+        if (!value && i + 1 < args.size())
+            value = args[++i];
+        if (!value || (option->namesSomething && value->empty()))
+            return arg + " needs a value";
+        if (Outcome refused = option->take(o, *value))
+            return *refused;
     }
     if (o.fresh && o.deviceRoot)
         return "--fresh starts your own device afresh and takes no --device-root";
