@@ -78,16 +78,6 @@ void PanGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touch>
     }
 }
 
-void PanGestureRecognizer::touchesEnded(const std::vector<std::shared_ptr<Touch>>&, const Event&) {
-    if (numberOfTouches() > 0)
-        return;
-    setState(state() == State::Possible ? State::Failed : State::Ended);
-}
-
-void PanGestureRecognizer::touchesCancelled(const std::vector<std::shared_ptr<Touch>>&, const Event&) {
-    setState(state() == State::Possible ? State::Failed : State::Cancelled);
-}
-
 void PanGestureRecognizer::reset() {
     translation_ = {};
     velocity_ = {};

@@ -10,17 +10,17 @@
 //   last finger lifts                       Possible         Failed
 //   touches cancelled                       Began/Changed    Cancelled (action)
 // Fingers beyond the maximum are ignored (left to the view).
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ContinuousGestureRecognizer.h"
 
 #include <limits>
 
 namespace ui {
 
-class PanGestureRecognizer : public GestureRecognizer {
+class PanGestureRecognizer : public ContinuousGestureRecognizer {
   public:
     static constexpr double kStartDistance = 10.0; // points the fingers move before the pan begins
 
-    PanGestureRecognizer() : GestureRecognizer(Kind::Continuous) {}
+    PanGestureRecognizer() = default;
     std::string className() const override { return "PanGestureRecognizer"; }
 
     size_t minimumNumberOfTouches() const { return minTouches_; }
@@ -39,8 +39,6 @@ class PanGestureRecognizer : public GestureRecognizer {
   protected:
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
-    void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
-    void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void reset() override;
 
   private:

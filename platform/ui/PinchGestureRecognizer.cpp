@@ -58,16 +58,6 @@ void PinchGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touc
     setState(State::Changed);
 }
 
-void PinchGestureRecognizer::touchesEnded(const std::vector<std::shared_ptr<Touch>>&, const Event&) {
-    if (numberOfTouches() > 0)
-        return;
-    setState(state() == State::Possible ? State::Failed : State::Ended);
-}
-
-void PinchGestureRecognizer::touchesCancelled(const std::vector<std::shared_ptr<Touch>>&, const Event&) {
-    setState(state() == State::Possible ? State::Failed : State::Cancelled);
-}
-
 void PinchGestureRecognizer::reset() {
     initialSpan_ = baseSpan_ = 0;
     scale_ = 1;

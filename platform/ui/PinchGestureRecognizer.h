@@ -9,15 +9,15 @@
 //   last finger lifts                       Possible        Failed
 //   touches cancelled                       Began/Changed   Cancelled (action)
 // A third finger is ignored (left to the view).
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ContinuousGestureRecognizer.h"
 
 namespace ui {
 
-class PinchGestureRecognizer : public GestureRecognizer {
+class PinchGestureRecognizer : public ContinuousGestureRecognizer {
   public:
     static constexpr double kStartSpanChange = 10.0; // points the fingers' distance changes before it begins
 
-    PinchGestureRecognizer() : GestureRecognizer(Kind::Continuous) {}
+    PinchGestureRecognizer() = default;
     std::string className() const override { return "PinchGestureRecognizer"; }
 
     // Distance between the fingers relative to the distance when the pinch
@@ -31,8 +31,6 @@ class PinchGestureRecognizer : public GestureRecognizer {
   protected:
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
-    void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
-    void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
     void reset() override;
 
   private:

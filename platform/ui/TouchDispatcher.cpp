@@ -1,6 +1,7 @@
 #include "platform/ui/TouchDispatcher.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/base/SystemLog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace ui {
 
@@ -89,15 +89,13 @@ void TouchDispatcher::dispatch(const RawTouchEvent& raw) {
     std::vector<std::shared_ptr<Touch>> landed;
     for (auto& r : raw.touches) {
         if (!std::isfinite(r.location.x) || !std::isfinite(r.location.y)) {
-            std::fprintf(stderr, "touch: finger %llu skipped: location is not a number\n",
-                         (unsigned long long)r.id);
+            base::log("touch: finger " + std::to_string(r.id) + " skipped: location is not a number");
             continue;
         }
         auto it = live_.find(r.id);
         if (r.phase == TouchPhase::Began) {
             if (it != live_.end()) {
-                std::fprintf(stderr, "touch: finger %llu skipped: it is already down\n",
-                             (unsigned long long)r.id);
+                base::log("touch: finger " + std::to_string(r.id) + " skipped: it is already down");
                 continue;
             }
             auto touch = beginTouch(r, now);
@@ -109,7 +107,7 @@ void TouchDispatcher::dispatch(const RawTouchEvent& raw) {
             continue;
         }
         if (it == live_.end()) {
-            std::fprintf(stderr, "touch: finger %llu skipped: it is not down\n", (unsigned long long)r.id);
+            base::log("touch: finger " + std::to_string(r.id) + " skipped: it is not down");
             continue;
         }
         auto& touch = it->second;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "GestureTestSupport.h"
+#include "platform/base/SystemLog.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GestureCoordinator.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -305,7 +306,9 @@ TEST_F(GestureDeliveryTest, TargetsAndDelegateAreHeldWeakly) {
     EXPECT_EQ(firstStateOf("pan"), "Began");
 }
 
+// Each skip is said in the system log.
 TEST_F(GestureDeliveryTest, BadRawInputIsSkipped) {
+    base::SystemLog::shared().clear();
     add<TapGestureRecognizer>("tap");
     // A move and a lift for a finger that never landed, a location that is not a number.
     dispatcher_->dispatch({{RawTouch{7, TouchPhase::Moved, mid()}}});
@@ -320,6 +323,10 @@ TEST_F(GestureDeliveryTest, BadRawInputIsSkipped) {
     dispatcher_->dispatch({{RawTouch{1, TouchPhase::Ended, mid()}}});
     runUntil(1);
     EXPECT_EQ(names(), Strings{"tap:Ended"});
+    for (const char* line :
+         {"touch: finger 7 skipped: it is not down", "touch: finger 8 skipped: location is not a number",
+          "touch: finger 1 skipped: it is already down"})
+        EXPECT_TRUE(base::SystemLog::shared().contains(line)) << line;
 }
 
 } // namespace
