@@ -16,16 +16,16 @@
 #include "platform/base/UserDevice.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
+#include "platform/present/ProgramMain.h"
 #include "platform/runtime/ClassRegistry.h"
 
 #include <cstdlib>
 #include <iostream>
-#include <malloc.h>
 
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = present::kExitUsage;
 
 int listActions(sim::Simulator& simulator, const sim::Options& options) {
     simulator.boot(options.device.value_or(ui::DeviceProfile::Phone), options.without);
@@ -114,6 +114,11 @@ int runMode(sim::Simulator& simulator, const sim::Options& options) {
 }
 
 int run(const sim::Options& options) {
+    if (auto problem = options.unusablePath()) {
+        std::cerr << "springboard-sim: " << *problem << "\n";
+        return kExitUsage;
+    }
+    base::SystemLog::shared().setVerbose(options.verbose);
     std::unique_ptr<sim::ThrowawayDevice> throwaway;
     auto device = chooseDevice(options, throwaway);
     if (!device)
@@ -136,27 +141,5 @@ int run(const sim::Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The shell runs all day and every song change passes the artwork's bytes around (several
-    // MB for a detailed cover). Freed large blocks go straight back to the system, as the
-    // phone's allocator does; glibc would otherwise raise its threshold after the first such
-    // free and keep later copies in a heap that does not shrink.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    auto parsed = sim::Options::parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-        std::cerr << "springboard-sim: " << *error << "\n";
-        return kExitUsage;
-    }
-    const auto& options = std::get<sim::Options>(parsed);
-    if (options.help) {
-        std::cout << sim::Options::usage();
-        return 0;
-    }
-    if (auto problem = options.unusablePath()) {
-        std::cerr << "springboard-sim: " << *problem << "\n";
-        return kExitUsage;
-    }
-    base::SystemLog::shared().setVerbose(options.verbose);
-    int status = run(options);
-    base::GlobalQueue::drain();
-    return status;
+    return present::runProgram<sim::Options>("springboard-sim", argc, argv, run);
 }
