@@ -138,7 +138,7 @@ base::Value ViewDescriber::describe(const ui::View& view) const {
         auto a = layer.animationForKey(key);
         if (!a || !a->isRunningAt(now_))
             continue;
-        animations.push_back(
+        animations.emplace_back(
             base::Dictionary{{"key", key},
                              {"keyPath", a->keyPath()},
                              {"duration", a->duration()},

@@ -145,7 +145,7 @@ TEST(PropertyListScanner, BinaryListsThatLoopOrExpandWithoutBoundAreRefused) {
 TEST(PropertyListScanner, WhatTheWritersProduceAlwaysPasses) {
     base::Array rows;
     for (int i = 0; i < 2000; ++i)
-        rows.push_back(
+        rows.emplace_back(
             base::Dictionary{{"title", "Song \"" + std::to_string(i) + "\" <live> & more"},
                              {"data", base::Data{0, 1, 2}},
                              {"list", base::Array{1, 2.5, true, base::Array{}, base::Dictionary{}}}});
