@@ -30,7 +30,7 @@ std::optional<double> checkedTime(const std::optional<double>& seconds, const ch
 
 std::vector<DemoTrack> DemoPlayer::builtInPlaylist() {
     return {
-        {"Neon Harbour", "The Paper Lanterns", artworkAt("midnight.jpg"), 214.0, 0.0},
+        {"Neon Harbour", "The Paper Lanterns", artworkAt("dusk.jpg"), 214.0, 0.0},
         {"Harlem Shake", "Velvet Static", artworkAt("shake.jpg"), 196.0, 0.0},
         {"", "Quiet Rooms", artworkAt("paper.jpg"), 183.0, 0.0},
         {"Untitled Sketch No. 4", std::nullopt, artworkAt("mosaic.png"), 142.0, 0.0},
@@ -38,7 +38,7 @@ std::vector<DemoTrack> DemoPlayer::builtInPlaylist() {
         {"The Long Way Round the Lighthouse on a Tuesday Evening in November", "Orbiting Sundays",
          artworkAt("tide.jpg"), 237.0, 0.0},
         {"Drift (Extended Night Mix)", "Lumen Fields", artworkAt("halo.png"), 3725.0, 0.0},
-        {"Small Hours", "Copper & Kite", artworkAt("dusk.jpg"), 168.0, 0.0},
+        {"Small Hours", "Copper & Kite", artworkAt("midnight.jpg"), 168.0, 0.0},
     };
 }
 
