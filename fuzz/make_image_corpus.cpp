@@ -1,10 +1,12 @@
 // Writes the decoder fuzzer's seed corpus: one tiny file per kind of image
 // the decoder understands, made here rather than downloaded.
 #include "ImageFixtures.h"
+#include "fuzz/CorpusFile.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -40,15 +42,7 @@ std::vector<uint8_t> progressiveClaimingHuge() {
     return bytes;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+bool writeSeeds(const std::filesystem::path& folder) {
     struct Seed {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -70,13 +64,16 @@ int main(int argc, char** argv) {
         {"large-rgba.png", fixtures::png(160, 160, noise(160, 160, 4))},
         {"progressive-claiming-8000.jpg", progressiveClaimingHuge()},
     };
-    for (const Seed& seed : seeds) {
-        std::ofstream out(folder / seed.name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(seed.bytes.data()), std::streamsize(seed.bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "cannot write %s\n", (folder / seed.name).c_str());
-            return 1;
-        }
-    }
-    return 0;
+    bool ok = true;
+    for (const Seed& seed : seeds)
+        ok &= corpus::write(
+            folder / seed.name,
+            std::string_view(reinterpret_cast<const char*>(seed.bytes.data()), seed.bytes.size()));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return corpus::makerMain(argc, argv, writeSeeds);
 }

@@ -4,6 +4,7 @@
 // their tags.
 #include "fuzz/CorpusFile.h"
 #include "fuzz/MprisFuzzInput.h"
+#include "fuzz/PropertyListSeed.h"
 #include "platform/base/PropertyList.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "support/TagFiles.h"
@@ -131,33 +132,21 @@ std::vector<std::pair<std::string, std::string>> songs() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    fs::path folder = argv[1];
-    bool ok = true;
-    for (auto& [name, record] : records()) {
-        auto binary = base::PropertyList::toBinary(base::Value(record));
-        auto xml = base::PropertyList::toXML(base::Value(record));
-        if (!binary || !xml) {
-            std::fprintf(stderr, "cannot encode %s\n", name.c_str());
-            return 1;
-        }
+    return corpus::makerMain(argc, argv, [](const fs::path& folder) {
+        bool ok = true;
         // Odd and even last bytes: the fuzzer's play switch both ways.
-        ok &= corpus::write(folder / "now_playing" / (name + ".bplist"),
-                            std::string_view(reinterpret_cast<const char*>(binary->data()), binary->size()));
-        ok &= corpus::write(folder / "now_playing" / (name + ".xml"), *xml);
-    }
-    for (auto& [name, bytes] : metadata()) {
-        ok &= corpus::write(folder / "mpris" / name, bytes);
-        if (name == "full")
-            for (auto& [sequence, steps] : playerSequences(bytes))
-                ok &= corpus::write(folder / "mpris_player" / sequence, steps);
-    }
-    for (auto& [name, url] : artworkUrls())
-        ok &= corpus::write(folder / "artwork_url" / name, url);
-    for (auto& [name, bytes] : songs())
-        ok &= corpus::write(folder / "embedded_artwork" / name, bytes);
-    return ok ? 0 : 1;
+        for (auto& [name, record] : records())
+            ok &= corpus::writePropertyList(folder / "now_playing" / name, base::Value(record));
+        for (auto& [name, bytes] : metadata()) {
+            ok &= corpus::write(folder / "mpris" / name, bytes);
+            if (name == "full")
+                for (auto& [sequence, steps] : playerSequences(bytes))
+                    ok &= corpus::write(folder / "mpris_player" / sequence, steps);
+        }
+        for (auto& [name, url] : artworkUrls())
+            ok &= corpus::write(folder / "artwork_url" / name, url);
+        for (auto& [name, bytes] : songs())
+            ok &= corpus::write(folder / "embedded_artwork" / name, bytes);
+        return ok;
+    });
 }

@@ -2,6 +2,7 @@
 // defaults domains (XML and binary, settings-like and every value type) and
 // point text, made with the project's own encoder rather than downloaded.
 #include "fuzz/CorpusFile.h"
+#include "fuzz/PropertyListSeed.h"
 #include "platform/base/PropertyList.h"
 #include "platform/graphics/PointText.h"
 
@@ -53,30 +54,19 @@ std::vector<std::pair<std::string, base::Value>> propertyLists() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    fs::path folder = argv[1];
-    bool ok = true;
-    for (auto& [name, value] : propertyLists()) {
-        auto xml = base::PropertyList::toXML(value);
-        auto binary = base::PropertyList::toBinary(value);
-        if (!xml || !binary) {
-            std::fprintf(stderr, "cannot encode %s\n", name.c_str());
-            return 1;
-        }
-        std::string_view binaryBytes(reinterpret_cast<const char*>(binary->data()), binary->size());
-        for (const char* kind : {"plist", "defaults"}) {
-            ok &= corpus::write(folder / kind / (name + ".xml"), *xml);
-            ok &= corpus::write(folder / kind / (name + ".bplist"), binaryBytes);
-        }
-    }
-    const char* points[] = {
-        "{0.5, 0.5}", "{-0.1, 0.7}", "{1.3, -2}",  "{0.2,0.9}", " {1e-3 , 4E2} ", "{0.10000000000000001, 3}",
-        "0.5, 0.5",   "{a, b}",      "{nan, inf}", ""};
-    int n = 0;
-    for (const char* text : points)
-        ok &= corpus::write(folder / "point" / ("point-" + std::to_string(n++)), text);
-    return ok ? 0 : 1;
+    return corpus::makerMain(argc, argv, [](const fs::path& folder) {
+        bool ok = true;
+        for (auto& [name, value] : propertyLists())
+            for (const char* kind : {"plist", "defaults"})
+                ok &= corpus::writePropertyList(folder / kind / name, value);
+        const char* points[] = {"{0.5, 0.5}",     "{-0.1, 0.7}",
+                                "{1.3, -2}",      "{0.2,0.9}",
+                                " {1e-3 , 4E2} ", "{0.10000000000000001, 3}",
+                                "0.5, 0.5",       "{a, b}",
+                                "{nan, inf}",     ""};
+        int n = 0;
+        for (const char* text : points)
+            ok &= corpus::write(folder / "point" / ("point-" + std::to_string(n++)), text);
+        return ok;
+    });
 }
