@@ -13,6 +13,8 @@ std::string Options::usage() {
            "                       [--output DIR] [--verbose] [--help]\n"
            "Without a scenario or screenshot, a headless run takes the built-in tour and writes\n"
            "its numbered pictures and contact sheet into --output (default: the current folder).\n"
+           "In the window, S saves a screenshot into --output (default: your pictures folder,\n"
+           "XDG_PICTURES_DIR of ~/.config/user-dirs.dirs, else $XDG_STATE_HOME/tunelet12).\n"
            "--media mpris follows the players on the session bus (without one it says so and\n"
            "keeps the demo player); such a run keeps the real clock even headless, so a\n"
            "scenario's `wait` takes real time: wait for a player with `await SECONDS PATH OP JSON`.\n"

@@ -27,8 +27,9 @@ struct Options {
     std::vector<std::string> without;
     bool listActions = false;
     std::optional<std::filesystem::path> screenshot;
-    // Where the headless tour writes its pictures.
-    std::filesystem::path output = ".";
+    // Where the headless tour writes its pictures (default: the current folder) and the
+    // window's S key its screenshots (default: ScreenshotFolder::choose()).
+    std::optional<std::filesystem::path> output;
     // The system log's notices on the terminal too, not only its warnings.
     bool verbose = false;
     bool help = false;

@@ -4,6 +4,7 @@
 #include "apps/springboard-sim/Options.h"
 #include "apps/springboard-sim/Scenario.h"
 #include "apps/springboard-sim/ScenarioRunner.h"
+#include "apps/springboard-sim/ScreenshotFolder.h"
 #include "apps/springboard-sim/Simulator.h"
 #include "apps/springboard-sim/ThrowawayDevice.h"
 #include "apps/springboard-sim/Tour.h"
@@ -82,13 +83,19 @@ std::optional<std::filesystem::path> chooseDevice(const sim::Options& options,
     return std::nullopt;
 }
 
+std::filesystem::path screenshotFolder(const sim::Options& options) {
+    if (options.output)
+        return *options.output;
+    return sim::ScreenshotFolder::choose().value_or(".");
+}
+
 int runMode(sim::Simulator& simulator, const sim::Options& options) {
     if (options.listActions)
         return listActions(simulator, options);
     if (options.scenario) {
         int status = runScenario(simulator, options);
         if (status == 0 && options.window) {
-            sim::WindowSession window(simulator, options.output);
+            sim::WindowSession window(simulator, screenshotFolder(options));
             if (!window.run())
                 return kExitFailed;
         }
@@ -102,10 +109,10 @@ int runMode(sim::Simulator& simulator, const sim::Options& options) {
         return simulator.writeScreenshot(*options.screenshot) ? 0 : kExitFailed;
     }
     if (options.runsHeadless()) {
-        sim::Tour tour(simulator, options.output, std::cout);
+        sim::Tour tour(simulator, options.output.value_or("."), std::cout);
         return tour.run().empty() ? kExitFailed : 0;
     }
-    sim::WindowSession window(simulator, options.output);
+    sim::WindowSession window(simulator, screenshotFolder(options));
     if (!window.run()) {
         std::cerr << "springboard-sim: no window could be opened; try --headless\n";
         return kExitFailed;

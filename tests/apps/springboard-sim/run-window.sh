@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # springboard-sim's window as a person uses it, in the X server that
 # tests/on-throwaway-display gives this script and on the person's own device (no device root named):
-# S never overwrites a picture and prints the path it wrote; Q quits at once;
+# S saves into the pictures folder that the person's user-dirs file names, never overwrites a
+# picture and prints the path it wrote; Q quits at once;
 # SIGTERM in the middle of a drag quits at once too and the drag's place is
 # saved; the wheel pinches up in steps and an Alt-drag closing the fingers
 # shrinks the player, saved at Q though another process holds the settings
@@ -16,19 +17,23 @@ for tool in xdotool; do
   command -v $tool >/dev/null || { echo "$tool is not installed"; exit $skip; }
 done
 [[ -n ${DISPLAY:-} ]] || { echo "run under tests/on-throwaway-display"; exit 1; }
-rm -rf "$work" && mkdir -p "$work/shots" || exit 1
-export XDG_STATE_HOME=$work/state
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+shots=$HOME/Pictures
+rm -rf "$work" && mkdir -p "$shots" "$XDG_CONFIG_HOME" || exit 1
+# As xdg-user-dirs-update writes it.
+printf '%s\n' '# written by xdg-user-dirs-update' 'XDG_DESKTOP_DIR="$HOME/Desktop"' \
+  'XDG_PICTURES_DIR="$HOME/Pictures"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 unset TUNELET_DEVICE_ROOT
 prefs=$XDG_STATE_HOME/tunelet12/device/var/mobile/Library/Preferences/com.vantor.tunelet12.plist
 # Already there from an earlier run: never to be written over.
-echo "earlier picture" > "$work/shots/springboard-sim-001.png"
+echo "earlier picture" > "$shots/springboard-sim-001.png"
 pid=
 holder=
 trap '[[ -n $pid ]] && kill -9 $pid 2>/dev/null; [[ -n $holder ]] && kill $holder 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out.txt"; echo "--- stderr"; cat "$work/err.txt"; exit 1; }
 
 start() {
-  "$sim" --play --output "$work/shots" >"$work/out.txt" 2>"$work/err.txt" &
+  "$sim" --play >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
   for _ in $(seq 100); do
     wid=$(xdotool search --name '^Tunelet12$' 2>/dev/null | head -1)
@@ -64,9 +69,9 @@ xdotool key --window "$wid" q 2>/dev/null
 time_exit
 [[ $status == 0 ]] || fail "Q ended with status $status"
 quick || fail "Q took $elapsed s"
-[[ $(cat "$work/shots/springboard-sim-001.png") == "earlier picture" ]] || fail "an earlier picture was overwritten"
+[[ $(cat "$shots/springboard-sim-001.png") == "earlier picture" ]] || fail "an earlier picture was overwritten"
 for n in 002 003; do
-  file=$work/shots/springboard-sim-$n.png
+  file=$shots/springboard-sim-$n.png
   grep -qx "screenshot: $file" "$work/out.txt" || fail "no path printed for $file"
   [[ $(head -c 4 "$file" | tail -c 3) == PNG ]] || fail "$file is no PNG"
 done
