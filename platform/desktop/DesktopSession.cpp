@@ -4,6 +4,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopScale.h"
 #include "platform/desktop/PlayerWindow.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
@@ -17,6 +18,7 @@
 #include <SDL_syswm.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace desktop {
@@ -85,7 +87,13 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
     if (!window_->open())
         return false;
     useDisplay(chosen);
-    shell_.boot(chosen.usable.size, [this](const std::shared_ptr<SBApplication>& app) { opener_.open(app); });
+    shell_.boot(screenInPoints(), scale_,
+                [this](const std::shared_ptr<SBApplication>& app) { opener_.open(app); });
+    if (scale_ != 1) {
+        char line[80];
+        std::snprintf(line, sizeof line, "desktop: the desktop's scale is %g pixels a point", scale_);
+        NSLog(line);
+    }
     renderer_ = std::make_unique<render::Renderer>();
     if (window_->isTranslucent()) {
         // What the player leaves see-through (its background's opacity) shows the desktop.
@@ -176,15 +184,17 @@ void DesktopSession::present() {
         window_->hide();
         return;
     }
-    const PlayerWindow::Frame frame =
-        PlayerWindow::pixelFrame(player->rect.offsetBy(usable_.origin.x, usable_.origin.y));
+    const gfx::Rect& rect = player->rect;
+    const PlayerWindow::Frame frame = PlayerWindow::pixelFrame(
+        {usable_.origin.x + rect.minX() * scale_, usable_.origin.y + rect.minY() * scale_,
+         rect.width() * scale_, rect.height() * scale_});
     if (!drew && window_->isShown() && frame == window_->frame() && !window_->isStale())
         return;
     std::vector<PlayerWindow::Frame> areas;
     if (drew)
         for (const gfx::Rect& r : renderer_->lastRedrawnRects())
             areas.push_back(pixelsAround(r, usable_.origin));
-    window_->show(frame, player->cornerRadius, renderer_->surface(), usable_.origin, areas);
+    window_->show(frame, player->cornerRadius * scale_, renderer_->surface(), usable_.origin, areas);
 }
 
 void DesktopSession::comeForward() {
@@ -201,6 +211,11 @@ std::string DesktopSession::rememberedDisplay() const {
 void DesktopSession::useDisplay(const DisplayLayout::Display& display) {
     displayName_ = display.name;
     usable_ = display.usable;
+    scale_ = DesktopScale::choose(DesktopScale::read(), display.usable);
+}
+
+gfx::Size DesktopSession::screenInPoints() const {
+    return {usable_.width() / scale_, usable_.height() / scale_};
 }
 
 void DesktopSession::displaysChanged() {
@@ -209,17 +224,21 @@ void DesktopSession::displaysChanged() {
         return;
     // The display the player was put on, while it is there; else the primary.
     const DisplayLayout::Display& chosen = displays[DisplayLayout::choose(displays, rememberedDisplay())];
-    if (chosen.name == displayName_ && chosen.usable == usable_)
-        return;
-    if (chosen.name != displayName_)
-        NSLog("desktop: the player moves to display " + chosen.name);
+    const std::string name = displayName_;
+    const gfx::Rect usable = usable_;
+    const double scale = scale_;
     useDisplay(chosen);
-    shell_.resizeScreen(chosen.usable.size);
+    if (chosen.name == name && chosen.usable == usable && scale == scale_)
+        return;
+    if (chosen.name != name)
+        NSLog("desktop: the player moves to display " + chosen.name);
+    shell_.resizeScreen(screenInPoints(), scale_);
 }
 
 void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
     using Kind = PlayerWindow::PointerEvent::Kind;
-    const gfx::Point location{event.root.x - usable_.origin.x, event.root.y - usable_.origin.y};
+    const gfx::Point location{(event.root.x - usable_.origin.x) / scale_,
+                              (event.root.y - usable_.origin.y) / scale_};
     if (event.kind == Kind::Press && (event.button == kWheelUp || event.button == kWheelDown)) {
         const int notches = event.button == kWheelUp ? 1 : -1;
         auto player = shell_.playerFrame();

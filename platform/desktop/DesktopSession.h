@@ -83,7 +83,9 @@ class DesktopSession {
     void displaysChanged();
     // The display named with --display at some start; empty when none was.
     std::string rememberedDisplay() const;
+    // Takes the display, and the desktop's scale on it.
     void useDisplay(const DisplayLayout::Display& display);
+    gfx::Size screenInPoints() const;
     void pointerEvent(const PlayerWindow::PointerEvent& event);
     // The wheel turned by `notches` without Ctrl: the volume, as the phone's buttons change it.
     void turnVolume(int notches);
@@ -96,6 +98,7 @@ class DesktopSession {
     std::unique_ptr<PlayerWindow> window_;
     std::string displayName_;
     gfx::Rect usable_; // the screen on the root window
+    double scale_ = 1; // pixels a point (DesktopScale)
     bool videoStarted_ = false;
     std::unique_ptr<present::SdlLoopHook> loopHook_;
 

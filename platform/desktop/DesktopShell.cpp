@@ -41,7 +41,7 @@ template <class T> std::shared_ptr<T> objectForKey(const ui::ViewController& con
 }
 } // namespace
 
-void DesktopShell::boot(gfx::Size screen, Opener openOutside) {
+void DesktopShell::boot(gfx::Size screen, double scale, Opener openOutside) {
     // Registered before the tweak loads, so this runs before the player's own handler: a
     // new default app is installed before the player looks it up. Showing the player waits
     // one more turn, for the player to have rebuilt itself.
@@ -55,6 +55,7 @@ void DesktopShell::boot(gfx::Size screen, Opener openOutside) {
     });
     springboard::BootOptions options;
     options.screenSize = screen;
+    options.screenScale = scale;
     options.openOutside = std::move(openOutside);
     springboard::Shell& shell = springboard::Shell::shared();
     shell.boot(options);
@@ -174,8 +175,8 @@ void DesktopShell::publishApps() {
     });
 }
 
-void DesktopShell::resizeScreen(gfx::Size screen) {
-    ui::Screen::main().setSize(screen, 1);
+void DesktopShell::resizeScreen(gfx::Size screen, double scale) {
+    ui::Screen::main().setSize(screen, scale);
     auto player = controller();
     auto window = player ? objectForKey<ui::Window>(*player, "window") : nullptr;
     if (!window)

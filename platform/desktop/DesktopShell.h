@@ -43,7 +43,7 @@ class DesktopShell {
     using Opener = std::function<void(const std::shared_ptr<SBApplication>&)>;
 
     // Once per process: `screen` in points (one pixel each).
-    void boot(gfx::Size screen, Opener openOutside);
+    void boot(gfx::Size screen, double scale, Opener openOutside);
 
     // The player's controller, found by its class name; nothing before boot or without the tweak.
     std::shared_ptr<ui::ViewController> controller() const;
@@ -64,7 +64,7 @@ class DesktopShell {
     void publishApps();
     // The screen changed size (another display, a panel came or went): the player's window
     // takes the new size and the player is laid out again in it.
-    void resizeScreen(gfx::Size screen);
+    void resizeScreen(gfx::Size screen, double scale);
 
   private:
     std::shared_ptr<ui::View> playerView() const;

@@ -1,6 +1,7 @@
 #include "platform/desktop/PlayerWindow.h"
 
 #include "platform/base/SystemLog.h"
+#include "platform/base/Timer.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -29,6 +30,8 @@ struct PlayerWindow::X11 {
 PlayerWindow::PlayerWindow(std::string title) : title_(std::move(title)), x11_(std::make_unique<X11>()) {}
 
 PlayerWindow::~PlayerWindow() {
+    if (mapWatch_)
+        mapWatch_->invalidate();
     if (x11_->gc)
         XFreeGC(x11_->display, x11_->gc);
     if (window_)
@@ -211,6 +214,7 @@ void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* imag
         // Mapping withdraws nothing the window manager needs to know first.
         onEveryWorkspace();
         XMapRaised(display, x11_->window);
+        watchMap();
     }
     const bool whole = moved || stale_;
     frame_ = frame;
@@ -316,6 +320,28 @@ bool PlayerWindow::isWorkAreaChange(const SDL_SysWMmsg& message) const {
     const XEvent& event = message.msg.x11.event;
     return event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(x11_->display) &&
            event.xproperty.atom == x11_->workArea;
+}
+
+void PlayerWindow::watchMap() {
+    if (mapWatch_)
+        mapWatch_->invalidate();
+    mapTries_ = 0;
+    // A window manager that is still starting may drop a map and move it was sent (openbox
+    // does, at a session's start): asked again while the window stays unmapped.
+    mapWatch_ = base::Timer::scheduled(kMapCheckInterval, true, [this](base::Timer& timer) {
+        XWindowAttributes attributes;
+        if (!shown_ || !XGetWindowAttributes(x11_->display, x11_->window, &attributes) ||
+            attributes.map_state != IsUnmapped || ++mapTries_ > kMapTries) {
+            timer.invalidate();
+            return;
+        }
+        if (mapTries_ == 1)
+            base::log("desktop: the window manager has not shown the player's window; asking again");
+        XMoveResizeWindow(x11_->display, x11_->window, frame_.x, frame_.y, unsigned(frame_.width),
+                          unsigned(frame_.height));
+        XMapRaised(x11_->display, x11_->window);
+        XFlush(x11_->display);
+    });
 }
 
 void PlayerWindow::raise() {

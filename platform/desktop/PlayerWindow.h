@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace base {
+class Timer;
+}
 struct SDL_Window;
 struct SDL_SysWMmsg;
 typedef struct _cairo_surface cairo_surface_t;
@@ -32,6 +35,11 @@ class PlayerWindow {
         int x = 0, y = 0, width = 0, height = 0;
         bool operator==(const Frame&) const = default;
     };
+
+    // A window left unmapped this long after show() mapped it is mapped again, at most
+    // kMapTries times (a window manager may drop the first request while it starts).
+    static constexpr double kMapCheckInterval = 1;
+    static constexpr int kMapTries = 10;
 
     explicit PlayerWindow(std::string title);
     ~PlayerWindow();
@@ -104,6 +112,7 @@ class PlayerWindow {
     struct X11;
     void reshape(int width, int height, double radius);
     void onEveryWorkspace();
+    void watchMap();
 
     std::string title_;
     SDL_Window* window_ = nullptr;
@@ -115,6 +124,8 @@ class PlayerWindow {
     bool holding_ = false;
     bool refused_ = false; // the grab of this press was refused (and said so)
     bool translucent_ = false;
+    std::shared_ptr<base::Timer> mapWatch_;
+    int mapTries_ = 0;
 };
 
 } // namespace desktop

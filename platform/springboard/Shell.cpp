@@ -71,7 +71,7 @@ void Shell::boot(const BootOptions& options) {
         base::DeviceRoot::setPath(*options.deviceRoot);
     ui::Screen::main().setProfile(options.device);
     if (options.screenSize)
-        ui::Screen::main().setSize(*options.screenSize, 1);
+        ui::Screen::main().setSize(*options.screenSize, options.screenScale);
 
     hud_ = std::make_shared<SBHUDController>();
     media_ = std::make_shared<SBMediaController>(hud_);

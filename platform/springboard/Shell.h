@@ -55,8 +55,9 @@ struct BootOptions {
     // Nothing: the device root base::DeviceRoot already answers.
     std::optional<std::filesystem::path> deviceRoot;
     bool loadTweaks = true;
-    // A desktop's usable area (points, one pixel each) instead of the device's screen.
+    // A desktop's usable area in points, `screenScale` pixels each, instead of the device's screen.
     std::optional<gfx::Size> screenSize;
+    double screenScale = 1;
     // Set on a desktop: the apps are its programs, opened by this (SpringBoard::setOutsideApplications).
     std::function<void(const std::shared_ptr<SBApplication>&)> openOutside;
 };

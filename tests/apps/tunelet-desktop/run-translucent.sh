@@ -29,7 +29,7 @@ fail() { echo "FAILED: $*"; failed=1; }
 source "$here/../../support/wait-for.sh"
 
 exec {displayfd}<> <(:)
-Xvfb -displayfd $displayfd -screen 0 640x480x24 -nolisten tcp >xvfb.log 2>&1 &
+Xvfb -displayfd $displayfd -noreset -screen 0 640x480x24 -nolisten tcp >xvfb.log 2>&1 &
 pids+=($!)
 read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
 export DISPLAY=:$number

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# tunelet-desktop on screens of twice the density (Xvfb, the private session
+# bus dbus-run-session gives this script): with Xft.dpi 192 in the X resources,
+# and with a monitor whose millimetres make 200 dpi, the player keeps its 175
+# points as a 350-pixel window, drawn at that density: its picture halved is
+# the 1x picture, and its edges are far sharper than the 1x picture stretched.
+# usage: run-scale.sh PROGRAM WORK_DIR
+set -u
+(( $# == 2 )) || { echo "usage: run-scale.sh PROGRAM WORK_DIR"; exit 2; }
+program=$1 work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+skip=77
+for tool in Xvfb xrdb xdotool xwininfo import convert compare; do
+  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
+done
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+unset TUNELET_DEVICE_ROOT GDK_SCALE
+export XDG_CONFIG_HOME=$work/config
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+source "$here/../../support/wait-for.sh"
+
+# Runs the player on a fresh Xvfb with ARGS, the X resources RESOURCES, and saves its window
+# as NAME.png; prints the window's width and height.
+shoot() { # NAME RESOURCES XVFB_ARGS...
+  local name=$1 resources=$2; shift 2
+  local displayfd number xvfb desk window=
+  exec {displayfd}<> <(:)
+  # Without a reset: the resources stay when xrdb's connection closes.
+  Xvfb -displayfd $displayfd -noreset -nolisten tcp "$@" >xvfb-$name.log 2>&1 &
+  xvfb=$!
+  pids+=($xvfb)
+  read -r -t 10 number <&$displayfd || { fail "Xvfb did not start"; return; }
+  export DISPLAY=:$number
+  [[ -n $resources ]] && echo "$resources" | xrdb -merge
+  xsetroot -solid '#3050a0' 2>/dev/null
+  "$program" >desktop-$name.out 2>&1 &
+  desk=$!
+  shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
+  wait_for 20 shown || { fail "$name: the player's window never showed: $(cat desktop-$name.out)"; return; }
+  sleep 1 # the artwork's first cross-fade
+  import -window "$window" $name.png
+  xwininfo -id "$window" | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}' >$name.size
+  kill $desk
+  wait $desk 2>/dev/null
+  kill $xvfb
+  wait $xvfb 2>/dev/null
+}
+
+shoot plain "" -screen 0 1280x800x24 -dpi 96
+shoot resources "Xft.dpi: 192" -screen 0 1280x800x24 -dpi 96
+shoot monitor "" -screen 0 2560x1600x24 -dpi 200
+[[ $(cat plain.size) == "175 175" ]] || fail "at 96 dpi the window is $(cat plain.size), not 175 x 175"
+edges() { convert "$1" -colorspace gray -morphology Edge Diamond:1 -evaluate pow 2 -format '%[fx:mean]' info:; }
+convert plain.png -filter point -resize 200% plain-stretched.png
+for name in resources monitor; do
+  [[ $(cat $name.size) == "350 350" ]] || { fail "$name at 2x: the window is $(cat $name.size), not 350 x 350"; continue; }
+  # Halved, the same picture as at 1x (the player's size in points, its look), edges aside.
+  convert $name.png -resize 50% -blur 0x1 $name-halved.png
+  convert plain.png -blur 0x1 plain-blurred.png
+  same=$(compare -metric RMSE $name-halved.png plain-blurred.png null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+  awk -v e="$same" 'BEGIN{exit !(e < 0.05)}' || fail "$name at 2x halved differs from 1x by $same"
+  # Drawn at the density, not stretched: its edges are steps of a pixel, where the 1x
+  # picture stretched (the sharper way, pixel by pixel) has ramps of two. The energy of an
+  # edge filter tells: at least twice the stretched picture's.
+  crisp=$(edges $name.png) stretched=$(edges plain-stretched.png)
+  awk -v c="$crisp" -v s="$stretched" 'BEGIN{exit !(c > 2 * s)}' ||
+    fail "$name at 2x is not drawn at the density: edge energy $crisp against $stretched stretched"
+done
+(( failed )) && { echo "--- output"; cat desktop-*.out; }
+exit $failed
