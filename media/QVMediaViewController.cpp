@@ -103,28 +103,12 @@ constexpr double kPositionInterval = 1.0;
 
 // A field of the record of the expected type; a field of another type is
 // logged and read as missing.
-template <class Read>
-auto field(const base::Dictionary& record, const char* key, Read read) -> decltype(read(base::Value())) {
-    auto it = record.find(key);
-    if (it == record.end())
-        return {};
-    auto value = read(it->second);
-    if (!value)
+template <class T> std::optional<T> field(const base::Dictionary& record, const char* key) {
+    auto value = base::lookup<T>(record, key);
+    if (const base::Value* present = base::lookup(record, key); present && !value)
         base::log(std::string("QVMediaViewController: ") + key + " is not of its type (" +
-                  it->second.description() + "); read as missing");
+                  present->description() + "); read as missing");
     return value;
-}
-
-std::optional<std::string> textField(const base::Dictionary& record, const char* key) {
-    return field(record, key, [](const base::Value& v) -> std::optional<std::string> {
-        if (auto* s = v.asString())
-            return *s;
-        return std::nullopt;
-    });
-}
-
-double numberField(const base::Dictionary& record, const char* key) {
-    return field(record, key, [](const base::Value& v) { return v.asNumber(); }).value_or(0);
 }
 
 // The duration is read in single precision; a value beyond its range becomes
@@ -168,14 +152,13 @@ void QVMediaViewController::reload() {
 
 void QVMediaViewController::songChanged() {
     MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [self = self()](const base::Dictionary& record) {
-        auto title = textField(record, kMRMediaRemoteNowPlayingInfoTitle);
-        auto artist = textField(record, kMRMediaRemoteNowPlayingInfoArtist);
+        auto title = field<std::string>(record, kMRMediaRemoteNowPlayingInfoTitle);
+        auto artist = field<std::string>(record, kMRMediaRemoteNowPlayingInfoArtist);
         if (!title)
             title = self->defaultSongName();
         if (!artist)
             artist = self->defaultAlbumName();
-        auto bytes = field(record, kMRMediaRemoteNowPlayingInfoArtworkData,
-                           [](const base::Value& v) -> const base::Data* { return v.asData(); });
+        auto bytes = field<base::Data>(record, kMRMediaRemoteNowPlayingInfoArtworkData);
         gfx::ImageRef artwork = bytes ? self->artworkFor(*bytes) : nullptr;
         if (!artwork)
             artwork = self->defaultAlbumImage();
@@ -214,14 +197,14 @@ void QVMediaViewController::calulateElapsedTime() {
 
 void QVMediaViewController::showPosition(const base::Dictionary& record) {
     double now = base::RunLoop::main().clock().absoluteTime();
-    double duration = singlePrecision(numberField(record, kMRMediaRemoteNowPlayingInfoDuration));
+    double duration =
+        singlePrecision(field<double>(record, kMRMediaRemoteNowPlayingInfoDuration).value_or(0));
     std::string length = MusicTime::stringFromTime(duration);
     // A record without a stamp (a player that gives none) is taken as
     // stamped now, so its position is its elapsed value.
-    auto stamp =
-        field(record, kMRMediaRemoteNowPlayingInfoTimestamp, [](const base::Value& v) { return v.asDate(); });
+    auto stamp = field<base::Date>(record, kMRMediaRemoteNowPlayingInfoTimestamp);
     double stampSeconds = stamp ? stamp->seconds : now;
-    double elapsed = numberField(record, kMRMediaRemoteNowPlayingInfoElapsedTime);
+    double elapsed = field<double>(record, kMRMediaRemoteNowPlayingInfoElapsedTime).value_or(0);
 
     // Elapsed values up to one second are taken as the song's start.
     double base = elapsed > 1.0 ? elapsed : 0;

@@ -30,12 +30,14 @@ std::optional<Date> Value::asDate() const {
     return std::nullopt;
 }
 
+const Value* lookup(const Dictionary& dictionary, const std::string& key) {
+    auto it = dictionary.find(key);
+    return it == dictionary.end() ? nullptr : &it->second;
+}
+
 const Value* Value::find(const std::string& key) const {
-    auto d = asDictionary();
-    if (!d)
-        return nullptr;
-    auto it = d->find(key);
-    return it == d->end() ? nullptr : &it->second;
+    const Dictionary* d = asDictionary();
+    return d ? lookup(*d, key) : nullptr;
 }
 
 std::string Value::description() const {

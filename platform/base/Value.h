@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -79,5 +80,32 @@ class Value {
   private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary> v_;
 };
+
+// The member `key` of `dictionary`, or nullptr.
+const Value* lookup(const Dictionary& dictionary, const std::string& key);
+
+// The member `key` as a T (std::string, bool, int64_t, double for any number,
+// Date, Data); nothing when it is absent or of another type.
+template <class T> std::optional<T> lookup(const Dictionary& dictionary, const std::string& key) {
+    const Value* value = lookup(dictionary, key);
+    if (!value)
+        return std::nullopt;
+    if constexpr (std::is_same_v<T, std::string>) {
+        const std::string* text = value->asString();
+        return text ? std::optional<T>(*text) : std::nullopt;
+    } else if constexpr (std::is_same_v<T, Data>) {
+        const Data* bytes = value->asData();
+        return bytes ? std::optional<T>(*bytes) : std::nullopt;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value->asBool();
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        return value->asInteger();
+    } else if constexpr (std::is_same_v<T, double>) {
+        return value->asNumber();
+    } else {
+        static_assert(std::is_same_v<T, Date>, "a type a property-list value has");
+        return value->asDate();
+    }
+}
 
 } // namespace base

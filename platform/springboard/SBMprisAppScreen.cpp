@@ -35,27 +35,17 @@ void SBMprisAppScreen::refresh() {
         return showNothing();
 
     base::Dictionary info = service.nowPlayingInfo();
-    auto field = [&info](const char* key) -> const base::Value* {
-        auto it = info.find(key);
-        return it == info.end() ? nullptr : &it->second;
-    };
-    auto text = [&field](const char* key) {
-        const base::Value* v = field(key);
-        return v && v->asString() ? *v->asString() : std::string();
-    };
-    auto number = [&field](const char* key) {
-        const base::Value* v = field(key);
-        return v && v->asNumber() ? *v->asNumber() : 0.0;
-    };
+    auto number = [&info](const char* key) { return base::lookup<double>(info, key).value_or(0); };
     double duration = number(kMRMediaRemoteNowPlayingInfoDuration);
     // The record's position is as of its time stamp; a playing song has moved on since.
     double elapsed = number(kMRMediaRemoteNowPlayingInfoElapsedTime);
-    const base::Value* stamp = field(kMRMediaRemoteNowPlayingInfoTimestamp);
-    if (stamp && stamp->asDate() && service.isPlaying())
-        elapsed += std::max(0.0, base::RunLoop::main().clock().absoluteTime() - stamp->asDate()->seconds);
+    auto stamp = base::lookup<base::Date>(info, kMRMediaRemoteNowPlayingInfoTimestamp);
+    if (stamp && service.isPlaying())
+        elapsed += std::max(0.0, base::RunLoop::main().clock().absoluteTime() - stamp->seconds);
     if (duration > 0)
         elapsed = std::min(elapsed, duration);
-    const base::Value* artwork = field(kMRMediaRemoteNowPlayingInfoArtworkData);
-    showSong(text(kMRMediaRemoteNowPlayingInfoTitle), text(kMRMediaRemoteNowPlayingInfoArtist), elapsed,
-             duration, artwork ? artwork->asData() : nullptr);
+    auto artwork = base::lookup<base::Data>(info, kMRMediaRemoteNowPlayingInfoArtworkData);
+    showSong(base::lookup<std::string>(info, kMRMediaRemoteNowPlayingInfoTitle).value_or(""),
+             base::lookup<std::string>(info, kMRMediaRemoteNowPlayingInfoArtist).value_or(""), elapsed,
+             duration, artwork ? &*artwork : nullptr);
 }

@@ -24,14 +24,8 @@ namespace {
 
 constexpr char kMpv[] = "org.mpris.MediaPlayer2.mpv";
 
-const base::Value* field(const base::Dictionary& info, const char* key) {
-    auto it = info.find(key);
-    return it == info.end() ? nullptr : &it->second;
-}
-
 std::string text(const base::Dictionary& info, const char* key) {
-    auto* value = field(info, key);
-    return value && value->asString() ? *value->asString() : "<absent>";
+    return base::lookup<std::string>(info, key).value_or("<absent>");
 }
 
 // Runs the loop until `done` holds or `seconds` pass.
@@ -95,18 +89,18 @@ TEST(MprisRealPlayer, MpvIsFollowedAndDriven) {
     ASSERT_TRUE(waitFor([&] {
         auto info = service.nowPlayingInfo();
         return text(info, kMRMediaRemoteNowPlayingInfoArtist) == "Test Artist" &&
-               field(info, kMRMediaRemoteNowPlayingInfoArtworkData);
+               base::lookup(info, kMRMediaRemoteNowPlayingInfoArtworkData);
     }));
     base::Dictionary info = service.nowPlayingInfo();
     EXPECT_EQ(text(info, kMRMediaRemoteNowPlayingInfoTitle), "Alpha Tone");
-    ASSERT_TRUE(field(info, kMRMediaRemoteNowPlayingInfoDuration));
-    EXPECT_NEAR(*field(info, kMRMediaRemoteNowPlayingInfoDuration)->asNumber(), 20.0, 0.1);
+    ASSERT_TRUE(base::lookup(info, kMRMediaRemoteNowPlayingInfoDuration));
+    EXPECT_NEAR(*base::lookup(info, kMRMediaRemoteNowPlayingInfoDuration)->asNumber(), 20.0, 0.1);
     EXPECT_EQ(service.nowPlayingApplication(), "org.mpris.mpv");
     EXPECT_EQ(source->followedPlayer(), kMpv);
     EXPECT_TRUE(waitFor([&] { return source->nowPlayingIdentity() == "mpv"; }));
 
     // The sidecar cover's bytes decode to its red.
-    const base::Data& bytes = *field(info, kMRMediaRemoteNowPlayingInfoArtworkData)->asData();
+    const base::Data& bytes = *base::lookup(info, kMRMediaRemoteNowPlayingInfoArtworkData)->asData();
     auto cover = gfx::ImageDecoder::decode(bytes);
     ASSERT_TRUE(cover);
     EXPECT_EQ(cover->pixelWidth(), 64);
@@ -119,14 +113,14 @@ TEST(MprisRealPlayer, MpvIsFollowedAndDriven) {
     // The position is read at each request and stamped with the time of the read.
     ASSERT_TRUE(waitFor([&] {
         auto now = service.nowPlayingInfo();
-        auto* elapsed = field(now, kMRMediaRemoteNowPlayingInfoElapsedTime);
+        auto* elapsed = base::lookup(now, kMRMediaRemoteNowPlayingInfoElapsedTime);
         return elapsed && *elapsed->asNumber() > 0.2;
     }));
     info = service.nowPlayingInfo();
-    const double elapsed = *field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber();
+    const double elapsed = *base::lookup(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber();
     EXPECT_GE(elapsed, 0);
     EXPECT_LE(elapsed, 20.0);
-    ASSERT_TRUE(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate());
+    ASSERT_TRUE(base::lookup(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate());
 
     // Command 2 pauses mpv, as mpv itself says over the bus.
     ASSERT_TRUE(waitFor([&] { return service.isPlaying(); }));

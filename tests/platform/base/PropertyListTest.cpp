@@ -103,3 +103,22 @@ TEST_F(BasePropertyListFile, ReadFileIsQuietWhenMissingAndLogsWhenBroken) {
     auto good = writeFile("/good.plist", *PropertyList::toXML(sample()));
     EXPECT_EQ(PropertyList::readFile(good), sample());
 }
+
+TEST(BaseValue, LookupAnswersAMemberOfTheTypeAskedForOrNothing) {
+    using namespace base;
+    const Dictionary record{{"title", Value(std::string("Harlem Shake"))},
+                            {"count", Value(int64_t(3))},
+                            {"stamp", Value(Date{42})},
+                            {"bytes", Value(Data{1, 2})}};
+    EXPECT_EQ(lookup(record, "count"), &record.at("count"));
+    EXPECT_EQ(lookup(record, "missing"), nullptr);
+    EXPECT_EQ(lookup<std::string>(record, "title"), "Harlem Shake");
+    EXPECT_EQ(lookup<double>(record, "count"), 3.0) << "any number reads as a double";
+    EXPECT_EQ(lookup<int64_t>(record, "count"), 3);
+    EXPECT_EQ(lookup<Date>(record, "stamp"), Date{42});
+    EXPECT_EQ(lookup<Data>(record, "bytes"), (Data{1, 2}));
+    for (const char* key : {"title", "stamp", "bytes", "missing"})
+        EXPECT_EQ(lookup<double>(record, key), std::nullopt) << key;
+    EXPECT_EQ(lookup<std::string>(record, "count"), std::nullopt);
+    EXPECT_EQ(lookup<Data>(record, "title"), std::nullopt);
+}

@@ -20,8 +20,8 @@ TEST_F(DemoPlayerTime, ElapsedAndTimeStampAgreeWithTheClockAndAPausedStampStopsM
     base::RunLoop::main().runFor(30);
 
     auto info = fetchInfo();
-    EXPECT_DOUBLE_EQ(field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber().value(), 0);
-    EXPECT_DOUBLE_EQ(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds, startedAt);
+    EXPECT_DOUBLE_EQ(base::lookup(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber().value(), 0);
+    EXPECT_DOUBLE_EQ(base::lookup(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds, startedAt);
     EXPECT_DOUBLE_EQ(recordedPosition(info), 30);
     EXPECT_DOUBLE_EQ(player->elapsed(), 30);
 
@@ -29,8 +29,8 @@ TEST_F(DemoPlayerTime, ElapsedAndTimeStampAgreeWithTheClockAndAPausedStampStopsM
     const double pausedAt = clock->absoluteTime();
     base::RunLoop::main().runFor(100);
     info = fetchInfo();
-    EXPECT_DOUBLE_EQ(field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber().value(), 30);
-    EXPECT_DOUBLE_EQ(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds, pausedAt);
+    EXPECT_DOUBLE_EQ(base::lookup(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber().value(), 30);
+    EXPECT_DOUBLE_EQ(base::lookup(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds, pausedAt);
     EXPECT_DOUBLE_EQ(player->elapsed(), 30);
     // Nothing ends while paused, however long the pause.
     base::RunLoop::main().runFor(1000);
@@ -140,7 +140,8 @@ TEST_F(DemoPlayerRecord, EveryRecordSharesTheAppsArtworkBytes) {
     ASSERT_TRUE(held && !held->empty());
     const auto first = fetchInfo(), second = fetchInfo();
     for (const auto* info : {&first, &second})
-        EXPECT_EQ(field(*info, kMRMediaRemoteNowPlayingInfoArtworkData)->asData()->data(), held->data());
+        EXPECT_EQ(base::lookup(*info, kMRMediaRemoteNowPlayingInfoArtworkData)->asData()->data(),
+                  held->data());
 }
 
 // None of these may be read: a FIFO would block the shell for good, a folder has no bytes, and a
@@ -164,7 +165,7 @@ TEST_F(DemoPlayerRecord, ArtworkThatIsNoRegularFileOrTooLargeIsLeftOutAtOnce) {
         player->load({"Odd", "File", phonePath, 60.0, 0.0});
         const auto info = fetchInfo();
         EXPECT_EQ(title(info), "Odd");
-        EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoArtworkData), nullptr);
+        EXPECT_EQ(base::lookup(info, kMRMediaRemoteNowPlayingInfoArtworkData), nullptr);
         EXPECT_TRUE(base::SystemLog::shared().contains("DemoPlayer: cannot read artwork " + phonePath));
         EXPECT_TRUE(base::SystemLog::shared().contains(c.why));
     }
@@ -178,7 +179,7 @@ TEST_F(DemoPlayerRecord, ALoadedTrackIsPausedAtItsElapsedTimeAndJoinsThePlaylist
     EXPECT_EQ(playingPosts, 2);
     auto info = fetchInfo();
     EXPECT_EQ(title(info), "Guest");
-    EXPECT_EQ(*field(info, kMRMediaRemoteNowPlayingInfoDuration), base::Value(300.0));
+    EXPECT_EQ(*base::lookup(info, kMRMediaRemoteNowPlayingInfoDuration), base::Value(300.0));
     EXPECT_DOUBLE_EQ(recordedPosition(info), 42);
 
     // 42 s in, previous starts the track again; at its start it goes back a track.

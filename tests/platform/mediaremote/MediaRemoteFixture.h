@@ -46,20 +46,15 @@ class MediaRemoteFixture : public ::testing::Test {
         return answer.value_or(base::Dictionary{{"no answer", true}});
     }
 
-    static const base::Value* field(const base::Dictionary& info, const char* key) {
-        auto it = info.find(key);
-        return it == info.end() ? nullptr : &it->second;
-    }
-
     static std::string title(const base::Dictionary& info) {
-        auto* value = field(info, kMRMediaRemoteNowPlayingInfoTitle);
-        return value && value->asString() ? *value->asString() : "<absent>";
+        return base::lookup<std::string>(info, kMRMediaRemoteNowPlayingInfoTitle).value_or("<absent>");
     }
 
     // The position the record describes at the clock's absolute time.
     double recordedPosition(const base::Dictionary& info) const {
-        const double elapsed = field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber().value();
-        const double stamp = field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds;
+        const double elapsed =
+            base::lookup(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber().value();
+        const double stamp = base::lookup(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds;
         return elapsed + (clock->absoluteTime() - stamp);
     }
 

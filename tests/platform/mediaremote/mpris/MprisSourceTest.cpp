@@ -34,14 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const base::Value* field(const base::Dictionary& info, const char* key) {
-    auto it = info.find(key);
-    return it == info.end() ? nullptr : &it->second;
-}
-
 std::string text(const base::Dictionary& info, const char* key) {
-    auto* value = field(info, key);
-    return value && value->asString() ? *value->asString() : "<absent>";
+    return base::lookup<std::string>(info, key).value_or("<absent>");
 }
 
 // Every test runs against a private session bus of its own daemon, so no
@@ -199,20 +193,20 @@ class MprisSourceTest : public ::testing::Test {
 TEST_F(MprisSourceTest, FollowsAPlayerMapsItsSongAndDrivesIt) {
     startFake("fakeone", "normal", "Playing");
     ASSERT_TRUE(waitForTitle("Fake Song"));
-    ASSERT_TRUE(
-        waitFor([&] { return field(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return base::lookup(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime); }));
 
     const base::Dictionary info = source->nowPlayingInfo();
     EXPECT_EQ(text(info, kMRMediaRemoteNowPlayingInfoArtist), "Fake Artist");
-    EXPECT_EQ(field(info, kMRMediaRemoteNowPlayingInfoDuration)->asNumber(), 180.5);
+    EXPECT_EQ(base::lookup(info, kMRMediaRemoteNowPlayingInfoDuration)->asNumber(), 180.5);
     // The player said 12 s; the position runs on from there by our own clock.
-    const double elapsed = *field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber();
+    const double elapsed = *base::lookup(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber();
     EXPECT_GE(elapsed, 12.0);
     EXPECT_LT(elapsed, 13.0);
-    ASSERT_TRUE(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate());
-    EXPECT_LE(field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds,
+    ASSERT_TRUE(base::lookup(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate());
+    EXPECT_LE(base::lookup(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds,
               base::RunLoop::main().clock().absoluteTime());
-    EXPECT_FALSE(field(info, kMRMediaRemoteNowPlayingInfoArtworkData));
+    EXPECT_FALSE(base::lookup(info, kMRMediaRemoteNowPlayingInfoArtworkData));
     EXPECT_TRUE(MediaRemoteService::shared().isPlaying());
     EXPECT_EQ(MediaRemoteService::shared().nowPlayingApplication(), "org.mpris.fakeone");
     ASSERT_TRUE(waitFor([&] { return source->nowPlayingIdentity() == "Fake Player"; }));
@@ -278,7 +272,7 @@ TEST_F(MprisSourceTest, LookingSendsNothingAndThePositionRunsAtThePlayersRate) {
     startFake("quick", "normal", "Playing");
     unsetenv("TL_FAKE_RATE");
     ASSERT_TRUE(waitFor([&] {
-        return field(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime) &&
+        return base::lookup(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime) &&
                source->nowPlayingIdentity() == "Fake Player";
     }));
     base::RunLoop::main().runFor(0.2);
@@ -287,8 +281,8 @@ TEST_F(MprisSourceTest, LookingSendsNothingAndThePositionRunsAtThePlayersRate) {
 
     const auto at = [&] {
         const base::Dictionary info = MediaRemoteService::shared().nowPlayingInfo();
-        return std::pair(*field(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber(),
-                         field(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds);
+        return std::pair(*base::lookup(info, kMRMediaRemoteNowPlayingInfoElapsedTime)->asNumber(),
+                         base::lookup(info, kMRMediaRemoteNowPlayingInfoTimestamp)->asDate()->seconds);
     };
     const auto [elapsed, stamp] = at();
     for (int i = 0; i < 1000; ++i) {
@@ -457,7 +451,7 @@ TEST_F(MprisSourceTest, ValuesOfTheWrongTypeAreAbsent) {
     EXPECT_EQ(text(info, kMRMediaRemoteNowPlayingInfoArtist), "<absent>");
     for (const char* key : {kMRMediaRemoteNowPlayingInfoDuration, kMRMediaRemoteNowPlayingInfoArtworkData,
                             kMRMediaRemoteNowPlayingInfoElapsedTime})
-        EXPECT_FALSE(field(info, key)) << key;
+        EXPECT_FALSE(base::lookup(info, key)) << key;
     EXPECT_FALSE(source->isPlaying());
     EXPECT_FALSE(source->volume());
     EXPECT_FALSE(source->canRaise());
@@ -511,7 +505,7 @@ TEST_F(MprisSourceTest, AFloodOfSignalsEndsOnTheLastStateWithFewAnnouncements) {
         ASSERT_TRUE(waitForTitle("Fake Song")) << c.kind;
         // Every read the player's arrival started has come back: only the flood posts from here.
         ASSERT_TRUE(waitFor([&] {
-            return field(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime) &&
+            return base::lookup(source->nowPlayingInfo(), kMRMediaRemoteNowPlayingInfoElapsedTime) &&
                    source->nowPlayingIdentity() == "Fake Player";
         }));
         base::RunLoop::main().runFor(0.1);
@@ -521,7 +515,7 @@ TEST_F(MprisSourceTest, AFloodOfSignalsEndsOnTheLastStateWithFewAnnouncements) {
         // The last position the player gave, run on by the clock since (at most since the case began).
         const auto shows = [&] {
             const base::Dictionary info = source->nowPlayingInfo();
-            auto* elapsed = field(info, kMRMediaRemoteNowPlayingInfoElapsedTime);
+            auto* elapsed = base::lookup(info, kMRMediaRemoteNowPlayingInfoElapsedTime);
             const double ran = base::RunLoop::main().now() - caseStart;
             return text(info, kMRMediaRemoteNowPlayingInfoTitle) == c.title &&
                    (c.elapsed == 0 || (elapsed && *elapsed->asNumber() >= c.elapsed &&
@@ -574,7 +568,7 @@ TEST_F(MprisSourceTest, ArtworkOnlyFromRegularLocalFilesAndDataUrls) {
         ASSERT_TRUE(waitForFollowed("org.mpris.MediaPlayer2." + suffix)) << c.url;
         ASSERT_TRUE(waitForTitle("Fake Song")) << c.url;
         const base::Dictionary info = source->nowPlayingInfo();
-        auto* art = field(info, kMRMediaRemoteNowPlayingInfoArtworkData);
+        auto* art = base::lookup(info, kMRMediaRemoteNowPlayingInfoArtworkData);
         std::optional<std::string> bytes;
         if (art && art->asData())
             bytes = std::string(art->asData()->begin(), art->asData()->end());
@@ -589,7 +583,7 @@ TEST_F(MprisSourceTest, ASongFileWithoutAnArtUrlGivesTheCoverInside) {
         GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps)";
     auto artwork = [&] {
         const base::Dictionary info = source->nowPlayingInfo();
-        auto* art = field(info, kMRMediaRemoteNowPlayingInfoArtworkData);
+        auto* art = base::lookup(info, kMRMediaRemoteNowPlayingInfoArtworkData);
         return art && art->asData() ? std::string(art->asData()->begin(), art->asData()->end()) : "<absent>";
     };
     auto contents = [](const fs::path& path) {
