@@ -59,7 +59,7 @@ class MprisSource final : public MediaSource, public std::enable_shared_from_thi
     // Far more than a desktop runs at once; each is asked for its state, and
     // choosing among them looks at every pair.
     static constexpr size_t kMaxPlayers = 32;
-    static constexpr double kReadBackSeconds = 30;
+    static constexpr double kReadBackSeconds = 60;
 
     // A source on the session bus, or nothing (and one log line) when no
     // session bus is reachable; the caller then keeps the demo player.
