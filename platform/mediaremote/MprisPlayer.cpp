@@ -129,27 +129,18 @@ void MprisPlayer::readPlayer() {
         readAgain_ = true;
         return;
     }
-    readingBack_ = false;
     call(&playerCall_, owner_.c_str(), kPath, "org.freedesktop.DBus.Properties", "GetAll",
          &MprisPlayer::onPlayerProperties, kPlayerInterface);
-}
-
-void MprisPlayer::readBack() {
-    if (playerCall_ || owner_.empty())
-        return;
-    readPlayer();
-    readingBack_ = true;
 }
 
 int MprisPlayer::onPlayerProperties(sd_bus_message* reply, void* self, sd_bus_error*) {
     auto* player = static_cast<MprisPlayer*>(self);
     cancel(player->playerCall_);
-    const bool readBack = std::exchange(player->readingBack_, false);
     if (std::exchange(player->readAgain_, false))
         player->readPlayer();
     if (player->replyFailed(reply, "reading the player"))
         return 0;
-    Change change = player->readPlayerProperties(reply, readBack);
+    Change change = player->readPlayerProperties(reply);
     if (change.any())
         player->changed_(*player, change);
     return 0;
@@ -191,7 +182,7 @@ int MprisPlayer::onRootProperties(sd_bus_message* reply, void* self, sd_bus_erro
 }
 
 void MprisPlayer::propertiesChanged(sd_bus_message* message) {
-    Change change = readPlayerProperties(message, false);
+    Change change = readPlayerProperties(message);
     // Properties the player only says are stale are read again.
     char** invalidated = nullptr;
     bool reread = false;
@@ -221,7 +212,7 @@ void MprisPlayer::seeked(sd_bus_message* message) {
         changed_(*this, change);
 }
 
-MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message, bool readBack) {
+MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message) {
     Change change;
     if (sd_bus_message_enter_container(message, 'a', "{sv}") <= 0)
         return change;
@@ -247,10 +238,7 @@ MprisPlayer::Change MprisPlayer::readPlayerProperties(sd_bus_message* message, b
             auto micros = MprisVariant::readInteger(message);
             const std::optional<double> seconds =
                 micros && *micros >= 0 ? std::optional<double>(double(*micros) / 1e6) : std::nullopt;
-            const std::optional<double> ours = position();
-            // A read-back close to our clock is the player's own rounding or delay, not a jump.
-            if (!(readBack && seconds && ours && std::abs(*seconds - *ours) <= kReadBackToleranceSeconds))
-                setPosition(seconds, change);
+            setPosition(seconds, change);
         } else if (std::strcmp(key, "Rate") == 0) {
             setRate(MprisVariant::readDouble(message));
         } else if (std::strcmp(key, "Volume") == 0) {

@@ -44,9 +44,6 @@ class MprisPlayer {
     // clock going on as it should; a larger difference is a jump (a seek),
     // which changes the record.
     static constexpr double kJumpSeconds = 0.25;
-    // A read-back's answer is taken only when it is further off than this:
-    // some players answer whole seconds, or a value seconds old.
-    static constexpr double kReadBackToleranceSeconds = 1.5;
 
     // What a message really changed. The position's steady movement is no part
     // of it; its jumps are.
@@ -85,11 +82,10 @@ class MprisPlayer {
     void propertiesChanged(sd_bus_message* message);
     void seeked(sd_bus_message* message);
 
-    // Reads the player's properties again (one GetAll) unless a read is under
-    // way: its position, and with it its song's length, which some players
-    // correct later without a signal. A read-back takes a position only when
-    // it is more than kReadBackToleranceSeconds from our clock.
-    void readBack();
+    // Reads the player's properties again (one GetAll; while one is under way,
+    // once more after it): its position, and with it its song's length, which
+    // some players correct later without a signal.
+    void readPlayer();
     // PlayPause, Next or Previous; fire and forget (errors are logged).
     void send(const char* method);
 
@@ -149,10 +145,8 @@ class MprisPlayer {
     // logged last for `what`, and a success forgets that one.
     bool replyFailed(sd_bus_message* reply, const char* what);
     void refresh();
-    // Starts a GetAll of the Player interface unless one is under way.
-    void readPlayer();
-    // Reads a{sv} of Player properties (of a read-back: see readBack); answers what changed.
-    Change readPlayerProperties(sd_bus_message* message, bool readBack);
+    // Reads a{sv} of Player properties; answers what changed.
+    Change readPlayerProperties(sd_bus_message* message);
     void setMetadata(MprisMetadata metadata, Change& change);
     void setStatus(const std::string& status, Change& change);
     void setRate(std::optional<double> rate);
@@ -200,8 +194,7 @@ class MprisPlayer {
     double positionTime_ = 0;
     double rate_ = 1;
     bool loggedBadRate_ = false;
-    // The GetAll under way is a read-back; another is wanted after it.
-    bool readingBack_ = false;
+    // Another GetAll is wanted after the one under way.
     bool readAgain_ = false;
     // The error last logged for each kind of call, while it lasts.
     std::map<std::string, std::string> failures_;

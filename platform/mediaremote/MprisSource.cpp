@@ -325,7 +325,7 @@ void MprisSource::readBackIfDue() {
     if (!playing || now - readBackFrom_ < kReadBackSeconds)
         return;
     readBackFrom_ = now;
-    player->readBack();
+    player->readPlayer();
     pump_->watch();
 }
 
