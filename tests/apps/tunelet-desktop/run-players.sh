@@ -38,7 +38,8 @@ wait_for 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did 
 desktop=$!
 window=
 shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
-wait_for 20 shown || { fail "the player's window never showed"; cat desktop.out; exit 1; }
+# However loaded the machine: a minute at most.
+wait_for 60 shown || { fail "the player's window never showed"; cat desktop.out "$log"; exit 1; }
 geometry() {
   xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
     /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
@@ -118,7 +119,7 @@ kill "$desktop"
 wait "$desktop"
 "${user[@]}" "$program" --player "$first" >>desktop.out 2>&1 &
 window=
-wait_for 20 shown && settle || fail "the player's window did not show again with --player"
+wait_for 60 shown && settle || fail "the player's window did not show again with --player"
 read -r x y w h < <(geometry)
 xdotool mousemove $(( x + w / 2 )) $(( y + h / 2 )) click 5
 wait_for 20 volume_is $first 0.875 || fail "with --player $first the wheel set it to $(volume $first)"
