@@ -22,6 +22,7 @@
 #include "RatioReporter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MarqueeLabel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -120,7 +121,7 @@ std::vector<gfx::Rect> runFrames(benchmark::State* state, const std::string& nam
         c.leave();
         return {};
     }
-    render::Renderer renderer;
+    render::Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     renderer.renderAll();
     // Frames before timing: what stays the same is kept by then, as in a gesture that has begun.
     int i = 0;
@@ -155,7 +156,7 @@ void Frames(benchmark::State& state, const std::string& name) {
 void StillFrame(benchmark::State& state) {
     if (!ready(state))
         return;
-    render::Renderer renderer;
+    render::Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     for (int i = 0; i < 3; ++i)
         renderer.renderAll();
     for (auto _ : state)
@@ -166,7 +167,7 @@ void StillFrame(benchmark::State& state) {
 void FullRedraw(benchmark::State& state) {
     if (!ready(state))
         return;
-    render::Renderer renderer;
+    render::Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     renderer.setKeepsPictures(false);
     for (auto _ : state)
         renderer.renderAll();

@@ -122,7 +122,7 @@ void FrameAfterLayoutPass(benchmark::State& state) {
     const auto mode = PresentationMode(state.range(0));
     if (!ready(state, mode))
         return;
-    render::Renderer renderer;
+    render::Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     renderer.renderAll();
     double damaged = 0, frames = 0;
     const double screenPixels =
@@ -142,7 +142,7 @@ void FullRedraw(benchmark::State& state) {
     const auto mode = PresentationMode(state.range(0));
     if (!ready(state, mode))
         return;
-    render::Renderer renderer;
+    render::Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     for (auto _ : state)
         renderer.renderAll();
 }

@@ -9,6 +9,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MarqueeLabel.h"
 #include "platform/ui/Screen.h"
 
@@ -27,7 +28,7 @@ DrawingScene& scene() {
 }
 
 void FullRedraw(benchmark::State& state) {
-    render::Renderer renderer;
+    render::Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     for (auto _ : state) {
         DrawingScene::nextFrame();
         renderer.renderAll();
@@ -35,7 +36,7 @@ void FullRedraw(benchmark::State& state) {
 }
 
 void MarqueeFrame(benchmark::State& state) {
-    render::Renderer renderer;
+    render::Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     renderer.renderAll();
     double damaged = 0, frames = 0;
     for (auto _ : state) {

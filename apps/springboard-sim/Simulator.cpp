@@ -8,6 +8,8 @@
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/render/Renderer.h"
 #include "platform/springboard/Shell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TouchSequences.h"
 
 namespace sim {
@@ -30,7 +32,8 @@ void Simulator::boot(ui::DeviceProfile device, const std::vector<std::string>& l
     options.leftOutClasses = leftOutClasses;
     springboard::Shell::shared().boot(options);
     bootTime_ = base::RunLoop::main().now();
-    renderer_ = std::make_unique<render::Renderer>();
+    renderer_ = std::make_unique<render::Renderer>(ui::Application::shared(), ui::Screen::main(),
+                                                   base::RunLoop::main().clock());
     touches_ = std::make_unique<ui::TouchSequencePlayer>();
     base::RunLoop::main().runUntilIdle();
 }
@@ -74,7 +77,8 @@ bool Simulator::music(const std::string& command) {
 
 render::Renderer& Simulator::renderer() {
     if (!renderer_)
-        renderer_ = std::make_unique<render::Renderer>();
+        renderer_ = std::make_unique<render::Renderer>(ui::Application::shared(), ui::Screen::main(),
+                                                       base::RunLoop::main().clock());
     return *renderer_;
 }
 

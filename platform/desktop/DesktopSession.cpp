@@ -13,6 +13,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/springboard/SBHUDController.h"
 #include "platform/springboard/Shell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -94,7 +96,8 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
         std::snprintf(line, sizeof line, "desktop: the desktop's scale is %g pixels a point", scale_);
         NSLog(line);
     }
-    renderer_ = std::make_unique<render::Renderer>();
+    renderer_ = std::make_unique<render::Renderer>(ui::Application::shared(), ui::Screen::main(),
+                                                   base::RunLoop::main().clock());
     if (window_->isTranslucent()) {
         // What the player leaves see-through (its background's opacity) shows the desktop.
         renderer_->setClearBackdrop(true);

@@ -7,7 +7,6 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/render/LayerCache.h"
-#include "platform/ui/DisplayTracker.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 
@@ -149,19 +148,62 @@ gfx::AffineTransform cairoTransform(cairo_t* cr) {
 
 } // namespace
 
-Compositor::Compositor(LayerCache* cache, double scale, double now)
-    : cache_(cache), scale_(scale), now_(now) {}
+Compositor::Compositor(double scale, double now) {
+    // Taken as animating: nothing is found still, as nothing is kept.
+    beginFrame(nullptr, scale, now, true);
+}
+
+void Compositor::beginFrame(LayerCache* cache, double scale, double now, bool animating) {
+    cache_ = cache;
+    scale_ = scale;
+    now_ = now;
+    animating_ = animating;
+    ++frame_;
+    seenThisFrame_ = 0;
+    keeping_ = false;
+    unsettled_.clear();
+    pass_ = Pass::Whole;
+    drawing_ = true;
+    path_.clear();
+    sawMove_ = false;
+}
+
+void Compositor::endFrame() {
+    // Views not reached stay known for a while (a part of the screen redrawn now and then);
+    // only when they outnumber the reached ones are they let go.
+    if (known_.size() <= 2 * seenThisFrame_ + 64)
+        return;
+    std::erase_if(known_, [this](const auto& item) { return item.second.seenFrame != frame_; });
+}
+
+Compositor::Known& Compositor::knownOf(const ui::View& view) {
+    Known& known = known_[&view];
+    if (known.seenFrame != frame_) {
+        known.seenFrame = frame_;
+        ++seenThisFrame_;
+    }
+    return known;
+}
 
 const ui::PresentationState& Compositor::presentationOf(const ui::View& view) {
-    auto it = states_.find(&view);
-    if (it == states_.end())
-        it = states_.emplace(&view, view.presentationAt(now_)).first;
-    return it->second;
+    Known& known = knownOf(view);
+    if (known.stateFrame != frame_) {
+        known.state = view.presentationAt(now_);
+        known.stateFrame = frame_;
+    }
+    return known.state;
 }
 
 const gfx::Rect& Compositor::extentOf(const ui::View& view) {
-    if (auto it = extents_.find(&view); it != extents_.end())
-        return it->second;
+    Known& known = knownOf(view);
+    // Found in an earlier frame, the extent holds while the subtree draws the same (its draw
+    // generation) and its presentation values are its model values (nothing animates).
+    // Generations are never the same for two views, so a view made where a gone one lived
+    // finds nothing.
+    const uint64_t generation = view.drawGeneration();
+    if (known.extentFrame == frame_ ||
+        (!animating_ && !known.extentWhileAnimating && known.extentGeneration == generation))
+        return known.extent;
     const ui::PresentationState& state = presentationOf(view);
     gfx::Rect extent = state.bounds;
     if (!view.clipsToBounds()) {
@@ -175,13 +217,18 @@ const gfx::Rect& Compositor::extentOf(const ui::View& view) {
             extent = extent.unionWith(s.toSuperview().apply(extentOf(*sub)));
         }
     }
-    return extents_[&view] = extent;
+    // (Entries of an unordered map stay where they are while others are added.)
+    known.extent = extent;
+    known.extentFrame = frame_;
+    known.extentGeneration = generation;
+    known.extentWhileAnimating = animating_;
+    return known.extent;
 }
 
 bool Compositor::isStill(const ui::View& view, bool self) {
     if (!self)
-        if (auto it = still_.find(&view); it != still_.end())
-            return it->second;
+        if (const Known& known = knownOf(view); known.stillFrame == frame_)
+            return known.still;
     bool still = !view.contentChangesWithTime();
     if (still && self) {
         // The view's own position, transform and opacity may move: the picture is composited with them.
@@ -204,8 +251,11 @@ bool Compositor::isStill(const ui::View& view, bool self) {
             if (show[i])
                 still = isStill(*order[i], false);
     }
-    if (!self)
-        still_[&view] = still;
+    if (!self) {
+        Known& known = knownOf(view);
+        known.still = still;
+        known.stillFrame = frame_;
+    }
     return still;
 }
 
@@ -319,7 +369,7 @@ void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view,
             view.drawContent(context, state);
             // A hosted tree changes on its own: drawn afresh, never from kept pictures.
             if (auto hosted = view.hostedContent())
-                Compositor(nullptr, scale_, now_).drawView(context, *hosted);
+                Compositor(scale_, now_).drawView(context, *hosted);
         }
         drawChildren(context, order, show);
     }
@@ -399,11 +449,10 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
         cache_->drop(entry);
     // Found still before with this generation, it is still while nothing anywhere animates (a
     // look starts to change with time only with a new generation).
-    const bool animating = anyAnimating();
-    if (animating || entry.stillGeneration != generation) {
+    if (animating_ || entry.stillGeneration != generation) {
         if (!isStill(view))
             return false;
-        if (!animating)
+        if (!animating_)
             entry.stillGeneration = generation;
     }
 
@@ -563,12 +612,6 @@ gfx::Rect Compositor::opaqueOnScreen(const ui::View& target) {
     return {left, top, right - left, bottom - top};
 }
 
-bool Compositor::anyAnimating() {
-    if (!animating_)
-        animating_ = ui::DisplayTracker::shared().hasRunningAnimations();
-    return *animating_;
-}
-
 bool Compositor::onPath(const ui::View& view) const {
     return std::find(path_.begin(), path_.end(), &view) != path_.end();
 }
@@ -644,7 +687,6 @@ std::optional<Backdrop::Signature> Compositor::beneath(const std::vector<const u
     // A subtree's look starts to change with time only with a new generation, so one seen still
     // with this generation and placement stays still; animations are left out of generations,
     // so only while nothing anywhere animates.
-    const bool animating = anyAnimating();
     const Backdrop& backdrop = cache_->backdrop();
     auto add = [&](const ui::View& view, uint64_t generation) {
         const ui::PresentationState& s = presentationOf(view);
@@ -655,7 +697,7 @@ std::optional<Backdrop::Signature> Compositor::beneath(const std::vector<const u
     auto addSubtree = [&](const ui::View& view) {
         add(view, view.drawGeneration());
         return view.isHidden() || !(presentationOf(view).alpha > 0) ||
-               (!animating && backdrop.sawStill(signature.size() - 1, signature.back())) ||
+               (!animating_ && backdrop.sawStill(signature.size() - 1, signature.back())) ||
                isStill(view, false);
     };
     for (auto it = windows.begin(); it != top; ++it)

@@ -18,8 +18,12 @@
 // beneath it is kept as one picture too (Backdrop): such a frame copies that
 // picture into its clip and draws only the moving view and what lies above it.
 //
-// One compositor per frame: it remembers presentation values and extents
-// for that frame. Main thread only.
+// A compositor is kept from frame to frame (a renderer holds one) and knows
+// what it found of each view: its presentation values for the frame they
+// were found in, and where its subtree draws (its extent), which holds in a
+// later frame as long as the view's draw generation is the same and nothing
+// animates, then or now. So a frame that moves one view walks the rest of the
+// tree no more than its drawing needs. Main thread only.
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -46,8 +50,17 @@ class LayerCache;
 
 class Compositor {
   public:
-    // Without a cache everything is drawn afresh. `scale` is the screen's.
-    Compositor(LayerCache* cache, double scale, double now);
+    Compositor() = default;
+    // One drawing afresh at `now`, knowing nothing from before and keeping nothing.
+    Compositor(double scale, double now);
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // Starts a frame. Without a cache everything is drawn afresh. `scale` is the screen's;
+    // `animating` says whether any view runs an animation at `now`.
+    void beginFrame(LayerCache* cache, double scale, double now, bool animating);
+    // Forgets what it knows of views not reached in this frame (gone ones among them).
+    void endFrame();
 
     // `view` as it shows in its superview's coordinates.
     void drawView(gfx::DrawingContext& context, const ui::View& view);
@@ -70,6 +83,22 @@ class Compositor {
     // target (into its picture), or the target and what lies above it (over that picture).
     enum class Pass { Whole, Beneath, Above };
 
+    // What is known of one view.
+    struct Known {
+        uint64_t stateFrame = 0;
+        ui::PresentationState state;
+        // Where the subtree draws, the frame it was found in, the view's draw generation then
+        // and whether anything animated then.
+        uint64_t extentFrame = 0;
+        uint64_t extentGeneration = 0;
+        bool extentWhileAnimating = true;
+        gfx::Rect extent;
+        uint64_t stillFrame = 0;
+        bool still = false;
+        // The frame in which the view was last reached.
+        uint64_t seenFrame = 0;
+    };
+    Known& knownOf(const ui::View& view);
     const ui::PresentationState& presentationOf(const ui::View& view);
     // Where the subtree draws, in the view's bounds coordinates.
     const gfx::Rect& extentOf(const ui::View& view);
@@ -105,22 +134,21 @@ class Compositor {
     gfx::Rect opaqueInside(const ui::View& view);
     // Whole device pixels where the target certainly paints opaque pixels this frame, or null.
     gfx::Rect opaqueOnScreen(const ui::View& target);
-    // Whether any view runs an animation now (asked once per frame).
-    bool anyAnimating();
     // The target or one of its ancestors.
     bool onPath(const ui::View& view) const;
     // A view on the path to the target in a pass of part of the screen: only its ancestors' looks
     // are drawn, in the pass they belong to.
     void drawOnPath(gfx::DrawingContext& context, const ui::View& view);
 
-    LayerCache* cache_;
-    double scale_;
-    double now_;
+    LayerCache* cache_ = nullptr;
+    double scale_ = 1;
+    double now_ = 0;
+    bool animating_ = false;
+    uint64_t frame_ = 0;
+    size_t seenThisFrame_ = 0;
     // While a picture is being drawn, pictures inside it are used but no new ones are made.
     bool keeping_ = false;
-    std::unordered_map<const ui::View*, ui::PresentationState> states_;
-    std::unordered_map<const ui::View*, gfx::Rect> extents_;
-    std::unordered_map<const ui::View*, bool> still_;
+    std::unordered_map<const ui::View*, Known> known_;
     std::vector<gfx::Rect> unsettled_;
     Pass pass_ = Pass::Whole;
     // Whether what is reached now belongs to the pass: in the Beneath pass until the target,
@@ -130,7 +158,6 @@ class Compositor {
     std::vector<const ui::View*> path_;
     // A kept picture that moved was seen this frame (the back-most one is followed).
     bool sawMove_ = false;
-    std::optional<bool> animating_;
     bool clearBackdrop_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/CairoPixels.h"
 #include "platform/graphics/DrawingContext.h"
@@ -29,10 +30,9 @@ double screenArea(const gfx::Rect& r) {
 
 } // namespace
 
-Renderer::Renderer() {
-    ui::View::setSnapshotProvider(
-        [](const ui::View& view) { return renderView(view, ui::Screen::main().scale()); });
-}
+Renderer::Renderer(const ui::Application& application, ui::Screen& screen, const base::Clock& clock)
+    : application_(application), screen_(screen), clock_(clock), compositor_(std::make_unique<Compositor>()),
+      snapshots_([this](const ui::View& view) { return snapshotOf(view); }) {}
 
 Renderer::~Renderer() {
     if (surface_)
@@ -46,13 +46,21 @@ void Renderer::setKeepsPictures(bool keeps) {
 }
 
 gfx::ImageRef Renderer::renderView(const ui::View& view, double scale) {
-    const ui::PresentationState state = view.presentation();
+    return pictureOf(view, scale, base::RunLoop::main().now());
+}
+
+gfx::ImageRef Renderer::snapshotOf(const ui::View& view) const {
+    return pictureOf(view, screen_.scale(), clock_.now());
+}
+
+gfx::ImageRef Renderer::pictureOf(const ui::View& view, double scale, double now) {
+    const ui::PresentationState state = view.presentationAt(now);
     if (state.bounds.isEmpty())
         return nullptr;
     gfx::ImageContext canvas(state.bounds.standardized().size, scale);
     gfx::DrawingContext& context = canvas.drawing();
     context.translate(-state.bounds.minX(), -state.bounds.minY());
-    Compositor(nullptr, scale, base::RunLoop::main().now()).drawLook(context, view, state);
+    Compositor(scale, now).drawLook(context, view, state);
     return canvas.image();
 }
 
@@ -67,7 +75,7 @@ bool Renderer::writeViewPng(const ui::View& view, const std::filesystem::path& p
 }
 
 void Renderer::ensureSurface() {
-    const ui::Screen& screen = ui::Screen::main();
+    const ui::Screen& screen = screen_;
     const gfx::Rect bounds = screen.bounds();
     const int w = int(std::ceil(bounds.width() * screen.scale()));
     const int h = int(std::ceil(bounds.height() * screen.scale()));
@@ -79,11 +87,17 @@ void Renderer::ensureSurface() {
     pixelWidth_ = w;
     pixelHeight_ = h;
     scale_ = screen.scale();
-    ui::DisplayTracker::shared().markAllDirty();
+    screen_.displayTracker().markAllDirty();
+}
+
+std::vector<std::shared_ptr<ui::Window>> Renderer::windows() const {
+    auto windows = application_.windows();
+    std::erase_if(windows, [this](const auto& window) { return &window->screen() != &screen_; });
+    return windows;
 }
 
 void Renderer::layOutWindows() {
-    for (const auto& window : ui::Application::shared().windows())
+    for (const auto& window : windows())
         window->layoutIfNeeded();
 }
 
@@ -94,25 +108,27 @@ void Renderer::draw(const std::vector<gfx::Rect>& deviceRects) {
     cairo_clip(cr);
     cairo_scale(cr, scale_, scale_);
     cache_.beginFrame();
-    Compositor compositor(keepsPictures_ ? &cache_ : nullptr, scale_, base::RunLoop::main().now());
-    compositor.setClearBackdrop(clearBackdrop_);
+    ui::DisplayTracker& tracker = screen_.displayTracker();
+    compositor_->beginFrame(keepsPictures_ ? &cache_ : nullptr, scale_, clock_.now(),
+                            tracker.hasRunningAnimations());
+    compositor_->setClearBackdrop(clearBackdrop_);
     {
         gfx::DrawingContext context(cr);
-        const auto windows = ui::Application::shared().windows(); // front-most first
+        const auto windows = this->windows(); // front-most first
         std::vector<const ui::View*> backFirst;
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
             backFirst.push_back(it->get());
-        compositor.drawScreen(context, backFirst);
+        compositor_->drawScreen(context, backFirst);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
+    compositor_->endFrame();
     cache_.endFrame();
     lastRedrawn_ = deviceRects;
     ++frames_;
-    auto& tracker = ui::DisplayTracker::shared();
     tracker.didDisplay();
     // Pictures placed on the nearest pixel while they moved are drawn again where they rest.
-    for (const gfx::Rect& r : compositor.unsettled())
+    for (const gfx::Rect& r : compositor_->unsettled())
         tracker.markDirty({r.minX() / scale_, r.minY() / scale_, r.width() / scale_, r.height() / scale_});
 }
 
@@ -121,7 +137,7 @@ void Renderer::setClearBackdrop(bool clear) {
         return;
     clearBackdrop_ = clear;
     cache_.clear();
-    ui::DisplayTracker::shared().markAllDirty();
+    screen_.displayTracker().markAllDirty();
 }
 
 void Renderer::renderAll() {
@@ -133,7 +149,7 @@ void Renderer::renderAll() {
 bool Renderer::renderIfNeeded() {
     ensureSurface();
     layOutWindows();
-    auto& tracker = ui::DisplayTracker::shared();
+    ui::DisplayTracker& tracker = screen_.displayTracker();
     if (!tracker.needsDisplay())
         return false;
     const gfx::Rect full(0, 0, pixelWidth_, pixelHeight_);

@@ -1,25 +1,28 @@
 #pragma once
-// Draws the screen: the application's shown windows from the lowest level up,
-// each view with its presentation values at the run loop clock's time
+// Draws one screen: the application's shown windows on that screen from the
+// lowest level up, each view with its presentation values at the clock's time
 // (background with corner radius, content, subviews ordered by z position,
 // border above them, clipping with rounded corners, transform about the
 // anchor, group opacity, cross-dissolves), into a Cairo image surface of the
-// main screen's size at its scale, over a black backdrop.
+// screen's size at its scale, over a black backdrop.
 //
-// Damage: renderIfNeeded() draws only when DisplayTracker says something
-// changed, and when only small parts changed it redraws just those
+// Damage: renderIfNeeded() draws only when the screen's DisplayTracker says
+// something changed, and when only small parts changed it redraws just those
 // rectangles. Subtrees that stay the same are composited from pictures kept
-// between frames (see Compositor and LayerCache). Making a Renderer
-// registers it as the views' snapshot provider for cross-dissolve
-// transitions.
+// between frames (see Compositor and LayerCache). While a renderer lives it
+// is the views' snapshot provider for cross-dissolve transitions.
 //
-// Main thread only. The surface belongs to the renderer.
+// The application, screen and clock are the caller's and outlive the
+// renderer; the clock is the one the views' animations run on. Main thread
+// only. The surface belongs to the renderer.
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "platform/render/LayerCache.h"
+#include "platform/ui/SnapshotProvider.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -27,19 +30,28 @@ namespace gfx {
 class DrawingContext;
 }
 
+namespace base {
+class Clock;
+}
+
 namespace ui {
+class Application;
+class Screen;
 class View;
+class Window;
 struct PresentationState;
 } // namespace ui
 
 namespace render {
+
+class Compositor;
 
 class Renderer {
   public:
     // Above this share of the screen's area a partial redraw is not worth it.
     static constexpr double kFullRedrawAreaShare = 0.5;
 
-    Renderer();
+    Renderer(const ui::Application& application, ui::Screen& screen, const base::Clock& clock);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -74,18 +86,30 @@ class Renderer {
     static bool writeViewPng(const ui::View& view, const std::filesystem::path& path, double scale);
 
   private:
+    // `view` as renderView draws it, at `now`.
+    static gfx::ImageRef pictureOf(const ui::View& view, double scale, double now);
+    // The picture a cross-dissolve starts from: `view` at this screen's scale and the clock's time.
+    gfx::ImageRef snapshotOf(const ui::View& view) const;
     void ensureSurface();
+    // The shown windows on this screen, front-most first.
+    std::vector<std::shared_ptr<ui::Window>> windows() const;
     void layOutWindows();
     void draw(const std::vector<gfx::Rect>& deviceRects);
 
+    const ui::Application& application_;
+    ui::Screen& screen_;
+    const base::Clock& clock_;
     cairo_surface_t* surface_ = nullptr;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     double scale_ = 0;
     std::vector<gfx::Rect> lastRedrawn_;
     uint64_t frames_ = 0;
     LayerCache cache_;
+    // Kept between frames with what it knows of each view.
+    std::unique_ptr<Compositor> compositor_;
     bool keepsPictures_ = true;
     bool clearBackdrop_ = false;
+    ui::SnapshotProvider snapshots_;
 };
 
 } // namespace render

@@ -46,17 +46,17 @@ void Animator::viewStartedAnimating(const std::shared_ptr<View>& view) {
 
 bool Animator::hasRunningAnimations() {
     double now = base::RunLoop::main().now();
-    bool anyEnded = false;
     std::erase_if(animating_, [&](const std::weak_ptr<View>& w) {
         auto view = w.lock();
         if (!view)
             return true;
-        anyEnded |= view->pruneFinished(now);
+        // Where the view showed while it animated is not known here: its screen is drawn whole.
+        if (view->pruneFinished(now))
+            if (auto* tracker = view->displayTracker())
+                tracker->markAllDirty();
         bool running = view->hasRunningAnimations();
         return !running;
     });
-    if (anyEnded)
-        DisplayTracker::shared().markAllDirty();
     return !animating_.empty();
 }
 

@@ -4,13 +4,7 @@
 
 namespace ui {
 
-DisplayTracker& DisplayTracker::shared() {
-    static DisplayTracker tracker;
-    return tracker;
-}
-
 void DisplayTracker::markDirty(const gfx::Rect& screenRect) {
-    ++generation_;
     if (allDirty_ || screenRect.isEmpty())
         return;
     gfx::Rect r = screenRect.standardized();
@@ -25,7 +19,6 @@ void DisplayTracker::markDirty(const gfx::Rect& screenRect) {
 }
 
 void DisplayTracker::markAllDirty() {
-    ++generation_;
     allDirty_ = true;
     damage_.clear();
 }

@@ -1,11 +1,10 @@
 #pragma once
-// Process-wide record of what on screen needs drawing again. Every model
-// change of a view in a window, every layout, added or removed view and
-// running animation marks its rectangle (screen coordinates, points) dirty;
-// the renderer draws when needsDisplay() is true, may clip to damage(), and
-// calls didDisplay() after a frame. A still screen stays clean.
-// Main thread only.
-#include <cstdint>
+// What on one screen needs drawing again; each Screen owns one. Every model
+// change of a view in a window on that screen, every layout, added or removed
+// view and ended animation there marks its rectangle (screen coordinates,
+// points) dirty; the screen's renderer draws when needsDisplay() is true, may
+// clip to damage(), and calls didDisplay() after a frame. A still screen
+// stays clean. Main thread only.
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
@@ -14,7 +13,9 @@ namespace ui {
 
 class DisplayTracker {
   public:
-    static DisplayTracker& shared();
+    DisplayTracker() = default;
+    DisplayTracker(const DisplayTracker&) = delete;
+    DisplayTracker& operator=(const DisplayTracker&) = delete;
 
     void markDirty(const gfx::Rect& screenRect);
     // Something changed whose extent is unknown (a new window, a rotation).
@@ -30,16 +31,12 @@ class DisplayTracker {
     const std::vector<gfx::Rect>& damage() const { return damage_; }
     // Any block, transition or layer animation still running in the process.
     bool hasRunningAnimations() const;
-    // Bumped at every mark: lets a caller see whether anything changed.
-    uint64_t generation() const { return generation_; }
     void didDisplay();
 
   private:
-    DisplayTracker() = default;
     std::vector<gfx::Rect> damage_;
     bool allDirty_ = true;
     bool animatedLastFrame_ = false;
-    uint64_t generation_ = 0;
 };
 
 } // namespace ui

@@ -8,7 +8,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Timer.h"
 #include "platform/graphics/DrawingContext.h"
-#include "platform/ui/DisplayTracker.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -115,8 +114,7 @@ void MarqueeLabel::updateTimer() {
             self->timer_.reset();
             return;
         }
-        if (auto rect = self->screenRect())
-            DisplayTracker::shared().markDirty(*rect);
+        self->markDirtyOnScreen(self->bounds());
     });
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// The device's screen: size in points and pixels per point, from a device
-// profile. Main thread only.
+// A screen: size in points and pixels per point, from a device profile, and
+// the record of what on it needs drawing again (its DisplayTracker). main() is
+// the device's own; a test or a second display may make its own. A screen
+// outlives the windows on it and its renderer. Main thread only.
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/DisplayTracker.h"
 
 namespace ui {
 
@@ -14,6 +17,10 @@ enum class DeviceProfile { Phone, PhonePlus, PhoneX, Tablet };
 class Screen {
   public:
     static Screen& main();
+
+    Screen() = default;
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
 
     // Phone 375 × 667 @2 (default), phone-plus 414 × 736 @3, phone-x
     // 375 × 812 @3, tablet 768 × 1024 @2. Changing the profile changes what
@@ -36,14 +43,17 @@ class Screen {
     double scale() const;
     bool isTablet() const { return profile_ == DeviceProfile::Tablet; }
 
+    DisplayTracker& displayTracker() { return tracker_; }
+    const DisplayTracker& displayTracker() const { return tracker_; }
+
   private:
-    Screen() = default;
     DeviceProfile profile_ = DeviceProfile::Phone;
     struct Size {
         gfx::Size points;
         double scale;
     };
     std::optional<Size> size_;
+    DisplayTracker tracker_;
 };
 
 } // namespace ui

@@ -11,7 +11,6 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Diagnostics.h"
-#include "platform/ui/DisplayTracker.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutQueue.h"
 #include "platform/ui/ViewController.h"
@@ -342,6 +341,8 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
+    for (auto parent = superview_.lock(); parent; parent = parent->superview())
+        parent->descendantNeedsLayout_ = true;
     auto self = weak_from_this();
     if (self.expired())
         return;
@@ -349,6 +350,8 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
+    if (!needsLayout_ && !descendantNeedsLayout_)
+        return;
     auto self = weak_from_this().lock(); // a controller hook may drop the last reference
     if (needsLayout_ && !inLayout_) {
         needsLayout_ = false;
@@ -360,6 +363,8 @@ void View::layoutIfNeeded() {
             controller_->viewDidLayoutSubviews();
         inLayout_ = false;
     }
+    // Cleared before the walk: a view marked while it runs marks this one again.
+    descendantNeedsLayout_ = false;
     auto subviews = subviews_;
     for (const auto& sub : subviews)
         if (sub->superview_.lock().get() == this)
@@ -450,8 +455,17 @@ void View::drawContent(gfx::DrawingContext&, const PresentationState&) const {}
 
 void View::setNeedsDisplay() {
     lookDidChange();
-    if (auto r = screenRect())
-        DisplayTracker::shared().markDirty(*r);
+    markDirtyOnScreen(bounds_);
+}
+
+DisplayTracker* View::displayTracker() const {
+    auto* window = dynamic_cast<const Window*>(rootView());
+    return window ? &window->screen().displayTracker() : nullptr;
+}
+
+void View::markDirtyOnScreen(const gfx::Rect& rect) const {
+    if (auto* tracker = displayTracker())
+        tracker->markDirty(transformToScreen().apply(rect));
 }
 
 void View::lookDidChange() {
@@ -465,13 +479,12 @@ void View::placementDidChange() {
         parent->drawGeneration_ = nextDrawGeneration();
 }
 
-gfx::Rect View::subtreeRectInRoot() const {
-    gfx::AffineTransform toRoot = transformToRoot();
-    gfx::Rect r = toRoot.apply(bounds_);
+gfx::Rect View::subtreeRect(const gfx::AffineTransform& toScreen) const {
+    gfx::Rect r = toScreen.apply(bounds_);
     // Subviews may reach outside their parent unless it clips.
     if (!clipsToBounds_)
         for (const auto& sub : subviews_)
-            r = r.unionWith(sub->subtreeRectInRoot());
+            r = r.unionWith(sub->subtreeRect(sub->modelState().toSuperview().concat(toScreen)));
     return r;
 }
 
@@ -480,11 +493,12 @@ void View::markDamage() {
     auto* window = dynamic_cast<const Window*>(top);
     if (!window)
         return;
+    DisplayTracker& tracker = window->screen().displayTracker();
     if (top == this) {
-        DisplayTracker::shared().markAllDirty();
+        tracker.markAllDirty();
         return;
     }
-    DisplayTracker::shared().markDirty(top->transformToScreen().apply(subtreeRectInRoot()));
+    tracker.markDirty(subtreeRect(transformToScreen()));
 }
 
 // ---- Description ----

@@ -181,6 +181,10 @@ class View : public std::enable_shared_from_this<View> {
     virtual std::shared_ptr<const View> hostedContent() const { return nullptr; }
     // Marks this view's content for redrawing.
     void setNeedsDisplay();
+    // The damage record of the screen this view's window is on, or null outside a window.
+    DisplayTracker* displayTracker() const;
+    // Marks `rect` (bounds coordinates, model values) for drawing again on that screen.
+    void markDirtyOnScreen(const gfx::Rect& rect) const;
     // Changes whenever what the subtree draws in this view's own bounds
     // coordinates changes: its content, its own look (background, corners,
     // border, clipping, bounds) or anything of a descendant, placement
@@ -229,7 +233,7 @@ class View : public std::enable_shared_from_this<View> {
                         std::function<void(bool finished)> completion = {});
     // Runs `animations` and, with TransitionCrossDissolve and duration > 0,
     // presents `view` (its whole subtree) fading from its old look (a snapshot
-    // taken before the block, see setSnapshotProvider) to the new one.
+    // taken before the block by the SnapshotProvider alive) to the new one.
     // Other transition kinds are shown as a cross-dissolve. Changes inside
     // the block are not animated themselves.
     static void transition(std::shared_ptr<View> view, double duration, unsigned options,
@@ -237,9 +241,6 @@ class View : public std::enable_shared_from_this<View> {
                            std::function<void(bool finished)> completion = {});
     // Runs `changes` with animation recording switched off, even inside a block.
     static void performWithoutAnimation(const std::function<void()>& changes);
-    // The renderer registers how to picture a view's subtree for transitions.
-    using SnapshotProvider = std::function<std::shared_ptr<const gfx::Image>(const View&)>;
-    static void setSnapshotProvider(SnapshotProvider provider);
     // Views made since start and views alive now, for load and leak checks.
     // Safe to read from any thread.
     static uint64_t madeCount();
@@ -277,7 +278,9 @@ class View : public std::enable_shared_from_this<View> {
     // Placement changed: what the ancestors draw moves on, this view's own picture stays.
     void placementDidChange();
     bool isBlockedByAnimation() const;
-    gfx::Rect subtreeRectInRoot() const;
+    // The bounding box of this view's and its descendants' bounds (to where a clipping view
+    // stops them), mapped by `toScreen` from this view's bounds coordinates.
+    gfx::Rect subtreeRect(const gfx::AffineTransform& toScreen) const;
     void moveToWindow(const std::shared_ptr<Window>& oldWindow);
     void dumpInto(std::string& out, int depth) const;
     View* root();
@@ -298,6 +301,9 @@ class View : public std::enable_shared_from_this<View> {
     bool multipleTouchEnabled_ = false;
     bool exclusiveTouch_ = false;
     bool needsLayout_ = true;
+    // Some descendant was marked since this view's last pass: a pass walks down only where
+    // one of these or needsLayout_ is set.
+    bool descendantNeedsLayout_ = false;
     bool inLayout_ = false;
     Layer layer_{*this};
     std::weak_ptr<View> superview_;

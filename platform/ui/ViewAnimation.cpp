@@ -10,15 +10,11 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Diagnostics.h"
+#include "platform/ui/SnapshotProvider.h"
 
 namespace ui {
 
 namespace {
-
-View::SnapshotProvider& snapshotProvider() {
-    static View::SnapshotProvider provider;
-    return provider;
-}
 
 AnimatableValue valueOf(const PresentationState& s, AnimatedProperty property) {
     switch (property) {
@@ -187,10 +183,6 @@ void View::performWithoutAnimation(const std::function<void()>& changes) {
     animator.pop();
 }
 
-void View::setSnapshotProvider(SnapshotProvider provider) {
-    snapshotProvider() = std::move(provider);
-}
-
 void View::transition(std::shared_ptr<View> view, double duration, unsigned options,
                       std::function<void()> animations, std::function<void(bool)> completion) {
     auto group = std::make_shared<AnimationGroup>(std::move(completion));
@@ -198,9 +190,8 @@ void View::transition(std::shared_ptr<View> view, double duration, unsigned opti
     bool animated = view && duration > 0 && !std::isinf(duration);
     TransitionRecord record;
     if (animated) {
-        record = {now, duration, curveFromOptions(options), options, nullptr, group};
-        if (snapshotProvider())
-            record.snapshot = snapshotProvider()(*view);
+        record = {now,  duration, curveFromOptions(options), options, SnapshotProvider::snapshotOf(*view),
+                  group};
     }
     performWithoutAnimation(animations);
     if (animated) {

@@ -3,26 +3,25 @@
 #include <numbers>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/DisplayTracker.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
 
-Window::Window(gfx::Rect frame) : View(frame.isEmpty() ? Screen::main().bounds() : frame) {
+Window::Window(gfx::Rect frame, Screen& screen)
+    : View(frame.isEmpty() ? screen.bounds() : frame), screen_(&screen) {
     // Windows start hidden, as on the platform.
     View::setHidden(true);
 }
 
 Window::~Window() {
-    DisplayTracker::shared().markAllDirty();
+    screen_->displayTracker().markAllDirty();
 }
 
 void Window::setWindowLevel(double level) {
     if (level == level_)
         return;
     level_ = level;
-    DisplayTracker::shared().markAllDirty();
+    screen_->displayTracker().markAllDirty();
 }
 
 void Window::setHidden(bool hidden) {
@@ -38,7 +37,7 @@ void Window::setHidden(bool hidden) {
         showOrder_ = ++showCounter;
         Application::shared().windowShown(self);
     }
-    DisplayTracker::shared().markAllDirty();
+    screen_->displayTracker().markAllDirty();
 }
 
 void Window::makeKeyAndVisible() {
@@ -89,7 +88,7 @@ void Window::rotateToOrientation(InterfaceOrientation orientation, double durati
     default:
         return;
     }
-    gfx::Rect screen = Screen::main().bounds();
+    gfx::Rect screen = screen_->bounds();
     gfx::Size size = landscape ? gfx::Size{screen.size.height, screen.size.width} : screen.size;
     const gfx::Rect bounds{0, 0, size.width, size.height};
     const gfx::AffineTransform transform =
@@ -106,7 +105,7 @@ void Window::rotateToOrientation(InterfaceOrientation orientation, double durati
         setCenter(screen.center());
         layoutIfNeeded();
     });
-    DisplayTracker::shared().markAllDirty();
+    screen_->displayTracker().markAllDirty();
 }
 
 } // namespace ui

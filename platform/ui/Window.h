@@ -1,11 +1,13 @@
 #pragma once
-// A top-level view shown on the screen. Hidden until shown (setHidden(false)
+// A top-level view shown on a screen. Hidden until shown (setHidden(false)
 // or makeKeyAndVisible); the application lists shown windows by level, higher
 // in front, the later shown first within a level. A window's center and
-// transform place it in screen coordinates.
+// transform place it in its screen's coordinates; the damage of the views in
+// it goes to that screen's DisplayTracker.
 #include <cstdint>
 #include <memory>
 
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -26,8 +28,8 @@ enum class InterfaceOrientation : int {
 
 class Window : public View {
   public:
-    // A window made with an empty frame takes the main screen's bounds.
-    explicit Window(gfx::Rect frame = {});
+    // A window made with an empty frame takes its screen's bounds. The screen outlives it.
+    explicit Window(gfx::Rect frame = {}, Screen& screen = Screen::main());
     ~Window() override;
 
     double windowLevel() const { return level_; }
@@ -35,6 +37,7 @@ class Window : public View {
     void setHidden(bool hidden) override;
     void makeKeyAndVisible();
     bool isKeyWindow() const;
+    Screen& screen() const { return *screen_; }
     // Order stamp of the latest showing (larger = shown later).
     uint64_t showOrder() const { return showOrder_; }
 
@@ -53,6 +56,7 @@ class Window : public View {
     std::string className() const override { return "Window"; }
 
   private:
+    Screen* screen_;
     double level_ = WindowLevel::Normal;
     uint64_t showOrder_ = 0;
     std::shared_ptr<ViewController> rootViewController_;

@@ -11,6 +11,7 @@
 #include "platform/present/SdlPresenter.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -55,7 +56,7 @@ class PresentSdlPresenterTest : public render::testing::RenderTest {
 } // namespace
 
 TEST_F(PresentSdlPresenterTest, PresentsOnlyChangedFramesAndHandsOverInputInPoints) {
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     SdlPresenter presenter(renderer, 2);
     if (!presenter.open())
         GTEST_SKIP() << "SDL has no off-screen video driver here";
@@ -101,7 +102,7 @@ std::vector<uint32_t> windowPixels(SDL_Window* window) {
 TEST_F(PresentSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
     for (double zoom : {ui::Screen::main().scale(), 1.25}) {
         SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
-        Renderer renderer;
+        Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
         SdlPresenter presenter(renderer, zoom);
         if (!presenter.open())
             GTEST_SKIP() << "SDL has no off-screen video driver here";
@@ -151,7 +152,7 @@ TEST_F(PresentSdlPresenterTest, WindowShowsTheFrameAfterPartialUpdates) {
 // A whole frame drawn for someone else between two presents (a screenshot) takes the changes
 // with it: the window must show that frame, not wait for damage that no longer comes.
 TEST_F(PresentSdlPresenterTest, FramesDrawnForOthersReachTheWindowWhole) {
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     SdlPresenter presenter(renderer, ui::Screen::main().scale());
     if (!presenter.open())
         GTEST_SKIP() << "SDL has no off-screen video driver here";
@@ -183,7 +184,7 @@ TEST_F(PresentSdlPresenterTest, FramesDrawnForOthersReachTheWindowWhole) {
 }
 
 TEST_F(PresentSdlPresenterTest, AttachedItSchedulesNoTimerAndTakesEventsBeforeTheLoopSleeps) {
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     SdlPresenter presenter(renderer, 1);
     if (!presenter.open())
         GTEST_SKIP() << "SDL has no off-screen video driver here";
@@ -217,7 +218,7 @@ TEST_F(PresentSdlPresenterTest, X11InputWakesTheSleepingLoop) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     SdlPresenter presenter(renderer, 1);
     ASSERT_TRUE(presenter.open());
     bool quit = false;

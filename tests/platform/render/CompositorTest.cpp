@@ -3,13 +3,16 @@
 #include <cmath>
 
 #include "RenderTestSupport.h"
+#include "platform/base/RunLoop.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/render/LayerCache.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/MarqueeLabel.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 using namespace render;
@@ -86,7 +89,7 @@ class CompositorTest : public render::testing::RenderTest {
     }
     // What a renderer that keeps nothing draws of the screen now.
     gfx::ImageRef fresh() {
-        Renderer r;
+        Renderer r(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
         r.setKeepsPictures(false);
         r.renderAll();
         return r.screenImage();
@@ -101,7 +104,7 @@ class CompositorTest : public render::testing::RenderTest {
 } // namespace
 
 TEST_F(CompositorTest, MovedSubtreeIsCompositedFromItsPictureAndRestsExactlyAsDrawnAfresh) {
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     renderer.renderAll();
     card->setCenter({101, 146}); // seen unchanged a second time: now it is kept
     settle(renderer);
@@ -128,7 +131,7 @@ TEST_F(CompositorTest, MovedSubtreeIsCompositedFromItsPictureAndRestsExactlyAsDr
 }
 
 TEST_F(CompositorTest, OwnContentOrSizeDrawsThePictureAgainPlacementAndOpacityDoNot) {
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     renderer.renderAll();
     card->setCenter({100, 150});
     settle(renderer);
@@ -158,8 +161,61 @@ TEST_F(CompositorTest, OwnContentOrSizeDrawsThePictureAgainPlacementAndOpacityDo
     EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1);
 }
 
+TEST_F(CompositorTest, WhereASubtreeDrawsIsFoundAgainWhenSomethingDeepInsideChanges) {
+    // Nothing of the holder's own, no clipping: it draws where its descendants reach, and what
+    // the renderer knew of that from the frames before must follow every change inside.
+    auto holder = std::make_shared<ui::View>(Rect{200, 300, 60, 60});
+    auto middle = std::make_shared<ui::View>(Rect{0, 0, 40, 40});
+    auto deep = std::make_shared<CountingView>(Rect{5, 5, 20, 20});
+    middle->addSubview(deep);
+    holder->addSubview(middle);
+    window->addSubview(holder);
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
+    renderer.renderAll();
+    settle(renderer);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"moved out past both its ancestors",
+         [&] {
+             deep->setCenter({-120, 200});
+         }},
+        {"grown",
+         [&] {
+             deep->setBounds({0, 0, 90, 30});
+         }},
+        {"its ancestor given a background", [&] { middle->setBackgroundColor(Color::rgba(0.7, 0.1, 0.4)); }},
+        {"moved back in",
+         [&] {
+             deep->setCenter({20, 20});
+         }},
+        {"a new subview far away",
+         [&] {
+             auto far = std::make_shared<ui::View>(Rect{-150, -200, 30, 30});
+             far->setBackgroundColor(Color::rgba(0.1, 0.9, 0.3));
+             middle->addSubview(far);
+         }},
+        {"hidden", [&] { middle->setHidden(true); }},
+        {"shown again and moved",
+         [&] {
+             middle->setHidden(false);
+             middle->setCenter({70.5, -30});
+         }},
+    };
+    for (const Step& step : steps) {
+        // A few still frames first, so that all there is to keep is kept.
+        for (int i = 0; i < 3; ++i)
+            renderer.renderAll();
+        step.change();
+        settle(renderer);
+        EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << step.what;
+    }
+}
+
 TEST_F(CompositorTest, HiddenTransparentClippedAwayAndCoveredViewsAreNotDrawn) {
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     renderer.setKeepsPictures(false);
     struct Case {
         const char* what;
@@ -197,7 +253,7 @@ TEST_F(CompositorTest, ScrollingTextIsDrawnEveryFrameAndAnimatedChildrenKeepTheP
     marquee->setPauseInterval(0);
     marquee->setText("A title far too long for its label");
     card->addSubview(marquee);
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     for (int frame = 0; frame < 6; ++frame) {
         base::RunLoop::main().runFor(ui::MarqueeLabel::kFrameInterval);
         renderer.renderIfNeeded();
@@ -230,7 +286,7 @@ TEST_F(CompositorTest, KeptPicturesStayWithinTheirBounds) {
         window->addSubview(big);
         cards.push_back(big);
     }
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     for (int frame = 0; frame < 4; ++frame) {
         cards[size_t(frame) % cards.size()]->setCenter({187.5 + frame, 333.5});
         renderer.renderAll();
@@ -302,7 +358,7 @@ TEST_F(CompositorTest, DragOverTheKeptScreenBeneathShowsEveryChangeBeneath) {
         ground->addSubview(spot);
         window->insertSubviewAtIndex(ground, 0);
         makeCard();
-        Renderer renderer;
+        Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
         renderer.renderAll();
         // Whole points, whole pixels at the screen's scale: every frame is exactly a fresh one.
         for (int i = 1; i <= 6; ++i) {
@@ -329,7 +385,7 @@ TEST_F(CompositorTest, DragOverTheKeptScreenBeneathShowsEveryChangeBeneath) {
 // and a change of the shrunk view at rest: once still, the screen is what a
 // whole frame drawn then shows.
 TEST_F(CompositorTest, StillScreenAfterFramesIsTheWholeFrame) {
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     settle(renderer);
     auto frames = [&](double seconds) {
         for (double end = now() + seconds; now() < end;) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "platform/base/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/MarqueeLabel.h"
 #include "platform/ui/ProgressView.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 #include "support/GoldenImage.h"
@@ -195,7 +198,7 @@ TEST_F(RenderGoldenTest, DemoSceneWritesAPng) {
     artist->setText("The Artist");
     runUntil(now() + 1.2);
 
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     renderer.renderAll();
     const auto path = std::filesystem::path(TL_BINARY_DIR) / "render-demo" / "sample-scene.png";
     std::filesystem::create_directories(path.parent_path());

@@ -3,12 +3,15 @@
 #include <cmath>
 
 #include "RenderTestSupport.h"
+#include "platform/base/RunLoop.h"
 #include "platform/graphics/CairoPixels.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/DisplayTracker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 using namespace render;
@@ -96,7 +99,8 @@ TEST_F(RenderViewTest, GroupOpacityAndZPositionAndTransformAboutTheCentre) {
 }
 
 TEST_F(RenderViewTest, CrossDissolveBlendsOldAndNewLook) {
-    Renderer renderer; // provides the transition's snapshot
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(),
+                      base::RunLoop::main().clock()); // provides the transition's snapshot
     auto root = std::make_shared<ui::View>(Rect{0, 0, 20, 20});
     auto cover = std::make_shared<ui::ImageView>(Rect{0, 0, 20, 20});
     cover->setImage(solidImage(2, 2, {255, 0, 0, 255}));
@@ -141,7 +145,7 @@ class RenderScreenTest : public render::testing::RenderTest {
 } // namespace
 
 TEST_F(RenderScreenTest, StillScreenCostsNothingAndSmallChangesRedrawOnlyTheirRegion) {
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     ASSERT_TRUE(renderer.renderIfNeeded());
     auto first = renderer.screenImage();
     ASSERT_TRUE(first);
@@ -165,7 +169,7 @@ TEST_F(RenderScreenTest, StillScreenCostsNothingAndSmallChangesRedrawOnlyTheirRe
     EXPECT_TRUE(near(pixelAtPoint(*partial, 120, 120), {255, 255, 255, 255})) << "old place erased";
     EXPECT_TRUE(near(pixelAtPoint(*partial, 200, 300), {255, 0, 0, 255}));
 
-    Renderer fresh;
+    Renderer fresh(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     fresh.renderAll();
     EXPECT_EQ(fresh.screenImage()->pixels(), partial->pixels()) << "the partial frame equals a full one";
 }
@@ -187,7 +191,7 @@ TEST_F(RenderScreenTest, WindowsStackByLevelAndLayerAnimationsShow) {
     box->layer().addAnimation(dance, "position");
     const double start = now();
 
-    Renderer renderer;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
     runUntil(start + 0.05); // the far end of the first swing
     renderer.renderIfNeeded();
     auto image = renderer.screenImage();

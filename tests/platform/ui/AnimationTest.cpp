@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/DisplayTracker.h"
 #include "platform/ui/MediaTiming.h"
+#include "platform/ui/SnapshotProvider.h"
 #include "platform/ui/View.h"
 
 using namespace ui;
@@ -162,15 +164,16 @@ TEST_F(UiAnimationTest, BackgroundColourFromClearFadesInItsOwnHue) {
 
 TEST_F(UiAnimationTest, CrossDissolveKeepsTheOldLookAndFadesIt) {
     double alphaSeenBySnapshot = -1;
-    View::setSnapshotProvider([&](const View& v) -> std::shared_ptr<const gfx::Image> {
-        alphaSeenBySnapshot = v.alpha();
-        return nullptr;
-    });
     std::vector<bool> finished;
-    View::transition(
-        view, 0.4, AnimationOption::TransitionCrossDissolve | AnimationOption::CurveLinear,
-        [&] { view->setAlpha(0.5); }, [&](bool f) { finished.push_back(f); });
-    View::setSnapshotProvider({});
+    {
+        SnapshotProvider provider([&](const View& v) -> std::shared_ptr<const gfx::Image> {
+            alphaSeenBySnapshot = v.alpha();
+            return nullptr;
+        });
+        View::transition(
+            view, 0.4, AnimationOption::TransitionCrossDissolve | AnimationOption::CurveLinear,
+            [&] { view->setAlpha(0.5); }, [&](bool f) { finished.push_back(f); });
+    }
     EXPECT_EQ(alphaSeenBySnapshot, 1); // pictured before the changes
     EXPECT_EQ(view->alpha(), 0.5);
     EXPECT_TRUE(view->animationRecords().empty()); // the change itself is not animated
@@ -188,6 +191,26 @@ TEST_F(UiAnimationTest, CrossDissolveKeepsTheOldLookAndFadesIt) {
                      [&](bool f) { finished.push_back(f); });
     runUntil(2);
     EXPECT_EQ(finished, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(UiAnimationTest, TheLatestSnapshotProviderAliveTakesTheTransitionsPicture) {
+    auto pictureNamed = [](int name) { return gfx::Image::create(1, 1, {uint8_t(name), 0, 0, 255}, 1); };
+    auto firstPixel = [&]() -> int {
+        View::transition(view, 0.4, AnimationOption::TransitionCrossDissolve, [] {});
+        const auto& snapshot = view->currentTransition()->snapshot;
+        return snapshot ? snapshot->pixels()[0] : -1;
+    };
+    std::vector<int> seen;
+    auto outer = std::make_unique<SnapshotProvider>([&](const View&) { return pictureNamed(1); });
+    seen.push_back(firstPixel());
+    {
+        SnapshotProvider inner([&](const View&) { return pictureNamed(2); });
+        seen.push_back(firstPixel());
+    }
+    seen.push_back(firstPixel());
+    outer.reset();
+    seen.push_back(firstPixel()); // none alive: nothing is asked of a provider that is gone
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, -1}));
 }
 
 TEST_F(UiAnimationTest, RepeatAndAutoreverseOptions) {

@@ -78,7 +78,7 @@ TEST_F(UiMarqueeLabelTest, ScrollPositionFollowsTheClockAndRestartsOnNewText) {
 }
 
 TEST_F(UiMarqueeLabelTest, WhileScrollingOnlyItsOwnRectIsDirty) {
-    auto& tracker = DisplayTracker::shared();
+    auto& tracker = Screen::main().displayTracker();
     label->setText("A song title much wider than the label");
     runUntil(now() + 0.1);
     tracker.didDisplay();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayTracker.h"
+#include "platform/ui/MarqueeLabel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -139,6 +141,76 @@ TEST_F(UiViewControllerTest, LazyViewAndLayoutOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"layoutSubviews"}));
 }
 
+// Logs its name when it lays out, and runs `during` then.
+class NamedLayoutView : public View {
+  public:
+    NamedLayoutView(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void layoutSubviews() override {
+        log_.push_back(name_);
+        if (during)
+            during();
+    }
+    std::function<void()> during;
+
+  private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+TEST_F(UiViewControllerTest, APassReachesEveryMarkedViewDeepInTheWindowAndNoOther) {
+    std::vector<std::string> log;
+    auto window = std::make_shared<Window>();
+    auto a = std::make_shared<NamedLayoutView>("a", log);
+    auto b = std::make_shared<NamedLayoutView>("b", log);
+    auto c = std::make_shared<NamedLayoutView>("c", log);
+    auto side = std::make_shared<NamedLayoutView>("side", log);
+    b->addSubview(c);
+    a->addSubview(b);
+    window->addSubview(a);
+    window->addSubview(side);
+    base::RunLoop::main().runUntilIdle();
+    log.clear();
+
+    struct Case {
+        const char* what;
+        std::function<void()> mark;
+        bool byTheQueue;
+        std::vector<std::string> laidOut;
+    };
+    const Case cases[] = {
+        {"nothing marked", [] {}, false, {}},
+        {"the deepest", [&] { c->setNeedsLayout(); }, false, {"c"}},
+        {"the deepest, on the next turn", [&] { c->setNeedsLayout(); }, true, {"c"}},
+        {"two on one path", [&] { a->setNeedsLayout(), c->setNeedsLayout(); }, false, {"a", "c"}},
+        {"one marked by another's pass",
+         [&] {
+             b->during = [&] { c->setNeedsLayout(); };
+             b->setNeedsLayout();
+         },
+         false,
+         {"b", "c"}},
+        {"one marked by a later sibling's pass",
+         [&] {
+             b->during = {};
+             side->during = [&] { c->setNeedsLayout(); };
+             side->setNeedsLayout();
+         },
+         false,
+         {"side"}},
+        {"and laid out by the next pass", [] {}, false, {"c"}},
+    };
+    for (const Case& k : cases) {
+        k.mark();
+        if (k.byTheQueue)
+            base::RunLoop::main().runUntilIdle();
+        else
+            window->layoutIfNeeded();
+        side->during = {};
+        EXPECT_EQ(log, k.laidOut) << k.what;
+        log.clear();
+    }
+}
+
 TEST_F(UiViewControllerTest, ChildControllers) {
     auto parent = std::make_shared<ViewController>();
     auto other = std::make_shared<ViewController>();
@@ -159,7 +231,7 @@ TEST_F(UiViewControllerTest, ChildControllers) {
 class UiDamageTest : public ui::testing::VirtualTimeTest {};
 
 TEST_F(UiDamageTest, OnlyVisibleChangesMarkTheScreen) {
-    auto& tracker = DisplayTracker::shared();
+    auto& tracker = Screen::main().displayTracker();
     auto window = std::make_shared<Window>(Rect{0, 0, 200, 200});
     window->setHidden(false);
     auto v = std::make_shared<View>(Rect{10, 10, 20, 20});
@@ -192,6 +264,61 @@ TEST_F(UiDamageTest, OnlyVisibleChangesMarkTheScreen) {
     EXPECT_TRUE(tracker.needsDisplay()); // the end state still has to be drawn
     tracker.didDisplay();
     EXPECT_FALSE(tracker.needsDisplay());
+}
+
+TEST_F(UiDamageTest, DamageGoesToTheScreenOfTheViewsWindow) {
+    Screen second;
+    second.setSize({320, 240}, 1);
+    auto& main = Screen::main().displayTracker();
+    auto& other = second.displayTracker();
+    auto window = std::make_shared<Window>(Rect{}, second);
+    EXPECT_EQ(window->bounds(), Rect(0, 0, 320, 240)); // its own screen's size
+    window->setHidden(false);
+    auto v = std::make_shared<View>(Rect{10, 10, 20, 20});
+    window->addSubview(v);
+    auto label = std::make_shared<MarqueeLabel>(Rect{10, 100, 100, 26});
+    label->setFont(gfx::Font::named(".SFUIText-Semibold", 18));
+    label->setRate(18);
+    label->setPauseInterval(0);
+    window->addSubview(label);
+    main.didDisplay();
+    other.didDisplay();
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::vector<Rect> damage;
+    };
+    const Change changes[] = {
+        {"a move",
+         [&] {
+             v->setCenter({50, 50});
+         },
+         {{10, 10, 20, 20}, {40, 40, 20, 20}}},
+        {"a new look", [&] { v->setBackgroundColor(gfx::Color::white()); }, {{40, 40, 20, 20}}},
+        {"redrawn content", [&] { v->setNeedsDisplay(); }, {{40, 40, 20, 20}}},
+        {"scrolling text",
+         [&] {
+             label->setText("A song title much wider than the label");
+             other.didDisplay();
+             runUntil(now() + 0.1);
+         },
+         {{10, 100, 100, 26}}},
+    };
+    for (const auto& change : changes) {
+        change.make();
+        EXPECT_FALSE(main.needsDisplay()) << change.what;
+        EXPECT_FALSE(other.isAllDirty()) << change.what;
+        EXPECT_EQ(other.damage(), change.damage) << change.what;
+        other.didDisplay();
+    }
+    View::animate(0.5, [&] { v->setAlpha(0.5); });
+    runUntil(now() + 1);
+    EXPECT_TRUE(other.isAllDirty()); // where it showed while it faded is not known
+    EXPECT_FALSE(main.needsDisplay());
+    label->setText("Fits");
+    window->setHidden(true);
+    EXPECT_FALSE(main.needsDisplay());
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#include "platform/ui/SnapshotProvider.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ui {
+namespace {
+
+// Alive registrations, oldest first.
+std::vector<const SnapshotProvider*>& registered() {
+    static std::vector<const SnapshotProvider*> providers;
+    return providers;
+}
+
+} // namespace
+
+SnapshotProvider::SnapshotProvider(Picture picture) : picture_(std::move(picture)) {
+    registered().push_back(this);
+}
+
+SnapshotProvider::~SnapshotProvider() {
+    std::erase(registered(), this);
+}
+
+std::shared_ptr<const gfx::Image> SnapshotProvider::snapshotOf(const View& view) {
+    const auto& providers = registered();
+    if (providers.empty() || !providers.back()->picture_)
+        return nullptr;
+    return providers.back()->picture_(view);
+}
+
+} // namespace ui
