@@ -127,8 +127,8 @@ void View::setBounds(gfx::Rect bounds) {
     markDamage();
     record(AnimatedProperty::Bounds, bounds_, bounds);
     bounds_ = bounds;
-    markDamage();
     lookDidChange();
+    markDamage();
     if (!(oldSize == bounds_.size))
         resizeSubviews(oldSize);
 }
@@ -192,9 +192,11 @@ void View::setHidden(bool hidden) {
 void View::setClipsToBounds(bool clips) {
     if (clips == clipsToBounds_)
         return;
-    clipsToBounds_ = clips;
+    // Subviews that reached past the bounds showed there until now.
     markDamage();
+    clipsToBounds_ = clips;
     lookDidChange();
+    markDamage();
 }
 
 void View::setBackgroundColor(std::optional<gfx::Color> color) {
@@ -479,13 +481,18 @@ void View::placementDidChange() {
         parent->drawGeneration_ = nextDrawGeneration();
 }
 
-gfx::Rect View::subtreeRect(const gfx::AffineTransform& toScreen) const {
-    gfx::Rect r = toScreen.apply(bounds_);
+const gfx::Rect& View::subtreeRect() const {
+    // Everything it depends on moves the draw generation on (a subview's placement included).
+    if (subtreeRectGeneration_ == drawGeneration_)
+        return subtreeRect_;
+    gfx::Rect r = bounds_;
     // Subviews may reach outside their parent unless it clips.
     if (!clipsToBounds_)
         for (const auto& sub : subviews_)
-            r = r.unionWith(sub->subtreeRect(sub->modelState().toSuperview().concat(toScreen)));
-    return r;
+            r = r.unionWith(sub->modelState().toSuperview().apply(sub->subtreeRect()));
+    subtreeRect_ = r;
+    subtreeRectGeneration_ = drawGeneration_;
+    return subtreeRect_;
 }
 
 void View::markDamage() {
@@ -498,7 +505,7 @@ void View::markDamage() {
         tracker.markAllDirty();
         return;
     }
-    tracker.markDirty(subtreeRect(transformToScreen()));
+    tracker.markDirty(transformToScreen().apply(subtreeRect()));
 }
 
 // ---- Description ----

@@ -279,8 +279,8 @@ class View : public std::enable_shared_from_this<View> {
     void placementDidChange();
     bool isBlockedByAnimation() const;
     // The bounding box of this view's and its descendants' bounds (to where a clipping view
-    // stops them), mapped by `toScreen` from this view's bounds coordinates.
-    gfx::Rect subtreeRect(const gfx::AffineTransform& toScreen) const;
+    // stops them) in its bounds coordinates, model values; kept while the draw generation stays.
+    const gfx::Rect& subtreeRect() const;
     void moveToWindow(const std::shared_ptr<Window>& oldWindow);
     void dumpInto(std::string& out, int depth) const;
     View* root();
@@ -315,6 +315,8 @@ class View : public std::enable_shared_from_this<View> {
     std::optional<TransitionRecord> transition_;
     uint64_t drawGeneration_;
     uint64_t lookGeneration_;
+    mutable gfx::Rect subtreeRect_;
+    mutable uint64_t subtreeRectGeneration_ = 0;
 };
 
 } // namespace ui

@@ -304,6 +304,27 @@ TEST_F(UiDamageTest, DamageGoesToTheScreenOfTheViewsWindow) {
              runUntil(now() + 0.1);
          },
          {{10, 100, 100, 26}}},
+        {"a subview reaching past it",
+         [&] {
+             v->addSubview(std::make_shared<View>(Rect{15, 15, 30, 30}));
+         },
+         {{55, 55, 30, 30}}},
+        {"moved with it",
+         [&] {
+             v->setCenter({100, 100});
+         },
+         {{40, 40, 45, 45}, {90, 90, 45, 45}}},
+        {"that subview grown",
+         [&] {
+             v->subviews()[0]->setBounds({0, 0, 60, 30});
+         },
+         {{90, 105, 60, 30}}},
+        {"moved with its new size",
+         [&] {
+             v->setCenter({50, 50});
+         },
+         {{90, 90, 60, 45}, {40, 40, 60, 45}}},
+        {"clipping it", [&] { v->setClipsToBounds(true); }, {{40, 40, 60, 45}}},
     };
     for (const auto& change : changes) {
         change.make();
