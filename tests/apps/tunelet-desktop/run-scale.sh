@@ -47,8 +47,14 @@ shoot() { # NAME RESOURCES XVFB_ARGS...
   desk=$!
   shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
   wait_for 20 shown || { fail "$name: the player's window never showed: $(cat desktop-$name.out)"; return; }
-  sleep 1 # the artwork's first cross-fade
-  import -window "$window" $name.png
+  # Once the picture is still (the artwork's first cross-fade is over): two shots alike.
+  still() {
+    import -window "$window" $name.png
+    sleep 0.3
+    import -window "$window" $name-again.png
+    [[ $(compare -metric AE $name.png $name-again.png null: 2>&1) == 0 ]]
+  }
+  wait_for 20 still || fail "$name: the player's picture never came to rest"
   xwininfo -id "$window" | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}' >$name.size
   kill $desk
   wait $desk 2>/dev/null
