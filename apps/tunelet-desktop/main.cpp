@@ -8,16 +8,18 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/base/UserDevice.h"
 #include "platform/desktop/DesktopSession.h"
+#include "platform/desktop/LayerShellWindow.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
-#include "platform/present/ProgramMain.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 
 namespace {
 
 constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 constexpr char kNoBus[] =
     "tunelet-desktop: no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS); run it from a desktop session\n";
 
@@ -62,16 +64,21 @@ std::optional<int> handOff(const std::string& display, const std::optional<std::
 }
 
 int run(const desk::Options& options) {
+    // Wayland's own way where the compositor offers the layer shell; else X11, also through
+    // XWayland. The display's name is the one the player is claimed for.
     const char* displayVariable = std::getenv("DISPLAY");
-    if (!displayVariable) {
-        std::cerr
-            << (std::getenv("WAYLAND_DISPLAY")
-                    ? "tunelet-desktop: no X11 display (DISPLAY is not set): start XWayland for this "
-                      "session\n"
-                    : "tunelet-desktop: no display (DISPLAY is not set): run it from a desktop session\n");
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    const bool native = waylandDisplay && desktop::LayerShellWindow::isAvailable();
+    if (!displayVariable && !native) {
+        std::cerr << (waylandDisplay
+                          ? "tunelet-desktop: no X11 display (DISPLAY is not set) and no Wayland "
+                            "compositor with the layer shell: start XWayland for this session\n"
+                          : "tunelet-desktop: no display (DISPLAY is not set): run it from a desktop "
+                            "session\n");
         return kExitFailed;
     }
-    const std::string display = displayVariable;
+    const std::string display =
+        native ? std::string("wayland:") + waylandDisplay : std::string(displayVariable);
     if (options.quit)
         return quitRunning(display);
     if (options.deviceRoot) {
@@ -132,5 +139,19 @@ int run(const desk::Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return present::runProgram<desk::Options>("tunelet-desktop", argc, argv, run);
+    // Freed large blocks (artwork bytes) go straight back to the system, as in springboard-sim.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    auto parsed = desk::Options::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "tunelet-desktop: " << *error << "\n";
+        return kExitUsage;
+    }
+    const auto& options = std::get<desk::Options>(parsed);
+    if (options.help) {
+        std::cout << desk::Options::usage();
+        return 0;
+    }
+    int status = run(options);
+    base::GlobalQueue::drain();
+    return status;
 }

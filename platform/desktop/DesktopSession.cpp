@@ -4,7 +4,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/desktop/DesktopScale.h"
+#include "platform/desktop/LayerShellWindow.h"
 #include "platform/desktop/PlayerWindow.h"
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
@@ -17,8 +17,9 @@
 #include "platform/ui/Screen.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,7 @@ std::shared_ptr<MprisSource> mprisSource() {
     return std::dynamic_pointer_cast<MprisSource>(MediaRemoteService::shared().source());
 }
 
-PlayerWindow::Frame pixelsAround(const gfx::Rect& r, gfx::Point offset) {
+PlayerSurface::Frame pixelsAround(const gfx::Rect& r, gfx::Point offset) {
     const int x0 = int(std::floor(r.minX() + offset.x)), y0 = int(std::floor(r.minY() + offset.y));
     const int x1 = int(std::ceil(r.maxX() + offset.x)), y1 = int(std::ceil(r.maxY() + offset.y));
     return {x0, y0, x1 - x0, y1 - y0};
@@ -46,29 +47,56 @@ DesktopSession::DesktopSession() = default;
 DesktopSession::~DesktopSession() {
     if (infoObserver_)
         base::NotificationCenter::defaultCenter().removeObserver(infoObserver_);
-    loopHook_.reset();
+    auto& loop = base::RunLoop::main();
+    if (source_)
+        loop.removeSource(source_);
+    if (observer_)
+        loop.removeObserver(observer_);
     window_.reset();
     if (videoStarted_)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool DesktopSession::start(const std::optional<std::string>& display) {
-    // The signals are ours (run()), not SDL's; X11 also under Wayland (XWayland).
+std::unique_ptr<PlayerSurface> DesktopSession::openWindow() {
+    if (std::getenv("WAYLAND_DISPLAY") && LayerShellWindow::isAvailable()) {
+        auto layer = std::make_unique<LayerShellWindow>("Tunelet12");
+        if (layer->open())
+            return layer;
+    }
+    // The signals are ours (run()), not SDL's. X11 also under Wayland (XWayland), whatever
+    // driver the environment names for other SDL programs.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!std::getenv("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         base::log(std::string("desktop: cannot open the X display ") + (display ? display : "") + " (" +
                   SDL_GetError() + ")");
-        return false;
+        return nullptr;
     }
     videoStarted_ = true;
     // The pointer is read from the X events themselves (where it was on the root window).
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    auto displays = DisplayLayout::current();
+    auto window = std::make_unique<PlayerWindow>("Tunelet12");
+    if (!window->open())
+        return nullptr;
+    return window;
+}
+
+bool DesktopSession::start(const std::optional<std::string>& display) {
+    window_ = openWindow();
+    if (!window_)
+        return false;
+    window_->setEvents({
+        .pointer = [this](const PlayerSurface::PointerEvent& event) { pointerEvent(event); },
+        .touches = [this](const std::vector<PlayerSurface::TouchPoint>& points) { touches(points); },
+        .pinch = [this](const PlayerSurface::PinchEvent& event) { pinch(event); },
+        .displaysChanged = [this] { displaysChanged(); },
+        .nextPlayer = [this] { followNextPlayer(); },
+        .quit = [] { base::RunLoop::main().stop(); },
+    });
+    auto displays = window_->displays();
     if (displays.empty()) {
-        base::log("desktop: the X display reports no screen to show the player on");
+        base::log("desktop: the display reports no screen to show the player on");
         return false;
     }
     const DisplayLayout::Display& chosen =
@@ -85,9 +113,6 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
             settings->synchronize();
         }
     }
-    window_ = std::make_unique<PlayerWindow>("Tunelet12");
-    if (!window_->open())
-        return false;
     useDisplay(chosen);
     shell_.boot(screenInPoints(), scale_,
                 [this](const std::shared_ptr<SBApplication>& app) { opener_.open(app); });
@@ -101,7 +126,7 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
     if (window_->isTranslucent()) {
         // What the player leaves see-through (its background's opacity) shows the desktop.
         renderer_->setClearBackdrop(true);
-        NSLog("desktop: a compositing manager runs; the player's window has an alpha channel");
+        NSLog("desktop: the player's window has an alpha channel the desktop shows through");
     }
     // Another player started, or the one followed left: its name on the player.
     infoObserver_ = base::NotificationCenter::defaultCenter().addObserver(
@@ -158,19 +183,28 @@ void DesktopSession::turnVolume(int notches) {
 
 void DesktopSession::run() {
     auto& loop = base::RunLoop::main();
-    loopHook_ = std::make_unique<present::SdlLoopHook>(
-        window_->connectionDescriptor(), [this](const SDL_Event& event) { handle(event); },
-        [this] { present(); });
+    observer_ = loop.addBeforeWaitingObserver([this] { beforeWaiting(); });
+    source_ =
+        loop.addSource(window_->connectionDescriptor(), POLLIN, [this](short) { window_->pumpEvents(); });
     present::TerminationSignals signals([&loop] { loop.stop(); });
     loop.run();
     // A finger still down lifts: a drag or pinch in progress ends and saves the place or size it
     // reached; the program writes it before it ends (UserDefaults::finishPendingWritesBeforeExit).
     fingers_.liftAll();
+    pinching_ = false;
     if (button_) {
         button_ = 0;
         window_->releasePointer();
     }
     loop.runUntilIdle();
+}
+
+void DesktopSession::beforeWaiting() {
+    window_->pumpEvents();
+    present();
+    // Events read while the frame went out get one more turn of the loop instead of waiting.
+    if (window_->flushBeforeWaiting())
+        base::RunLoop::main().post([] {});
 }
 
 void DesktopSession::present() {
@@ -188,16 +222,21 @@ void DesktopSession::present() {
         return;
     }
     const gfx::Rect& rect = player->rect;
-    const PlayerWindow::Frame frame = PlayerWindow::pixelFrame(
-        {usable_.origin.x + rect.minX() * scale_, usable_.origin.y + rect.minY() * scale_,
-         rect.width() * scale_, rect.height() * scale_});
+    const PlayerSurface::Frame frame = PlayerSurface::pixelFrame(
+        {usable_.origin.x + rect.minX() * units_, usable_.origin.y + rect.minY() * units_,
+         rect.width() * units_, rect.height() * units_});
     if (!drew && window_->isShown() && frame == window_->frame() && !window_->isStale())
         return;
-    std::vector<PlayerWindow::Frame> areas;
+    // The renderer's rectangles are its pixels; the window's are its own units.
+    const double imageScale = scale_ / units_;
+    std::vector<PlayerSurface::Frame> areas;
     if (drew)
         for (const gfx::Rect& r : renderer_->lastRedrawnRects())
-            areas.push_back(pixelsAround(r, usable_.origin));
-    window_->show(frame, player->cornerRadius * scale_, renderer_->surface(), usable_.origin, areas);
+            areas.push_back(pixelsAround({r.minX() / imageScale, r.minY() / imageScale,
+                                          r.width() / imageScale, r.height() / imageScale},
+                                         usable_.origin));
+    window_->show(frame, player->cornerRadius * units_, renderer_->surface(), usable_.origin, imageScale,
+                  areas);
 }
 
 void DesktopSession::comeForward() {
@@ -214,15 +253,17 @@ std::string DesktopSession::rememberedDisplay() const {
 void DesktopSession::useDisplay(const DisplayLayout::Display& display) {
     displayName_ = display.name;
     usable_ = display.usable;
-    scale_ = DesktopScale::choose(DesktopScale::read(), display.usable);
+    scale_ = display.scale;
+    units_ = display.unitsPerPoint;
+    window_->useDisplay(display);
 }
 
 gfx::Size DesktopSession::screenInPoints() const {
-    return {usable_.width() / scale_, usable_.height() / scale_};
+    return {usable_.width() / units_, usable_.height() / units_};
 }
 
 void DesktopSession::displaysChanged() {
-    auto displays = DisplayLayout::current();
+    auto displays = window_->displays();
     if (displays.empty())
         return;
     // The display the player was put on, while it is there; else the primary.
@@ -238,10 +279,10 @@ void DesktopSession::displaysChanged() {
     shell_.resizeScreen(screenInPoints(), scale_);
 }
 
-void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
-    using Kind = PlayerWindow::PointerEvent::Kind;
-    const gfx::Point location{(event.root.x - usable_.origin.x) / scale_,
-                              (event.root.y - usable_.origin.y) / scale_};
+void DesktopSession::pointerEvent(const PlayerSurface::PointerEvent& event) {
+    using Kind = PlayerSurface::PointerEvent::Kind;
+    const gfx::Point location{(event.root.x - usable_.origin.x) / units_,
+                              (event.root.y - usable_.origin.y) / units_};
     if (event.kind == Kind::Press && (event.button == kWheelUp || event.button == kWheelDown)) {
         const int notches = event.button == kWheelUp ? 1 : -1;
         auto player = shell_.playerFrame();
@@ -281,35 +322,61 @@ void DesktopSession::pointerEvent(const PlayerWindow::PointerEvent& event) {
     }
 }
 
-void DesktopSession::handle(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_SYSWMEVENT:
-        if (auto pointer = PlayerWindow::pointerEvent(*event.syswm.msg))
-            pointerEvent(*pointer);
-        else if (button_ && PlayerWindow::dropsPointerGrab(*event.syswm.msg))
-            window_->holdPointer();
-        else if (window_->isWorkAreaChange(*event.syswm.msg))
-            displaysChanged();
+void DesktopSession::touches(const std::vector<PlayerSurface::TouchPoint>& points) {
+    using Phase = PlayerSurface::TouchPoint::Phase;
+    for (const auto& point : points) {
+        // The window system's ids are small and reused; here they follow the pointer's and the
+        // wheel's fingers.
+        const uint64_t finger = kFirstTouchFinger + uint64_t(uint32_t(point.id));
+        const gfx::Point location{(point.root.x - usable_.origin.x) / units_,
+                                  (point.root.y - usable_.origin.y) / units_};
+        switch (point.phase) {
+        case Phase::Down:
+            fingers_.touchDown(finger, location);
+            break;
+        case Phase::Moved:
+            fingers_.touchMove(finger, location);
+            break;
+        case Phase::Up:
+        case Phase::Cancelled:
+            fingers_.touchUp(finger, location);
+            break;
+        }
+    }
+    fingers_.frame();
+}
+
+void DesktopSession::pinch(const PlayerSurface::PinchEvent& event) {
+    using Phase = PlayerSurface::PinchEvent::Phase;
+    if (event.phase == Phase::Began) {
+        if (pinching_ || fingers_.anyDown())
+            return;
+        pinching_ = true;
+        pinchCentre_ = {(event.root.x - usable_.origin.x) / units_,
+                        (event.root.y - usable_.origin.y) / units_};
+    } else if (!pinching_) {
+        return;
+    }
+    // Two fingers level about the centre, as far apart as the touchpad's fingers have spread.
+    const double half = kPinchSpan * std::clamp(event.scale, 0.01, 100.0) / 2;
+    const gfx::Point one{pinchCentre_.x - half, pinchCentre_.y}, two{pinchCentre_.x + half, pinchCentre_.y};
+    switch (event.phase) {
+    case Phase::Began:
+        fingers_.touchDown(kFirstPinchFinger, one);
+        fingers_.touchDown(kFirstPinchFinger + 1, two);
         break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-            window_->invalidate();
+    case Phase::Changed:
+        fingers_.touchMove(kFirstPinchFinger, one);
+        fingers_.touchMove(kFirstPinchFinger + 1, two);
         break;
-    case SDL_DISPLAYEVENT:
-        displaysChanged();
-        break;
-    case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_TAB && !event.key.repeat)
-            followNextPlayer();
-        if (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE)
-            base::RunLoop::main().stop();
-        break;
-    case SDL_QUIT:
-        base::RunLoop::main().stop();
-        break;
-    default:
+    case Phase::Ended:
+    case Phase::Cancelled:
+        fingers_.touchUp(kFirstPinchFinger, one);
+        fingers_.touchUp(kFirstPinchFinger + 1, two);
+        pinching_ = false;
         break;
     }
+    fingers_.frame();
 }
 
 } // namespace desktop

@@ -11,17 +11,19 @@
 //   wheel                  the followed player's volume, a step per notch, with the
 //                          shell's volume overlay shown over the player
 //   middle button, Tab     follow the next player (MprisSource::followNext)
+//   touch screen           each finger a finger of the phone's screen
+//   touchpad pinch         two fingers pinching about the pointer (Wayland)
 // (the fingers through present::FingerInput). The followed player's name is shown
 // on the player for a moment whenever it changes (PlayerBadge).
-// Touches are placed where the X server says the pointer was on the root
-// window at each event, so a window that moves under the pointer during a
-// drag does not shift them, and Ctrl is read from the same events (the
-// player never has the keyboard focus).
+// Touches are placed where the window system says the pointer was at each
+// event (PlayerSurface), so a window that moves under the pointer during a
+// drag does not shift them.
 //
-// Waiting (present::SdlLoopHook): the X connection is a descriptor of the main
-// run loop; before the loop waits, queued events are handled and, when the
-// renderer drew, the player's pixels are shown. Nothing polls: paused and
-// still, the loop sleeps.
+// The window: a layer surface where a Wayland compositor offers the layer
+// shell, else an X11 window (PlayerSurface). Waiting: its connection is a
+// descriptor of the main run loop; before the loop waits, queued events are
+// handled and, when the renderer drew, the player's pixels are shown. Nothing
+// polls: paused and still, the loop sleeps.
 //
 // Screens: a display that comes or goes, or a change of the usable area (a
 // panel), lays the player out again on the display it was put on, else on the
@@ -32,16 +34,14 @@
 #include "platform/desktop/DesktopShell.h"
 #include "platform/desktop/DisplayLayout.h"
 #include "platform/desktop/PlayerBadge.h"
-#include "platform/desktop/PlayerWindow.h"
+#include "platform/desktop/PlayerSurface.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/present/FingerInput.h"
-#include "platform/present/SdlLoopHook.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-union SDL_Event;
 namespace render {
 class Renderer;
 }
@@ -78,7 +78,10 @@ class DesktopSession {
     void run();
 
   private:
-    void handle(const SDL_Event& event);
+    // The window on the desktop's window system: a layer surface of a Wayland compositor that
+    // has them, else an X11 window (XWayland under Wayland); null, logged, when neither opens.
+    std::unique_ptr<PlayerSurface> openWindow();
+    void beforeWaiting();
     void present();
     void displaysChanged();
     // The display named with --display at some start; empty when none was.
@@ -86,7 +89,9 @@ class DesktopSession {
     // Takes the display, and the desktop's scale on it.
     void useDisplay(const DisplayLayout::Display& display);
     gfx::Size screenInPoints() const;
-    void pointerEvent(const PlayerWindow::PointerEvent& event);
+    void pointerEvent(const PlayerSurface::PointerEvent& event);
+    void touches(const std::vector<PlayerSurface::TouchPoint>& points);
+    void pinch(const PlayerSurface::PinchEvent& event);
     // The wheel turned by `notches` without Ctrl: the volume, as the phone's buttons change it.
     void turnVolume(int notches);
     // Shows the followed player's name when it is not the one shown last.
@@ -95,15 +100,23 @@ class DesktopSession {
     DesktopShell shell_;
     AppOpener opener_;
     std::unique_ptr<render::Renderer> renderer_;
-    std::unique_ptr<PlayerWindow> window_;
+    std::unique_ptr<PlayerSurface> window_;
     std::string displayName_;
-    gfx::Rect usable_; // the screen on the root window
-    double scale_ = 1; // pixels a point (DesktopScale)
+    gfx::Rect usable_; // the screen in the window system's units
+    double scale_ = 1; // pixels a point
+    double units_ = 1; // the window system's units a point (X11's are pixels)
     bool videoStarted_ = false;
-    std::unique_ptr<present::SdlLoopHook> loopHook_;
+    uint64_t source_ = 0, observer_ = 0;
 
     int button_ = 0; // the X button held as the finger
     present::FingerInput fingers_;
+    // A touch screen's fingers by their ids from here on.
+    static constexpr uint64_t kFirstTouchFinger = 1000;
+    // The touchpad's pinch as two fingers about where it began, kPinchSpan apart at first.
+    static constexpr uint64_t kFirstPinchFinger = 100;
+    static constexpr double kPinchSpan = 100;
+    gfx::Point pinchCentre_;
+    bool pinching_ = false;
     PlayerBadge badge_;
     std::optional<std::string> shownPlayer_; // the bus name the badge told of last
     uint64_t infoObserver_ = 0;

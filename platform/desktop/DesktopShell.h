@@ -62,8 +62,8 @@ class DesktopShell {
     // Lists the desktop's audio players in the installation cache (found on the global queue,
     // written on the main thread).
     void publishApps();
-    // The screen changed size (another display, a panel came or went): the player's window
-    // takes the new size and the player is laid out again in it.
+    // The screen changed size or scale (another display, a panel came or went): the player's
+    // window takes the new size and the player is laid out again in it. `scale` pixels per point.
     void resizeScreen(gfx::Size screen, double scale);
 
   private:

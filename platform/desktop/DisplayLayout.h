@@ -18,7 +18,9 @@ class DisplayLayout {
   public:
     struct Display {
         std::string name;
-        gfx::Rect usable; // root-window pixels
+        gfx::Rect usable;         // the window system's units: X11's pixels, Wayland's points
+        double scale = 1;         // pixels a point
+        double unitsPerPoint = 1; // of the window system's: X11's pixels, so the scale there
     };
 
     // Every display with a usable area that is not empty, primary first.

@@ -2,6 +2,8 @@
 
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
+#include "platform/desktop/DesktopScale.h"
+#include "platform/present/SdlLoopHook.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -114,35 +116,61 @@ int PlayerWindow::connectionDescriptor() const {
     return x11_->display ? ConnectionNumber(x11_->display) : -1;
 }
 
-std::vector<PlayerWindow::Frame> PlayerWindow::shapeBands(int width, int height, double radius) {
-    std::vector<Frame> bands;
-    if (width <= 0 || height <= 0)
-        return bands;
-    radius = std::clamp(radius, 0.0, std::min(width, height) / 2.0);
-    auto inset = [&](int row) {
-        // How far the row's middle lies inside a corner's circle, from the circle's centre line.
-        const double fromEdge = std::min(row + 0.5, height - row - 0.5);
-        if (fromEdge >= radius)
-            return 0;
-        const double d = radius - fromEdge;
-        return int(std::lround(radius - std::sqrt(radius * radius - d * d)));
-    };
-    for (int row = 0; row < height; ++row) {
-        const int in = inset(row);
-        if (!bands.empty() && bands.back().x == in && bands.back().y + bands.back().height == row)
-            ++bands.back().height;
-        else
-            bands.push_back({in, row, width - 2 * in, 1});
-    }
-    return bands;
+void PlayerWindow::pumpEvents() {
+    present::SdlLoopHook::pump([this](const SDL_Event& event) { handle(event); });
 }
 
-PlayerWindow::Frame PlayerWindow::pixelFrame(const gfx::Rect& rect) {
-    // The origin's pixel and the size rounded on its own: a square player is a square window
-    // at any place, where rounding its edges out would make 175.4 wide 176 or 177 by where it
-    // stands.
-    return {int(std::floor(rect.minX())), int(std::floor(rect.minY())), int(std::lround(rect.width())),
-            int(std::lround(rect.height()))};
+bool PlayerWindow::flushBeforeWaiting() {
+    // Talking to the server may have read input into Xlib's queue, where poll() no longer
+    // sees it.
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+std::vector<DisplayLayout::Display> PlayerWindow::displays() const {
+    // X11's units are pixels: a point is as many as the desktop's scale on the display.
+    auto displays = DisplayLayout::current();
+    const auto setting = DesktopScale::read();
+    for (auto& display : displays)
+        display.scale = display.unitsPerPoint = DesktopScale::choose(setting, display.usable);
+    return displays;
+}
+
+void PlayerWindow::handle(const SDL_Event& event) {
+    auto tell = [](const std::function<void()>& event) {
+        if (event)
+            event();
+    };
+    switch (event.type) {
+    case SDL_SYSWMEVENT:
+        if (auto pointer = pointerEvent(*event.syswm.msg)) {
+            if (events_.pointer)
+                events_.pointer(*pointer);
+        } else if (held_ && dropsPointerGrab(*event.syswm.msg)) {
+            holdPointer();
+        } else if (isWorkAreaChange(*event.syswm.msg)) {
+            tell(events_.displaysChanged);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            invalidate();
+        break;
+    case SDL_DISPLAYEVENT:
+        tell(events_.displaysChanged);
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_TAB && !event.key.repeat)
+            tell(events_.nextPlayer);
+        if (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE)
+            tell(events_.quit);
+        break;
+    case SDL_QUIT:
+        tell(events_.quit);
+        break;
+    default:
+        break;
+    }
 }
 
 void PlayerWindow::onEveryWorkspace() {
@@ -185,7 +213,7 @@ void PlayerWindow::reshape(int width, int height, double radius) {
 }
 
 void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* image, gfx::Point imageOrigin,
-                        const std::vector<Frame>& areas) {
+                        double, const std::vector<Frame>& areas) {
     if (!window_)
         return;
     if (frame.width <= 0 || frame.height <= 0) {
@@ -277,6 +305,7 @@ std::optional<PlayerWindow::PointerEvent> PlayerWindow::pointerEvent(const SDL_S
 }
 
 void PlayerWindow::holdPointer() {
+    held_ = true;
     if (!window_ || !shown_)
         return;
     // owner_events off: every pointer event comes to this window, wherever the pointer is.
@@ -292,6 +321,7 @@ void PlayerWindow::holdPointer() {
 }
 
 void PlayerWindow::releasePointer() {
+    held_ = false;
     refused_ = false;
     if (!holding_)
         return;
@@ -355,6 +385,7 @@ void PlayerWindow::hide() {
     if (!shown_)
         return;
     // An unmapped window's grab ends with it.
+    held_ = false;
     XUnmapWindow(x11_->display, x11_->window);
     XFlush(x11_->display);
     shown_ = false;

@@ -12,7 +12,7 @@
 // point is one pixel).
 //
 // Main thread only; SDL's video subsystem must be started before open().
-#include "platform/graphics/Geometry.h"
+#include "platform/desktop/PlayerSurface.h"
 
 #include <memory>
 #include <optional>
@@ -24,65 +24,58 @@ class Timer;
 }
 struct SDL_Window;
 struct SDL_SysWMmsg;
-typedef struct _cairo_surface cairo_surface_t;
+union SDL_Event;
 
 namespace desktop {
 
-class PlayerWindow {
+// Frames are whole pixels in root-window coordinates (a point is a pixel).
+class PlayerWindow final : public PlayerSurface {
   public:
-    // Whole pixels in root-window coordinates.
-    struct Frame {
-        int x = 0, y = 0, width = 0, height = 0;
-        bool operator==(const Frame&) const = default;
-    };
-
     // A window left unmapped this long after show() mapped it is mapped again, at most
     // kMapTries times (a window manager may drop the first request while it starts).
     static constexpr double kMapCheckInterval = 1;
     static constexpr int kMapTries = 10;
 
     explicit PlayerWindow(std::string title);
-    ~PlayerWindow();
+    ~PlayerWindow() override;
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;
 
     // Makes the (hidden) window; false, with one log line, when the display is not X11 or its
     // visual is not 24-bit true colour.
-    bool open();
+    bool open() override;
     SDL_Window* sdlWindow() const { return window_; }
     // Whether the window has an alpha channel that a compositing manager blends over the
     // desktop: chosen at open() when one runs (it owns _NET_WM_CM_S<screen>). Its pixels are
     // then premultiplied ARGB; without one the window is opaque, as the X server shows it.
-    bool isTranslucent() const { return translucent_; }
-    // The X connection's descriptor, for the run loop to wait on.
-    int connectionDescriptor() const;
+    bool isTranslucent() const override { return translucent_; }
+    int connectionDescriptor() const override;
+    // SDL's queue: the X server's pointer events, exposes, display and work-area changes, keys
+    // and quit.
+    void pumpEvents() override;
+    bool flushBeforeWaiting() override;
+    std::vector<DisplayLayout::Display> displays() const override;
+    void useDisplay(const DisplayLayout::Display&) override {}
 
     // Shows the window at `frame` with corners of `radius` pixels and copies into it the
     // part of `image` (ARGB32, opaque unless translucent, whose pixel (0, 0) lies at `imageOrigin` on the
     // root window) under the rectangles `areas` (root pixels; the whole window after a move, resize or
     // expose). Nothing is drawn for an empty frame.
+    // `imageScale` is 1 here.
     void show(const Frame& frame, double radius, cairo_surface_t* image, gfx::Point imageOrigin,
-              const std::vector<Frame>& areas);
-    void hide();
+              double imageScale, const std::vector<Frame>& areas) override;
+    void hide() override;
     // Puts the shown window above its siblings.
-    void raise();
-    bool isShown() const { return shown_; }
-    // The frame last shown.
-    const Frame& frame() const { return frame_; }
-    // The next show() draws the whole window (it was uncovered).
-    void invalidate() { stale_ = true; }
-    bool isStale() const { return stale_; }
-    // A button or motion event of the pointer as the X server sent it: where it was on the
-    // root window at that moment (SDL only tells the place in the window, which is moving
-    // under a drag) and whether Ctrl was held (the player never has the keyboard focus).
-    struct PointerEvent {
-        enum class Kind { Press, Motion, Release };
-        Kind kind = Kind::Press;
-        int button = 0; // 1 left, 2 middle, 3 right, 4 and 5 the wheel up and down
-        gfx::Point root;
-        bool control = false;
-    };
-    // The pointer event in a window-system message (SDL_SYSWMEVENT); nothing for any other.
+    void raise() override;
+    bool isShown() const override { return shown_; }
+    const Frame& frame() const override { return frame_; }
+    // Also when it was uncovered.
+    void invalidate() override { stale_ = true; }
+    bool isStale() const override { return stale_; }
+    // The pointer event in a window-system message (SDL_SYSWMEVENT) as the X server sent it:
+    // where it was on the root window at that moment (SDL only tells the place in the window,
+    // which is moving under a drag) and whether Ctrl was held (the player never has the
+    // keyboard focus); nothing for any other message.
     static std::optional<PointerEvent> pointerEvent(const SDL_SysWMmsg& message);
 
     // While a button is held, the pointer's motion and release keep coming to this window
@@ -92,24 +85,17 @@ class PlayerWindow {
     // press on a window the window manager then focuses brings such a FocusIn along. Without
     // a grab the motion over the window comes only as the XInput 2 events SDL selects there
     // (for touch screens), which it keeps to itself, and none once the pointer leaves it.
-    void holdPointer();
-    void releasePointer();
+    void holdPointer() override;
+    void releasePointer() override;
     // Whether SDL has dropped the pointer grab on this message: holdPointer() again.
     static bool dropsPointerGrab(const SDL_SysWMmsg& message);
     // Whether the message tells that the desktop's usable area changed (a panel came, went or
     // moved: the window manager's _NET_WORKAREA on the root window), which SDL does not report.
     bool isWorkAreaChange(const SDL_SysWMmsg& message) const;
 
-    // The window's pixels for a player at `rect` (root-window coordinates): a square stays
-    // square wherever it stands.
-    static Frame pixelFrame(const gfx::Rect& rect);
-
-    // The rectangles of a rounded-corner shape `width` × `height`, one band of rows per
-    // distinct inset (the mask the X server keeps).
-    static std::vector<Frame> shapeBands(int width, int height, double radius);
-
   private:
     struct X11;
+    void handle(const SDL_Event& event);
     void reshape(int width, int height, double radius);
     void onEveryWorkspace();
     void watchMap();
@@ -122,6 +108,7 @@ class PlayerWindow {
     bool shown_ = false;
     bool stale_ = true;
     bool holding_ = false;
+    bool held_ = false;    // between holdPointer() and releasePointer()
     bool refused_ = false; // the grab of this press was refused (and said so)
     bool translucent_ = false;
     std::shared_ptr<base::Timer> mapWatch_;

@@ -80,7 +80,7 @@ TEST_F(PlayerWindowX, ShowsExactlyTheFrameUnderItWithTheCornersCutAway) {
     ASSERT_TRUE(window.open());
     const PlayerWindow::Frame place{60, 50, 175, 175};
     auto frameAt = [](int x, int y) { return rgb(colourAt(x - kOrigin, y - kOrigin)); };
-    window.show(place, 16, frame_, {kOrigin, kOrigin}, {});
+    window.show(place, 16, frame_, {kOrigin, kOrigin}, 1, {});
     ASSERT_EQ(shownOnceSettled(place.x + 87, place.y + 87, frameAt(place.x + 87, place.y + 87)),
               frameAt(place.x + 87, place.y + 87));
     for (auto [x, y] : std::vector<std::pair<int, int>>{{20, 0}, {174, 100}, {100, 174}, {0, 20}})
@@ -91,7 +91,7 @@ TEST_F(PlayerWindowX, ShowsExactlyTheFrameUnderItWithTheCornersCutAway) {
 
     // Moved: the window shows the frame under its new place, and the old place is uncovered.
     const PlayerWindow::Frame moved{120, 90, 175, 175};
-    window.show(moved, 16, frame_, {kOrigin, kOrigin}, {});
+    window.show(moved, 16, frame_, {kOrigin, kOrigin}, 1, {});
     EXPECT_EQ(shownOnceSettled(moved.x + 87, moved.y + 87, frameAt(moved.x + 87, moved.y + 87)),
               frameAt(moved.x + 87, moved.y + 87));
     EXPECT_EQ(shownOnceSettled(place.x + 20, place.y + 20, 0), 0u);
@@ -103,7 +103,7 @@ TEST_F(PlayerWindowX, ShowsExactlyTheFrameUnderItWithTheCornersCutAway) {
         for (int x = 0; x < kWidth; ++x)
             data[y * stride + x] = 0xFFFFFFFFu;
     cairo_surface_mark_dirty(frame_);
-    window.show(moved, 16, frame_, {kOrigin, kOrigin}, {{moved.x + 10, moved.y + 10, 20, 20}});
+    window.show(moved, 16, frame_, {kOrigin, kOrigin}, 1, {{moved.x + 10, moved.y + 10, 20, 20}});
     EXPECT_EQ(shownOnceSettled(moved.x + 15, moved.y + 15, 0xFFFFFF), 0xFFFFFFu);
     EXPECT_EQ(shown(moved.x + 87, moved.y + 87), frameAt(moved.x + 87, moved.y + 87))
         << "outside the redrawn rectangle the old pixels stay";
@@ -136,7 +136,7 @@ TEST_F(PlayerWindowX, HoldsThePointerUntilReleasedOrHidden) {
     };
     window.holdPointer();
     EXPECT_EQ(othersGrab(), GrabSuccess) << "a hidden window holds nothing";
-    window.show({60, 50, 175, 175}, 16, frame_, {kOrigin, kOrigin}, {});
+    window.show({60, 50, 175, 175}, 16, frame_, {kOrigin, kOrigin}, 1, {});
     window.holdPointer();
     EXPECT_EQ(othersGrab(), AlreadyGrabbed);
     window.releasePointer();
