@@ -325,9 +325,8 @@ void DesktopSession::pointerEvent(const PlayerSurface::PointerEvent& event) {
 void DesktopSession::touches(const std::vector<PlayerSurface::TouchPoint>& points) {
     using Phase = PlayerSurface::TouchPoint::Phase;
     for (const auto& point : points) {
-        // The window system's ids are small and reused; here they follow the pointer's and the
-        // wheel's fingers.
-        const uint64_t finger = kFirstTouchFinger + uint64_t(uint32_t(point.id));
+        // The window system's ids, kept apart from the pointer's, the wheel's and the pinch's.
+        const uint64_t finger = kFirstTouchFinger + uint64_t(point.id);
         const gfx::Point location{(point.root.x - usable_.origin.x) / units_,
                                   (point.root.y - usable_.origin.y) / units_};
         switch (point.phase) {

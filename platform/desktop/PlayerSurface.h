@@ -46,7 +46,7 @@ class PlayerSurface {
     // One finger of a touch screen, in the display's space.
     struct TouchPoint {
         enum class Phase { Down, Moved, Up, Cancelled };
-        int32_t id = 0;
+        int64_t id = 0; // the window system's, unique among the fingers down
         Phase phase = Phase::Down;
         gfx::Point root;
     };

@@ -159,6 +159,22 @@ void PlayerWindow::handle(const SDL_Event& event) {
     case SDL_DISPLAYEVENT:
         tell(events_.displaysChanged);
         break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        // A touch screen's finger (XInput 2, which SDL selects on the window, so the server sends
+        // this window no pointer events made up from it), placed in the window as it stands.
+        if (window_ && event.tfinger.windowID == SDL_GetWindowID(window_) && shown_ && events_.touches) {
+            using Phase = TouchPoint::Phase;
+            const Phase phase = event.type == SDL_FINGERDOWN ? Phase::Down
+                                : event.type == SDL_FINGERUP ? Phase::Up
+                                                             : Phase::Moved;
+            events_.touches({{int64_t(event.tfinger.fingerId),
+                              phase,
+                              {frame_.x + double(event.tfinger.x) * frame_.width,
+                               frame_.y + double(event.tfinger.y) * frame_.height}}});
+        }
+        break;
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_TAB && !event.key.repeat)
             tell(events_.nextPlayer);

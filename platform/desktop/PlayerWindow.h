@@ -50,8 +50,8 @@ class PlayerWindow final : public PlayerSurface {
     // then premultiplied ARGB; without one the window is opaque, as the X server shows it.
     bool isTranslucent() const override { return translucent_; }
     int connectionDescriptor() const override;
-    // SDL's queue: the X server's pointer events, exposes, display and work-area changes, keys
-    // and quit.
+    // SDL's queue: the X server's pointer events, the touch screen's fingers (SDL's finger
+    // events), exposes, display and work-area changes, keys and quit.
     void pumpEvents() override;
     bool flushBeforeWaiting() override;
     std::vector<DisplayLayout::Display> displays() const override;

@@ -171,4 +171,54 @@ TEST_F(PlayerWindowX, ThePointerEventsComeWithTheirPlaceOnTheRoot) {
     EXPECT_TRUE(PlayerWindow::dropsPointerGrab(message)) << "SDL ungrabs the pointer on a FocusIn";
 }
 
+// A touch screen's fingers come as SDL's finger events, placed in the window where it stands;
+// another window's and a hidden window's are not the player's.
+TEST_F(PlayerWindowX, EachFingerOfATouchScreenIsATouchAtItsPlaceOnTheScreen) {
+    PlayerWindow window("test");
+    ASSERT_TRUE(window.open());
+    std::vector<PlayerWindow::TouchPoint> seen;
+    window.setEvents({.touches = [&](const std::vector<PlayerWindow::TouchPoint>& points) {
+        seen.insert(seen.end(), points.begin(), points.end());
+    }});
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y, Uint32 windowID) {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.fingerId = id;
+        event.tfinger.x = x;
+        event.tfinger.y = y;
+        event.tfinger.windowID = windowID;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    };
+    const Uint32 id = SDL_GetWindowID(window.sdlWindow());
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f, id);
+    window.pumpEvents();
+    EXPECT_TRUE(seen.empty()) << "a hidden window has no fingers";
+
+    window.show({100, 60, 200, 100}, 16, frame_, {kOrigin, kOrigin}, 1, {});
+    using Phase = PlayerWindow::TouchPoint::Phase;
+    finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f, id);
+    finger(SDL_FINGERDOWN, 9, 0.75f, 0.5f, id);
+    finger(SDL_FINGERMOTION, 9, 1.5f, 0.0f, id); // past the window's edge: held there still
+    finger(SDL_FINGERUP, 7, 0.25f, 0.5f, id);
+    finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f, id + 1000); // another window's
+    window.pumpEvents();
+    struct Case {
+        int64_t id;
+        Phase phase;
+        double x, y;
+    };
+    const std::vector<Case> expected = {{7, Phase::Down, 150, 110},
+                                        {9, Phase::Down, 250, 110},
+                                        {9, Phase::Moved, 400, 60},
+                                        {7, Phase::Up, 150, 110}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].id, expected[i].id);
+        EXPECT_EQ(seen[i].phase, expected[i].phase);
+        EXPECT_DOUBLE_EQ(seen[i].root.x, expected[i].x);
+        EXPECT_DOUBLE_EQ(seen[i].root.y, expected[i].y);
+    }
+}
+
 } // namespace
