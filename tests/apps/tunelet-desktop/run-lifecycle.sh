@@ -130,9 +130,13 @@ status=$?
 grep -q "nothing-plays-here" third.out || fail "the second start did not say whom it asked to follow: $(cat third.out)"
 kill -0 $first 2>/dev/null || fail "the first player died of a second start"
 (( $(players | wc -l) == 1 )) || fail "$(players | wc -l) player windows after a second start"
-# Calls a few at a time: a burst of them leaves it as it was.
+# Calls a few at a time: a burst of them leaves it as it was; a name past 255 bytes is refused.
+present() { busctl --user call com.vantor.tunelet12.Desktop.x_3a$number /com/vantor/tunelet12/Desktop \
+  com.vantor.tunelet12.Desktop Present s "$1"; }
 seq 40 | xargs -P 40 -I{} busctl --user call com.vantor.tunelet12.Desktop.x_3a$number \
   /com/vantor/tunelet12/Desktop com.vantor.tunelet12.Desktop Present s "" >/dev/null 2>&1
+present "$(printf 'x%.0s' {1..256})" >long.out 2>&1 && fail "a player name of 256 bytes was taken"
+grep -q "too long" long.out || fail "a player name of 256 bytes: $(cat long.out)"
 kill -0 $first 2>/dev/null && viewable "$window" || fail "a burst of calls ended the player"
 (( $(players | wc -l) == 1 )) || fail "$(players | wc -l) player windows after a burst of calls"
 
