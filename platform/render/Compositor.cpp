@@ -34,17 +34,6 @@ void addBorder(gfx::DrawingContext& context, const gfx::Rect& bounds, double rad
     context.strokePath();
 }
 
-// Subviews back to front: by z position, ties in subview order.
-std::vector<const ui::View*> drawingOrder(const ui::View& view) {
-    std::vector<const ui::View*> order;
-    for (const auto& sub : view.subviews())
-        order.push_back(sub.get());
-    std::stable_sort(order.begin(), order.end(), [](const ui::View* a, const ui::View* b) {
-        return a->layer().zPosition() < b->layer().zPosition();
-    });
-    return order;
-}
-
 // The clip's bounding box in user space.
 gfx::Rect clipExtents(gfx::DrawingContext& context) {
     double x0, y0, x1, y1;
@@ -80,53 +69,91 @@ bool opaqueRow(cairo_surface_t* surface, int y, int left, int right) {
     return true;
 }
 
-// A rectangle of whole pixels of `surface` that are all opaque, found around `opaque` (bounds
-// coordinates of a picture of `area`, where the look is opaque by its geometry), or null. Where
-// whole rows are opaque (a rounded backdrop between its corners) it takes them at full width:
-// copying them needs no narrow strips blended beside them.
-gfx::Rect opaquePixels(cairo_surface_t* surface, const gfx::Rect& opaque, const gfx::Rect& area,
-                       double scale) {
+// Whether pixels [top, bottom) of column `x` of an ARGB32 surface are all opaque.
+bool opaqueColumn(cairo_surface_t* surface, int x, int top, int bottom) {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const size_t stride = size_t(cairo_image_surface_get_stride(surface));
+    for (int y = top; y < bottom; ++y)
+        if ((reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x] >> 24) != 0xff)
+            return false;
+    return true;
+}
+
+// Rectangles of whole pixels of `surface` that are all opaque, found around `opaque` (bounds
+// coordinates of a picture of `area`, where the look is opaque by its geometry); none when not
+// all of that is. A rounded backdrop is opaque in the shape of a plus: a band of rows between
+// its corners, nearly as wide as the picture, and a band of columns, nearly as tall. Both are
+// found from the pixels (each grown from the middle while its rows or columns stay opaque, every
+// pixel it takes looked at), and
+// copying them leaves only the corners and the antialiased edges to blend.
+LayerCache::Picture::Opaque opaquePixels(cairo_surface_t* surface, const gfx::Rect& opaque,
+                                         const gfx::Rect& area, double scale) {
     if (opaque.isEmpty())
-        return gfx::Rect::null();
+        return {};
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     const int left = std::max(0, int(std::ceil((opaque.minX() - area.minX()) * scale)));
     const int top = std::max(0, int(std::ceil((opaque.minY() - area.minY()) * scale)));
     const int right = std::min(w, int(std::floor((opaque.maxX() - area.minX()) * scale)));
     const int bottom = std::min(h, int(std::floor((opaque.maxY() - area.minY()) * scale)));
     if (right <= left || bottom <= top)
-        return gfx::Rect::null();
+        return {};
     for (int y = top; y < bottom; ++y)
         if (!opaqueRow(surface, y, left, right))
-            return gfx::Rect::null();
-    const gfx::Rect inside(left, top, right - left, bottom - top);
-    const int middle = (top + bottom) / 2;
-    if (!opaqueRow(surface, middle, 0, w))
-        return inside;
-    int first = middle, last = middle + 1;
-    while (first > 0 && opaqueRow(surface, first - 1, 0, w))
-        --first;
-    while (last < h && opaqueRow(surface, last, 0, w))
-        ++last;
-    const gfx::Rect rows(0, first, w, last - first);
-    return rows.width() * rows.height() >= inside.width() * inside.height() ? rows : inside;
+            return {};
+    // The rows band: as wide as the middle row is opaque, as tall as rows stay opaque that wide.
+    const int middleRow = (top + bottom) / 2;
+    int x0 = left, x1 = right;
+    while (x0 > 0 && opaqueRow(surface, middleRow, x0 - 1, x0))
+        --x0;
+    while (x1 < w && opaqueRow(surface, middleRow, x1, x1 + 1))
+        ++x1;
+    int y0 = middleRow, y1 = middleRow + 1;
+    while (y0 > 0 && opaqueRow(surface, y0 - 1, x0, x1))
+        --y0;
+    while (y1 < h && opaqueRow(surface, y1, x0, x1))
+        ++y1;
+    // The columns band, the same way across.
+    const int middleColumn = (left + right) / 2;
+    int ty0 = top, ty1 = bottom;
+    while (ty0 > 0 && opaqueColumn(surface, middleColumn, ty0 - 1, ty0))
+        --ty0;
+    while (ty1 < h && opaqueColumn(surface, middleColumn, ty1, ty1 + 1))
+        ++ty1;
+    int tx0 = middleColumn, tx1 = middleColumn + 1;
+    while (tx0 > 0 && opaqueColumn(surface, tx0 - 1, ty0, ty1))
+        --tx0;
+    while (tx1 < w && opaqueColumn(surface, tx1, ty0, ty1))
+        ++tx1;
+    // The rows band whole, and the columns band above and below it (both hold the middle of
+    // the opaque rectangle found first, so the columns band spans the rows band's rows).
+    LayerCache::Picture::Opaque found;
+    found.push_back({double(x0), double(y0), double(x1 - x0), double(y1 - y0)});
+    if (ty0 < y0)
+        found.push_back({double(tx0), double(ty0), double(tx1 - tx0), double(y0 - ty0)});
+    if (y1 < ty1)
+        found.push_back({double(tx0), double(y1), double(tx1 - tx0), double(ty1 - y1)});
+    return found;
 }
 
-// Adds `outer` without `inner` to the path as at most four rectangles that do not overlap, so
-// that cairo fills them as boxes rather than as a polygon.
-void addRectWithout(cairo_t* cr, const gfx::Rect& outer, const gfx::Rect& inner) {
-    const gfx::Rect hole = inner.intersection(outer);
-    if (hole.isEmpty()) {
-        cairo_rectangle(cr, outer.minX(), outer.minY(), outer.width(), outer.height());
-        return;
+// Adds `outer` without the `holes` to the path as rectangles that do not overlap, so that
+// cairo fills them as boxes rather than as a polygon.
+void addRectWithout(cairo_t* cr, const gfx::Rect& outer, const std::vector<gfx::Rect>& holes) {
+    const cairo_rectangle_int_t whole{int(outer.minX()), int(outer.minY()), int(outer.width()),
+                                      int(outer.height())};
+    cairo_region_t* region = cairo_region_create_rectangle(&whole);
+    for (const gfx::Rect& hole : holes) {
+        const gfx::Rect r = hole.intersection(outer);
+        if (r.isEmpty())
+            continue;
+        const cairo_rectangle_int_t cut{int(r.minX()), int(r.minY()), int(r.width()), int(r.height())};
+        cairo_region_subtract_rectangle(region, &cut);
     }
-    auto add = [cr](double x0, double y0, double x1, double y1) {
-        if (x1 > x0 && y1 > y0)
-            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    };
-    add(outer.minX(), outer.minY(), outer.maxX(), hole.minY());
-    add(outer.minX(), hole.maxY(), outer.maxX(), outer.maxY());
-    add(outer.minX(), hole.minY(), hole.minX(), hole.maxY());
-    add(hole.maxX(), hole.minY(), outer.maxX(), hole.maxY());
+    for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_region_destroy(region);
 }
 
 // The part of the bounds a rounded rectangle of them certainly covers.
@@ -183,6 +210,22 @@ Compositor::Known& Compositor::knownOf(const ui::View& view) {
         ++seenThisFrame_;
     }
     return known;
+}
+
+const std::vector<const ui::View*>& Compositor::drawingOrder(const ui::View& view) {
+    Known& known = knownOf(view);
+    // The subviews and their z positions change only with a new draw generation.
+    const uint64_t generation = view.drawGeneration();
+    if (known.orderGeneration == generation)
+        return known.order;
+    known.order.clear();
+    for (const auto& sub : view.subviews())
+        known.order.push_back(sub.get());
+    std::stable_sort(known.order.begin(), known.order.end(), [](const ui::View* a, const ui::View* b) {
+        return a->layer().zPosition() < b->layer().zPosition();
+    });
+    known.orderGeneration = generation;
+    return known.order;
 }
 
 const ui::PresentationState& Compositor::presentationOf(const ui::View& view) {
@@ -244,7 +287,7 @@ bool Compositor::isStill(const ui::View& view, bool self) {
     }
     if (still) {
         // What cannot show (hidden, transparent, under an opaque sibling) cannot change the picture.
-        const auto order = drawingOrder(view);
+        const auto& order = drawingOrder(view);
         bool unused = false;
         const auto show = showing(order, kEverywhere, unused);
         for (size_t i = 0; i < order.size() && still; ++i)
@@ -288,7 +331,8 @@ std::vector<bool> Compositor::showing(const std::vector<const ui::View*>& order,
     const size_t end = pass_ == Pass::Beneath && hasPath
                            ? (order[onPathAt] == path_.front() ? onPathAt : onPathAt + 1)
                            : order.size();
-    std::vector<gfx::Rect> opaque(order.size(), gfx::Rect::null());
+    std::vector<gfx::Rect>& opaque = opaqueScratch_;
+    opaque.assign(order.size(), gfx::Rect::null());
     for (size_t i = first; i < end; ++i)
         opaque[i] = opaqueRect(*order[i]);
     backdropCovered =
@@ -348,7 +392,7 @@ void Compositor::drawLook(gfx::DrawingContext& context, const ui::View& view,
                           const ui::PresentationState& state) {
     const gfx::Rect& bounds = state.bounds;
     const double radius = std::max(state.cornerRadius, 0.0);
-    const auto order = drawingOrder(view);
+    const auto& order = drawingOrder(view);
     bool covered = false;
     auto show = showing(order, clipExtents(context), covered);
     if (!covered && drawing_ && state.backgroundColor && state.backgroundColor->alpha > 0) {
@@ -506,11 +550,14 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
     }
     if (state.alpha < 1) {
         cairo_paint_with_alpha(cr, state.alpha);
-    } else if (aligned && !picture.opaque.isEmpty()) {
+    } else if (aligned && !picture.opaque.empty()) {
         // Its opaque part replaces what lies beneath: a copy instead of a blend.
-        const gfx::Rect o = picture.opaque.offsetBy(placed.x, placed.y);
+        std::vector<gfx::Rect> opaque;
+        for (const gfx::Rect& r : picture.opaque)
+            opaque.push_back(r.offsetBy(placed.x, placed.y));
         cairo_save(cr);
-        cairo_rectangle(cr, o.minX(), o.minY(), o.width(), o.height());
+        for (const gfx::Rect& o : opaque)
+            cairo_rectangle(cr, o.minX(), o.minY(), o.width(), o.height());
         cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
@@ -518,7 +565,7 @@ bool Compositor::drawKept(gfx::DrawingContext& context, const ui::View& view,
         addRectWithout(cr,
                        {placed.x, placed.y, double(cairo_image_surface_get_width(picture.surface)),
                         double(cairo_image_surface_get_height(picture.surface))},
-                       o);
+                       opaque);
         cairo_fill(cr);
     } else {
         cairo_paint(cr);
@@ -663,7 +710,7 @@ bool Compositor::drawOverBackdrop(gfx::DrawingContext& context, const std::vecto
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, picture, 0, 0);
-        addRectWithout(cr, {0, 0, double(width), double(height)}, opaqueOnScreen(*target));
+        addRectWithout(cr, {0, 0, double(width), double(height)}, {opaqueOnScreen(*target)});
         cairo_fill(cr);
     }
     pass_ = Pass::Above;

@@ -95,10 +95,15 @@ class Compositor {
         gfx::Rect extent;
         uint64_t stillFrame = 0;
         bool still = false;
+        // The subviews back to front (by z position, ties in subview order), and the draw
+        // generation they were found at.
+        uint64_t orderGeneration = 0;
+        std::vector<const ui::View*> order;
         // The frame in which the view was last reached.
         uint64_t seenFrame = 0;
     };
     Known& knownOf(const ui::View& view);
+    const std::vector<const ui::View*>& drawingOrder(const ui::View& view);
     const ui::PresentationState& presentationOf(const ui::View& view);
     // Where the subtree draws, in the view's bounds coordinates.
     const gfx::Rect& extentOf(const ui::View& view);
@@ -149,6 +154,8 @@ class Compositor {
     // While a picture is being drawn, pictures inside it are used but no new ones are made.
     bool keeping_ = false;
     std::unordered_map<const ui::View*, Known> known_;
+    // showing()'s opaque rectangles, kept for the next call.
+    std::vector<gfx::Rect> opaqueScratch_;
     std::vector<gfx::Rect> unsettled_;
     Pass pass_ = Pass::Whole;
     // Whether what is reached now belongs to the pass: in the Beneath pass until the target,

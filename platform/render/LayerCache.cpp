@@ -34,11 +34,11 @@ LayerCache::Entry& LayerCache::entryFor(const ui::View& view) {
 }
 
 void LayerCache::keep(Entry& entry, cairo_surface_t* surface, uint64_t generation, double scale,
-                      const gfx::Rect& area, const gfx::Rect& opaque) {
+                      const gfx::Rect& area, Picture::Opaque opaque) {
     drop(entry);
     const size_t bytes =
         size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
-    entry.picture = {surface, generation, scale, area, bytes, opaque};
+    entry.picture = {surface, generation, scale, area, bytes, std::move(opaque)};
     bytes_ += bytes;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/render/Backdrop.h"
@@ -43,8 +44,10 @@ class LayerCache {
         double scale = 0;
         gfx::Rect area;
         size_t bytes = 0;
-        // Pixels of the surface that are all opaque (composited as a copy), or null.
-        gfx::Rect opaque = gfx::Rect::null();
+        // Rectangles of pixels of the surface that are all opaque (composited as a copy), apart
+        // from one another; at most three.
+        using Opaque = std::vector<gfx::Rect>;
+        Opaque opaque;
     };
     struct Entry {
         std::weak_ptr<const ui::View> view;
@@ -76,7 +79,7 @@ class LayerCache {
     Entry& entryFor(const ui::View& view);
     // Takes `surface` (ARGB32) as the entry's new picture, freeing the old one.
     void keep(Entry& entry, cairo_surface_t* surface, uint64_t generation, double scale,
-              const gfx::Rect& area, const gfx::Rect& opaque);
+              const gfx::Rect& area, Picture::Opaque opaque);
     void drop(Entry& entry);
 
     size_t bytes() const { return bytes_; }
