@@ -11,6 +11,7 @@ const std::vector<KeyLegend::Entry>& KeyLegend::entries() {
         {"scroll wheel", "pinch in steps (up grows, down shrinks)"},
         {"Alt+Shift + drag", "two fingers moving together"},
         {"right button, F held", "firm press (press and hold)"},
+        {"touch screen", "each finger a finger: two pinch"},
         {"Space", "play or pause"},
         {"N / P", "next / previous song"},
         {"Tab", "follow the next player (--media mpris)"},

@@ -92,7 +92,7 @@ bool WindowSession::run() {
     overlay_ = std::make_unique<WindowOverlay>();
     fingers_ = std::make_unique<present::FingerInput>();
     presenter_->setHandlers({[this](const auto& e) { pointer(e); }, [this](const auto& e) { key(e); }, quit,
-                             [this](const auto& e) { wheel(e); }});
+                             [this](const auto& e) { wheel(e); }, [this](const auto& e) { touch(e); }});
     presenter_->attach();
     std::cout << KeyLegend::terminalText() << std::flush;
     overlay_->say("Press ? for the keys");
@@ -272,6 +272,25 @@ void WindowSession::screenshot() {
 
 void WindowSession::wheel(const present::SdlPresenter::WheelEvent& event) {
     fingers_->wheel(event.steps, event.location);
+}
+
+void WindowSession::touch(const present::SdlPresenter::TouchEvent& event) {
+    using Phase = present::SdlPresenter::TouchEvent::Phase;
+    // The X server numbers touches across its devices, and SDL keeps its numbers.
+    const uint64_t finger = kFirstTouchFinger + uint64_t(uint32_t(event.finger));
+    switch (event.phase) {
+    case Phase::Down:
+        fingers_->touchDown(finger, event.location);
+        break;
+    case Phase::Moved:
+        fingers_->touchMove(finger, event.location);
+        break;
+    case Phase::Up:
+        fingers_->touchUp(finger, event.location);
+        break;
+    }
+    // SDL tells each finger's change on its own, as XInput 2 does.
+    fingers_->frame();
 }
 
 } // namespace sim

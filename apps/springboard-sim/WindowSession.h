@@ -3,12 +3,15 @@
 // a pinch, two fingers kPinchStartSpan apart moving mirrored about where the
 // press began; Alt+Shift: two fingers moving together), the scroll wheel is a
 // pinch held about the pointer, the right button or a press with F held is a
-// firm press rising to full force over 0.3 s (all through present::FingerInput), and keys
+// firm press rising to full force over 0.3 s, each finger on a touch screen is
+// a finger of the phone's (all through present::FingerInput), and keys
 // stand for the hardware and the dispatcher's bound actions (KeyLegend; ?
 // shows it over the phone).
 // Q, the close button, SIGTERM, SIGINT and SIGHUP end the run at once.
 #include "platform/graphics/Geometry.h"
 #include "platform/present/SdlPresenter.h"
+
+#include <cstdint>
 
 #include <filesystem>
 #include <memory>
@@ -30,6 +33,8 @@ class WindowSession {
     static constexpr double kFingerOffset = 40;     // second finger of an Alt+Shift drag, to the right
     static constexpr double kPinchStartSpan = 100;  // the Alt pinch's fingers at the press
     static constexpr double kPinchMinimumSpan = 20; // closer, and they would cross
+    // A touch screen's fingers by their ids from here on, apart from the pointer's and the wheel's.
+    static constexpr uint64_t kFirstTouchFinger = 1000;
 
     // Screenshots go into `screenshotFolder`, each under a name not taken yet.
     WindowSession(Simulator& simulator, std::filesystem::path screenshotFolder);
@@ -53,6 +58,7 @@ class WindowSession {
     // Tab: the MPRIS source follows its next player; says which on stdout.
     void followNextPlayer();
     void wheel(const present::SdlPresenter::WheelEvent& event);
+    void touch(const present::SdlPresenter::TouchEvent& event);
     void screenshot();
     // The Alt gestures' two fingers, for the pointer at `location`.
     void sendTwoFingers(present::SdlPresenter::PointerEvent::Phase phase, gfx::Point location);

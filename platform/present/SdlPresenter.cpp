@@ -195,7 +195,29 @@ void SdlPresenter::handle(const SDL_Event& event) {
     auto isFingerButton = [](uint8_t button) {
         return button == SDL_BUTTON_LEFT || button == SDL_BUTTON_RIGHT;
     };
+    // A touch screen's fingers come as touches; SDL also makes the first one a mouse.
+    if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+        event.button.which == SDL_TOUCH_MOUSEID)
+        return;
+    if (event.type == SDL_MOUSEMOTION && event.motion.which == SDL_TOUCH_MOUSEID)
+        return;
     switch (event.type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int width = 0, height = 0;
+        if (!handlers_.touch || !window_)
+            break;
+        SDL_GetWindowSize(window_, &width, &height);
+        const gfx::Point p = fingerInWindow(event.tfinger.x, event.tfinger.y, width, height);
+        handlers_.touch({event.type == SDL_FINGERDOWN     ? TouchEvent::Phase::Down
+                         : event.type == SDL_FINGERMOTION ? TouchEvent::Phase::Moved
+                                                          : TouchEvent::Phase::Up,
+                         event.tfinger.touchId,
+                         event.tfinger.fingerId,
+                         {p.x / zoom_, p.y / zoom_}});
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
         if (!isFingerButton(event.button.button) || buttonDown_)
             break;
@@ -242,6 +264,12 @@ void SdlPresenter::handle(const SDL_Event& event) {
     default:
         break;
     }
+}
+
+gfx::Point SdlPresenter::fingerInWindow(float x, float y, int width, int height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const int less = driver && std::strcmp(driver, "x11") == 0 ? 1 : 0;
+    return {double(x) * std::max(0, width - less), double(y) * std::max(0, height - less)};
 }
 
 bool SdlPresenter::pumpEvents() {

@@ -1,7 +1,8 @@
 #pragma once
 // Shows the renderer's frames in an SDL2 window of the screen's point size
-// times a zoom, and hands mouse and key input to the caller's handlers in
-// screen points. A frame is drawn and shown only when the screen changed or
+// times a zoom, and hands mouse, touch and key input to the caller's handlers
+// in screen points. The mouse events SDL makes up from touches are left out:
+// those fingers come as touches. A frame is drawn and shown only when the screen changed or
 // an animation runs, and then only the rectangles the renderer redrew travel
 // (the whole frame when the renderer drew frames in between for others):
 // scaled (bilinear, from the whole frame, so patches match a full pass) into
@@ -52,6 +53,15 @@ class SdlPresenter {
         // The right button: the window takes it for a firm press.
         bool secondaryButton = false;
     };
+    // A finger of a touch screen (SDL's finger events, XInput 2 touches on X11): its
+    // device's and its own id, as SDL gives them.
+    struct TouchEvent {
+        enum class Phase { Down, Moved, Up };
+        Phase phase = Phase::Down;
+        int64_t device = 0;
+        int64_t finger = 0;
+        gfx::Point location; // screen points
+    };
     struct KeyEvent {
         int32_t keycode = 0;    // SDL_Keycode
         uint16_t modifiers = 0; // SDL_Keymod bits
@@ -69,6 +79,7 @@ class SdlPresenter {
         // The window's close button.
         std::function<void()> quit;
         std::function<void(const WheelEvent&)> wheel;
+        std::function<void(const TouchEvent&)> touch;
     };
 
     SdlPresenter(render::Renderer& renderer, double zoom = 1, std::string title = "Tunelet12");
@@ -83,6 +94,10 @@ class SdlPresenter {
     SDL_Window* window() const { return window_; }
     void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
     double zoom() const { return zoom_; }
+
+    // Where in a window `width` × `height` pixels a finger event's place (SDL's 0 to 1 across
+    // it) lies: SDL's X11 driver divides by the size less one pixel, its others by the size.
+    static gfx::Point fingerInWindow(float x, float y, int width, int height);
 
     // Hands every queued SDL event to the handlers; false when there was none.
     bool pumpEvents();

@@ -86,6 +86,68 @@ TEST_F(PresentSdlPresenterTest, PresentsOnlyChangedFramesAndHandsOverInputInPoin
     EXPECT_EQ(seen[2].location, (gfx::Point{65, 135}));
 }
 
+// A touch screen's fingers come as touches in points, each by its own ids; the mouse SDL makes
+// of the first finger is no pointer event, and the real mouse still is.
+TEST_F(PresentSdlPresenterTest, FingersAreTouchesInPointsAndTheirMouseIsLeftOut) {
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), base::RunLoop::main().clock());
+    SdlPresenter presenter(renderer, 2);
+    if (!presenter.open())
+        GTEST_SKIP() << "SDL has no off-screen video driver here";
+    int width = 0, height = 0;
+    SDL_GetWindowSize(presenter.window(), &width, &height);
+    std::vector<SdlPresenter::TouchEvent> touches;
+    std::vector<SdlPresenter::PointerEvent> pointer;
+    presenter.setHandlers({.pointer = [&](const auto& e) { pointer.push_back(e); },
+                           .touch = [&](const auto& e) { touches.push_back(e); }});
+    presenter.pumpEvents();
+    using Phase = SdlPresenter::TouchEvent::Phase;
+    const struct {
+        Uint32 type;
+        SDL_FingerID finger;
+        float x, y;
+        Phase phase;
+    } fingers[] = {
+        {SDL_FINGERDOWN, 3, 0.5f, 0.25f, Phase::Down},
+        {SDL_FINGERDOWN, 4, 0.0f, 1.0f, Phase::Down},
+        {SDL_FINGERMOTION, 3, 0.75f, 0.5f, Phase::Moved},
+        {SDL_FINGERUP, 4, 1.0f, 0.0f, Phase::Up},
+    };
+    for (const auto& f : fingers) {
+        SDL_Event e{};
+        e.type = f.type;
+        e.tfinger.touchId = 9;
+        e.tfinger.fingerId = f.finger;
+        e.tfinger.x = f.x;
+        e.tfinger.y = f.y;
+        SDL_PushEvent(&e);
+        SDL_Event mouse{};
+        mouse.type = f.type == SDL_FINGERMOTION ? SDL_MOUSEMOTION
+                     : f.type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN
+                                                : SDL_MOUSEBUTTONUP;
+        if (mouse.type == SDL_MOUSEMOTION) {
+            mouse.motion.which = SDL_TOUCH_MOUSEID;
+            mouse.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            mouse.button.which = SDL_TOUCH_MOUSEID;
+            mouse.button.button = SDL_BUTTON_LEFT;
+        }
+        SDL_PushEvent(&mouse);
+    }
+    push(SDL_MOUSEBUTTONDOWN, 20, 40);
+    presenter.pumpEvents();
+    ASSERT_EQ(touches.size(), std::size(fingers));
+    for (size_t i = 0; i < touches.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(touches[i].phase, fingers[i].phase);
+        EXPECT_EQ(touches[i].device, 9);
+        EXPECT_EQ(touches[i].finger, fingers[i].finger);
+        EXPECT_DOUBLE_EQ(touches[i].location.x, fingers[i].x * width / 2);
+        EXPECT_DOUBLE_EQ(touches[i].location.y, fingers[i].y * height / 2);
+    }
+    ASSERT_EQ(pointer.size(), 1u) << "only the real mouse's press";
+    EXPECT_EQ(pointer[0].location, (gfx::Point{10, 20}));
+}
+
 std::vector<uint32_t> windowPixels(SDL_Window* window) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     std::vector<uint32_t> pixels(size_t(surface->w) * surface->h);
