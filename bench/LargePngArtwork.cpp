@@ -1,7 +1,7 @@
-// Writes one of the benchmarks' large PNG artworks: an 8-bit RGB picture of SIDE × SIDE pixels,
+// Writes one of the benchmarks' large artworks: an 8-bit RGB picture of SIDE × SIDE pixels,
 // smooth colour fields under a little grain, like a photograph saved as PNG (libpng's choice of
-// filter per row, so all five occur). The demo artworks stop at 1500 px; these show how reading
-// scales with size and that memory does not.
+// filter per row, so all five occur), or as a JPEG (quality 95) when OUTPUT ends in .jpg. The demo artworks
+// stop at 1500 px; these show how reading scales with size and that memory does not.
 //   bench_png_artwork OUTPUT SIDE
 #include "ImageFixtures.h"
 
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
             for (int c = 0; c < 3; ++c)
                 p[c] = uint8_t(std::clamp(int(base[c]) + grain(random), 0, 255));
         }
-    const std::vector<uint8_t> bytes = fixtures::png(side, side, rgb, {.colorType = 2});
+    const std::string output = argv[1];
+    const bool jpeg = output.size() > 4 && output.compare(output.size() - 4, 4, ".jpg") == 0;
+    const std::vector<uint8_t> bytes =
+        jpeg ? fixtures::jpeg(side, side, rgb) : fixtures::png(side, side, rgb, {.colorType = 2});
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out) {

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -263,6 +264,8 @@ void MainQueue::after(double seconds, std::function<void()> task) {
 
 namespace {
 
+constexpr int kBackgroundNice = 10;
+
 class ThreadPool {
   public:
     explicit ThreadPool(unsigned n) {
@@ -293,6 +296,9 @@ class ThreadPool {
 
   private:
     void work() {
+        // Background work yields to the main thread where they share a core, so a long task
+        // (a large cover decoding) does not take the main loop's turns from it.
+        [[maybe_unused]] int ignored = setpriority(PRIO_PROCESS, pid_t(gettid()), kBackgroundNice);
         for (;;) {
             std::function<void()> task;
             {

@@ -110,7 +110,8 @@ struct MainQueue {
     static void after(double seconds, std::function<void()> task);
 };
 
-// A small pool of background threads. Tasks may post back to the main queue.
+// A small pool of background threads, at a lower priority than the main thread
+// (nice 10), as the platform's background queues are. Tasks may post back to the main queue.
 struct GlobalQueue {
     static void async(std::function<void()> task);
     // Blocks until every task queued so far has finished (tests, shutdown).
