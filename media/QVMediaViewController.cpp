@@ -6,6 +6,7 @@
 #include "media/QVAppManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Timer.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Screen.h"
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -125,20 +127,14 @@ double singlePrecision(double value) {
 } // namespace
 
 gfx::ImageRef QVMediaViewController::artworkFromData(std::span<const uint8_t> bytes) {
-    if (bytes.empty())
-        return nullptr;
-    double side = kArtworkViewSide * ui::Screen::main().scale();
-    return gfx::ImageDecoder::decode(bytes, {side, side});
+    return decodeArtwork(bytes, ui::Screen::main().scale());
 }
 
-gfx::ImageRef QVMediaViewController::artworkFor(const base::Data& bytes) {
-    // Decoded for the screen's scale, so a change of screen decodes again.
-    const double scale = ui::Screen::main().scale();
-    if (auto kept = artworkCache_.find(bytes, scale))
-        return *kept;
-    gfx::ImageRef artwork = artworkFromData(bytes);
-    artworkCache_.keep(bytes, scale, artwork);
-    return artwork;
+gfx::ImageRef QVMediaViewController::decodeArtwork(std::span<const uint8_t> bytes, double scale) {
+    if (bytes.empty())
+        return nullptr;
+    double side = kArtworkViewSide * scale;
+    return gfx::ImageDecoder::decode(bytes, {side, side});
 }
 
 std::shared_ptr<QVMediaViewController> QVMediaViewController::self() {
@@ -151,30 +147,89 @@ void QVMediaViewController::reload() {
 }
 
 void QVMediaViewController::songChanged() {
-    MRMediaRemoteGetNowPlayingInfo(base::Queue::main(), [self = self()](const base::Dictionary& record) {
-        auto title = field<std::string>(record, kMRMediaRemoteNowPlayingInfoTitle);
-        auto artist = field<std::string>(record, kMRMediaRemoteNowPlayingInfoArtist);
-        if (!title)
-            title = self->defaultSongName();
-        if (!artist)
-            artist = self->defaultAlbumName();
-        auto bytes = field<base::Data>(record, kMRMediaRemoteNowPlayingInfoArtworkData);
-        gfx::ImageRef artwork = bytes ? self->artworkFor(*bytes) : nullptr;
-        if (!artwork)
-            artwork = self->defaultAlbumImage();
+    MRMediaRemoteGetNowPlayingInfo(
+        base::Queue::main(), [self = self()](const base::Dictionary& record) { self->takeSong(record); });
+}
 
-        auto media = SBMediaController::sharedInstance();
-        std::shared_ptr<SBApplication> app = media ? media->nowPlayingApplication() : nullptr;
-        if (!app)
-            app = QVAppManager::sharedInstance()->appWithBundleID(self->defaultApp());
-        self->setNowPlayingApp(std::move(app));
-
-        ColorScheme scheme = mainColoursInImage(artwork.get());
-        self->songUpdateWithName(*title, *artist, artwork, scheme);
-        // The times belong to the song: a new song (or a seek, or none at all) shows its own at
-        // once, also while paused, when no timer runs to show them.
-        self->showPosition(record);
+void QVMediaViewController::takeSong(const base::Dictionary& record) {
+    auto title = field<std::string>(record, kMRMediaRemoteNowPlayingInfoTitle);
+    auto artist = field<std::string>(record, kMRMediaRemoteNowPlayingInfoArtist);
+    PendingSong song;
+    song.title = title ? *title : defaultSongName();
+    song.artist = artist ? *artist : defaultAlbumName();
+    song.record = record;
+    auto bytes = field<base::Data>(record, kMRMediaRemoteNowPlayingInfoArtworkData);
+    if (!bytes || bytes->empty()) {
+        // Nothing to decode: shown at once, and a cover still decoding for an older song is not.
+        pending_.reset();
+        ++lastChange_;
+        announceSong(song, nullptr, std::nullopt);
+        return;
+    }
+    song.bytes = *bytes;
+    song.scale = ui::Screen::main().scale();
+    if (pending_ && pending_->scale == song.scale && pending_->bytes.data() == song.bytes.data()) {
+        // The very bytes already decoding (the same record again, or a newer one of the same
+        // song): this record waits for that decode, so a player announcing its song faster
+        // than a large cover decodes still gets it shown.
+        song.change = pending_->change;
+        pending_ = std::move(song);
+        return;
+    }
+    song.change = ++lastChange_;
+    pending_ = song;
+    // The cover is told apart from the one kept, and decoded if it is new, off the main thread;
+    // the song is announced when that is done. The task's strong reference comes back to the
+    // main thread with its result, so the object is never released on another thread.
+    base::GlobalQueue::async([self = self(), bytes = song.bytes, scale = song.scale,
+                              kept = artworkCache_.cover(), change = song.change]() mutable {
+        CoverReady ready;
+        if (self->lastChange_.load() == change) {
+            base::SystemLog::HeldLines held;
+            ready.cover = ArtworkCache::coverOf(bytes, scale);
+            if (ready.cover != kept) {
+                ready.decoded = true;
+                ready.image = decodeArtwork(bytes, scale);
+                if (ready.image)
+                    ready.scheme = mainColoursInImage(ready.image.get());
+            }
+            ready.log = held.take();
+        }
+        base::MainQueue::async(
+            [self = std::move(self), change, ready = std::move(ready)] { self->coverReady(change, ready); });
     });
+}
+
+void QVMediaViewController::coverReady(uint64_t change, const CoverReady& ready) {
+    if (!pending_ || pending_->change != change)
+        return; // a newer song change came in the meantime
+    PendingSong song = std::move(*pending_);
+    pending_.reset();
+    base::SystemLog::shared().write(ready.log);
+    if (ready.decoded)
+        artworkCache_.keep(ready.cover, ready.image);
+    gfx::ImageRef artwork = artworkCache_.image();
+    announceSong(song, artwork, ready.decoded && artwork ? std::optional(ready.scheme) : std::nullopt);
+}
+
+void QVMediaViewController::announceSong(const PendingSong& song, gfx::ImageRef artwork,
+                                         std::optional<ColorScheme> scheme) {
+    if (!artwork) {
+        artwork = defaultAlbumImage();
+        scheme.reset();
+    }
+    auto media = SBMediaController::sharedInstance();
+    std::shared_ptr<SBApplication> app = media ? media->nowPlayingApplication() : nullptr;
+    if (!app)
+        app = QVAppManager::sharedInstance()->appWithBundleID(defaultApp());
+    setNowPlayingApp(std::move(app));
+
+    if (!scheme)
+        scheme = mainColoursInImage(artwork.get());
+    songUpdateWithName(song.title, song.artist, artwork, *scheme);
+    // The times belong to the song: a new song (or a seek, or none at all) shows its own at
+    // once, also while paused, when no timer runs to show them.
+    showPosition(song.record);
 }
 
 void QVMediaViewController::isPlayingChanged() {

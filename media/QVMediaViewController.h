@@ -5,13 +5,16 @@
 // transport commands. Main thread only.
 #include "media/ArtworkCache.h"
 #include "platform/base/Data.h"
+#include "platform/base/SystemLog.h"
 #include "platform/base/Value.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -110,14 +113,38 @@ class QVMediaViewController : public ui::ViewController {
     std::shared_ptr<base::Timer> timer_;
 
   private:
+    // A song answer waiting for its cover to decode.
+    struct PendingSong {
+        std::string title, artist;
+        base::Dictionary record;
+        base::Data bytes;
+        double scale = 0;
+        uint64_t change = 0;
+    };
+    // What the decoding thread found: the cover kept already, or its new picture (none when
+    // the bytes do not decode) and colours, with the lines it logged.
+    struct CoverReady {
+        ArtworkCache::Cover cover;
+        bool decoded = false;
+        gfx::ImageRef image;
+        ColorScheme scheme;
+        std::vector<base::SystemLog::HeldLines::Line> log;
+    };
+
     std::shared_ptr<QVMediaViewController> self();
-    // artworkFromData, kept for the bytes it was last given: song changes that
-    // keep their artwork do not decode it again.
-    gfx::ImageRef artworkFor(const base::Data& bytes);
+    static gfx::ImageRef decodeArtwork(std::span<const uint8_t> bytes, double scale);
+    // The song answer: announced at once without a cover, else once it is decoded.
+    void takeSong(const base::Dictionary& record);
+    void coverReady(uint64_t change, const CoverReady& ready);
+    // Texts, colours and artwork in one step, then the song's position.
+    void announceSong(const PendingSong& song, gfx::ImageRef artwork, std::optional<ColorScheme> scheme);
     // The position step on a record already fetched.
     void showPosition(const base::Dictionary& record);
 
     ArtworkCache artworkCache_;
+    std::optional<PendingSong> pending_;
+    // Counts song answers; read by the decoding thread, which skips work for a superseded one.
+    std::atomic<uint64_t> lastChange_ = 0;
 
     // Declared so that they are released defaultApp first, the timer last; the
     // timer is not stopped (it holds the object, so that never happens while one runs).

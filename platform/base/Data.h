@@ -35,6 +35,27 @@ class Data {
 
     friend bool operator==(const Data& a, const Data& b);
 
+    // Names the buffer without keeping its bytes alive: a holder that only needs to notice
+    // other bytes (a screen showing them decoded) keeps this instead of the Data, so the bytes
+    // go when their last Data does. Only a copy of that very Data is recognised: equal bytes
+    // in another buffer are not.
+    class Identity {
+      public:
+        bool names(const Data& data) const {
+            auto buffer = buffer_.lock();
+            return buffer && buffer == data.bytes_;
+        }
+
+      private:
+        friend class Data;
+        std::weak_ptr<const std::vector<uint8_t>> buffer_;
+    };
+    Identity identity() const {
+        Identity identity;
+        identity.buffer_ = bytes_;
+        return identity;
+    }
+
   private:
     std::shared_ptr<const std::vector<uint8_t>> bytes_;
 };

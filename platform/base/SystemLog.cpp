@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace base {
 
@@ -18,7 +19,32 @@ SystemLog& SystemLog::shared() {
     return *log;
 }
 
+namespace {
+thread_local SystemLog::HeldLines* heldHere = nullptr;
+} // namespace
+
+SystemLog::HeldLines::HeldLines() : outer_(heldHere) {
+    heldHere = this;
+}
+
+SystemLog::HeldLines::~HeldLines() {
+    heldHere = outer_;
+}
+
+std::vector<SystemLog::HeldLines::Line> SystemLog::HeldLines::take() {
+    return std::exchange(lines_, {});
+}
+
+void SystemLog::write(const std::vector<HeldLines::Line>& lines) {
+    for (const HeldLines::Line& line : lines)
+        write(line.text, line.level);
+}
+
 void SystemLog::write(const std::string& line, Level level) {
+    if (heldHere) {
+        heldHere->lines_.push_back({line, level});
+        return;
+    }
     std::lock_guard lock(mutex_);
     if (lines_.size() >= kMaxKeptLines)
         lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 10);

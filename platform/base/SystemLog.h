@@ -33,6 +33,32 @@ class SystemLog {
     bool contains(const std::string& text) const;
     void clear();
 
+    // Lines written on the constructing thread while one lives are held here
+    // instead of logged, for work done off the main thread whose lines belong
+    // where its result is taken: replayed there (or dropped with a result no
+    // longer wanted), they come in the same order however the threads run.
+    // Holders nest; the innermost holds. Not to be handed between threads.
+    class HeldLines {
+      public:
+        HeldLines();
+        ~HeldLines();
+        HeldLines(const HeldLines&) = delete;
+        HeldLines& operator=(const HeldLines&) = delete;
+        struct Line {
+            std::string text;
+            Level level;
+        };
+        // The lines held so far; holding goes on.
+        std::vector<Line> take();
+
+      private:
+        friend class SystemLog;
+        std::vector<Line> lines_;
+        HeldLines* outer_;
+    };
+    // Writes lines held on another thread, in their order.
+    void write(const std::vector<HeldLines::Line>& lines);
+
     // Tests silence stderr; the file and the memory still get every line.
     void setMirrorsToStderr(bool mirrors);
     // Notices go to stderr too (the programs' --verbose).

@@ -83,9 +83,9 @@ void SBMusicAppScreen::showSong(const std::string& title, const std::string& art
     artist_->setText(artist);
     progress_->setProgress(duration > 0 ? elapsed / duration : 0);
     time_->setText(clockText(elapsed) + " / " + clockText(duration));
-    bool changed = artwork ? (!shownArtwork_ || *shownArtwork_ != *artwork) : shownArtwork_.has_value();
+    bool changed = artwork ? !(shownArtwork_ && shownArtwork_->names(*artwork)) : shownArtwork_.has_value();
     if (changed) {
-        shownArtwork_ = artwork ? std::optional<base::Data>(*artwork) : std::nullopt;
+        shownArtwork_ = artwork ? std::optional(artwork->identity()) : std::nullopt;
         double scale = ui::Screen::main().scale();
         gfx::Size size = artwork_->bounds().size;
         artwork_->setImage(

@@ -36,6 +36,7 @@ class SBMusicAppScreen : public SBAppScreen {
     std::shared_ptr<ui::Label> artist_;
     std::shared_ptr<ui::Label> time_;
     std::shared_ptr<ui::ProgressView> progress_;
-    // The artwork bytes last decoded, so a refresh decodes only a new cover.
-    std::optional<base::Data> shownArtwork_;
+    // The artwork bytes last decoded, so a refresh decodes only a new cover; named, not kept,
+    // so the previous cover's bytes go when the player lets go of them.
+    std::optional<base::Data::Identity> shownArtwork_;
 };

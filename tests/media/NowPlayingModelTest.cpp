@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,86 @@ TEST_F(MediaNowPlaying, ArtworkIsDecodedOncePerDistinctBytes) {
     EXPECT_NE(log->songs[2].artwork, log->songs[1].artwork);
     EXPECT_NE(log->songs[3].artwork, log->songs[2].artwork);
     EXPECT_EQ(log->songs[3].artwork->pixelAt(0, 0), log->songs[0].artwork->pixelAt(0, 0));
+}
+
+// The cover is decoded on the global queue: while that cannot run, the main loop goes on turning
+// and nothing of the song shows; once it has run, texts, artwork and colours come together.
+TEST_F(MediaNowPlaying, TheSongWaitsForItsCoverWhileTheMainLoopTurns) {
+    startedController();
+    auto& loop = base::RunLoop::main();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // More blockers than the global queue has threads, so the decode waits behind them.
+    for (int i = 0; i < 16; ++i)
+        base::GlobalQueue::async([released] { released.wait(); });
+    const double timeout = loop.globalWorkTimeout();
+    loop.setGlobalWorkTimeout(0.01);
+    source->setRecord(
+        {{kMRMediaRemoteNowPlayingInfoTitle, "Covered"},
+         {kMRMediaRemoteNowPlayingInfoArtworkData, base::Data(fixtures::solidJpeg(64, 64, 20, 90, 200))}});
+    bool turned = false;
+    base::MainQueue::async([&] { turned = true; });
+    loop.runUntilIdle();
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(log->songs.empty());
+    EXPECT_TRUE(log->positions.empty()) << "the position comes with its song";
+
+    release.set_value();
+    base::GlobalQueue::drain();
+    loop.setGlobalWorkTimeout(timeout);
+    loop.runUntilIdle();
+    ASSERT_EQ(log->songs.size(), 1u);
+    EXPECT_EQ(log->songs[0].name, "Covered");
+    ASSERT_NE(log->songs[0].artwork, nullptr);
+    EXPECT_EQ(log->songs[0].scheme, QVMediaViewController::mainColoursInImage(log->songs[0].artwork.get()));
+    EXPECT_EQ(log->positions.size(), 1u);
+}
+
+// Song answers that come while a cover decodes: the last one is announced, once, with its own
+// cover; an answer with the very bytes that are decoding waits for that decode.
+TEST_F(MediaNowPlaying, ANewerSongSupersedesTheCoverStillDecoding) {
+    const base::Data red(fixtures::solidJpeg(64, 64, 200, 30, 30)),
+        blue(fixtures::solidJpeg(64, 64, 30, 30, 200));
+    auto song = [](const char* title, const base::Data& cover) {
+        base::Dictionary record{{kMRMediaRemoteNowPlayingInfoTitle, title}};
+        if (!cover.empty())
+            record[kMRMediaRemoteNowPlayingInfoArtworkData] = cover;
+        return record;
+    };
+    enum class Cover { Red, Blue, Fallback };
+    struct Case {
+        const char* what;
+        std::vector<base::Dictionary> answers;
+        std::string shown;
+        Cover cover;
+    } cases[] = {
+        {"another cover", {song("Red", red), song("Blue", blue)}, "Blue", Cover::Blue},
+        {"no cover", {song("Red", red), song("Bare", {})}, "Bare", Cover::Fallback},
+        {"the same bytes", {song("Red", red), song("Red again", red)}, "Red again", Cover::Red},
+        {"back to the one kept", {song("Blue", blue), song("Red", red)}, "Red", Cover::Red},
+    };
+    gfx::ImageRef fallback = plainImage(8);
+    startedController(fallback);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->songs.clear();
+        log->positions.clear();
+        for (const base::Dictionary& answer : c.answers)
+            source->setRecord(answer);
+        base::RunLoop::main().runUntilIdle();
+        ASSERT_EQ(log->songs.size(), 1u);
+        EXPECT_EQ(log->songs[0].name, c.shown);
+        EXPECT_EQ(log->positions.size(), 1u);
+        ASSERT_NE(log->songs[0].artwork, nullptr);
+        EXPECT_EQ(log->songs[0].scheme,
+                  QVMediaViewController::mainColoursInImage(log->songs[0].artwork.get()));
+        if (c.cover == Cover::Fallback) {
+            EXPECT_EQ(log->songs[0].artwork, fallback);
+            continue;
+        }
+        auto [r, g, b, a] = log->songs[0].artwork->pixelAt(0, 0);
+        EXPECT_EQ(r > b, c.cover == Cover::Red) << int(r) << " " << int(b);
+    }
 }
 
 TEST_F(MediaNowPlaying, MissingTitleAndArtistTakeDefaultsButEmptyOnesStay) {

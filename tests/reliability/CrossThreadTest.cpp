@@ -1,8 +1,14 @@
-// The one path that leaves the main thread: launching an app from the global
-// queue, whose task hops back to main through the workspace. Built and run
-// under the thread sanitizer by scripts/test as well as in the usual presets.
+// The paths that leave the main thread: launching an app from the global
+// queue, whose task hops back to main through the workspace, and decoding a
+// song's cover, whose result comes back to the now-playing model. Built and
+// run under the thread sanitizer by scripts/test as well as in the usual presets.
+#include "media/MediaShell.h"
 #include "media/QVAppManager.h"
+#include "media/QVMediaViewController.h"
 #include "platform/base/RunLoop.h"
+#include "platform/graphics/PngEncoder.h"
+#include "platform/mediaremote/DemoPlayer.h"
+#include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/springboard/SBApplication.h"
 #include "platform/springboard/SBApplicationController.h"
 #include "platform/springboard/Shell.h"
@@ -11,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +98,56 @@ TEST(ReliabilityThreads, TasksPostedFromManyThreadsEachRunOnceOnMain) {
     EXPECT_EQ(ran, 2 * kThreads * kEach);
     EXPECT_EQ(globalRan.load(), kThreads * kEach);
     EXPECT_FALSE(offMain);
+}
+
+// Song after song, each with a cover of its own colour, some while the previous cover decodes and
+// some with the main loop turning between them; the controller let go of while one decodes.
+TEST(ReliabilityThreads, CoversDecodedOffMainReachTheModelOnMain) {
+    struct Shown {
+        std::string title;
+        gfx::ImageRef artwork;
+    };
+    class Recording : public QVMediaViewController {
+      public:
+        explicit Recording(std::shared_ptr<std::vector<Shown>> shown) : shown_(std::move(shown)) {}
+        void songUpdateWithName(const std::string& name, const std::string& artist, gfx::ImageRef artwork,
+                                const ColorScheme& scheme) override {
+            QVMediaViewController::songUpdateWithName(name, artist, artwork, scheme);
+            EXPECT_EQ(std::this_thread::get_id(), mainThread_);
+            shown_->push_back({name, artwork});
+        }
+
+      private:
+        std::shared_ptr<std::vector<Shown>> shown_;
+        std::thread::id mainThread_ = std::this_thread::get_id();
+    };
+    auto source = std::make_shared<mediatest::SettableSource>();
+    MediaRemoteService::shared().setSource(source);
+    std::vector<base::Data> covers;
+    for (uint8_t red : {0, 80, 160, 240}) {
+        std::vector<uint8_t> pixels(size_t(400) * 400 * 4, 0xff);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = red;
+        covers.emplace_back(gfx::PngEncoder::encode(*gfx::Image::create(400, 400, std::move(pixels))));
+    }
+    auto shown = std::make_shared<std::vector<Shown>>();
+    auto controller = std::make_shared<Recording>(shown);
+    ASSERT_TRUE(controller->init());
+    constexpr int kSongs = 40;
+    for (int i = 0; i < kSongs; ++i) {
+        source->setRecord({{kMRMediaRemoteNowPlayingInfoTitle, "song " + std::to_string(i)},
+                           {kMRMediaRemoteNowPlayingInfoArtworkData, covers[size_t(i) % covers.size()]}});
+        if (i % 3 == 0)
+            base::RunLoop::main().runUntilIdle();
+    }
+    controller.reset();
+    turnMainUntil([] { return base::GlobalQueue::isIdle(); });
+    ASSERT_FALSE(shown->empty());
+    EXPECT_EQ(shown->back().title, "song " + std::to_string(kSongs - 1));
+    ASSERT_NE(shown->back().artwork, nullptr);
+    EXPECT_EQ(shown->back().artwork->pixelAt(0, 0)[0], 240);
+    MediaRemoteService::shared().setSource(MediaRemoteService::shared().demoPlayer());
+    base::RunLoop::main().runUntilIdle();
 }
 
 } // namespace

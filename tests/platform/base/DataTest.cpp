@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using base::Data;
 
 // A record handed to every caller holds its artwork once, however often it is copied.
@@ -25,4 +27,18 @@ TEST(Data, CopiesShareTheBytesAndEqualityComparesThem) {
         EXPECT_EQ(cover == c.other, c.equal) << c.other.size() << " bytes";
     EXPECT_EQ(Data(), Data(std::vector<uint8_t>{}));
     EXPECT_EQ(Data().data(), nullptr);
+}
+
+TEST(Data, AnIdentityNamesItsBufferAndNoOther) {
+    auto cover = std::make_optional<Data>(std::vector<uint8_t>(1000, 7));
+    const Data::Identity identity = cover->identity();
+    Data copy = *cover;
+    EXPECT_TRUE(identity.names(copy));
+    EXPECT_FALSE(identity.names(Data(std::vector<uint8_t>(1000, 7)))) << "equal bytes elsewhere";
+    EXPECT_FALSE(identity.names(Data()));
+    EXPECT_FALSE(Data().identity().names(Data()));
+    cover.reset();
+    EXPECT_TRUE(identity.names(copy)) << "a copy still holds the buffer";
+    copy = Data(std::vector<uint8_t>(1000, 7));
+    EXPECT_FALSE(identity.names(copy));
 }

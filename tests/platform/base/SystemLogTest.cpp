@@ -50,6 +50,32 @@ TEST_F(BaseSystemLog, LinesFromManyThreadsArriveWholeAndNoneIsLost) {
     EXPECT_EQ(count, size_t(threads * perThread));
 }
 
+TEST_F(BaseSystemLog, HeldLinesWaitForTheirWriterAndOnlyTheHoldingThreadIsHeld) {
+    std::vector<SystemLog::HeldLines::Line> held;
+    std::thread worker([&] {
+        SystemLog::HeldLines outer;
+        log("outer 1");
+        {
+            SystemLog::HeldLines inner;
+            NSLog("inner");
+            EXPECT_EQ(inner.take().size(), 1u);
+        }
+        log("outer 2");
+        held = outer.take();
+        EXPECT_TRUE(outer.take().empty());
+    });
+    log("main");
+    worker.join();
+    EXPECT_EQ(SystemLog::shared().lines(), std::vector<std::string>{"main"});
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[1].level, SystemLog::Level::Warning);
+
+    SystemLog::shared().write(held);
+    log("after");
+    EXPECT_EQ(SystemLog::shared().lines(), (std::vector<std::string>{"main", "outer 1", "outer 2", "after"}));
+    EXPECT_EQ(readFile(root / "var/log/system.log"), "main\nouter 1\nouter 2\nafter\n");
+}
+
 // What reaches stderr while the lines are written, with the log mirroring as a program's does.
 std::string stderrDuring(bool verbose, const std::function<void()>& write) {
     std::fflush(stderr);
