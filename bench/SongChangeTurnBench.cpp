@@ -15,7 +15,9 @@
 #include "platform/mediaremote/MediaRemote.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MarqueeLabel.h"
+#include "platform/ui/Screen.h"
 #include "player/TLViewController.h"
 
 #include <benchmark/benchmark.h>
@@ -57,7 +59,8 @@ struct Phone {
         MediaRemoteService::shared().setSource(source);
         BootedPhone::settle();
         base::RunLoop::main().setClock(std::make_shared<base::RealClock>());
-        renderer = std::make_unique<render::Renderer>();
+        renderer = std::make_unique<render::Renderer>(ui::Application::shared(), ui::Screen::main(),
+                                                      base::RunLoop::main().clock());
         renderer->renderAll();
     }
 
