@@ -48,7 +48,8 @@ std::string Options::usage() {
            "  --device-root DIR  use DIR as the device instead of the user's own\n"
            "  --help             this text\n"
            "\n"
-           "Needs an X11 display (XWayland under Wayland) and a D-Bus session bus; without either it says\n"
+           "Needs a Wayland compositor with the layer shell (sway, KWin, Hyprland, labwc, phoc...) or an\n"
+           "X11 display (XWayland elsewhere under Wayland), and a D-Bus session bus; without either it says\n"
            "so in one line and exits with status 1. Ends with Q or Escape, the window manager's close,\n"
            "--quit, Ctrl+C, SIGTERM or SIGHUP; a drag or pinch in progress ends there and its place or size\n"
            "is kept.\n";
