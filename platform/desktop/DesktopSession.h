@@ -12,7 +12,8 @@
 //                          shell's volume overlay shown over the player
 //   middle button, Tab     follow the next player (MprisSource::followNext)
 //   touch screen           each finger a finger of the phone's screen
-//   touchpad pinch         two fingers pinching about the pointer (Wayland)
+//   touchpad pinch         two fingers pinching about the pointer (Wayland, and X servers
+//                          with XInput 2.4)
 // (the fingers through present::FingerInput). The followed player's name is shown
 // on the player for a moment whenever it changes (PlayerBadge).
 // Touches are placed where the window system says the pointer was at each

@@ -109,6 +109,7 @@ bool PlayerWindow::open() {
     x11_->shape = XShapeQueryExtension(x11_->display, &event, &error);
     if (!x11_->shape)
         base::log("desktop: the X server has no SHAPE extension; the player's window keeps square corners");
+    gestures_.open(x11_->display, x11_->window);
     return true;
 }
 
@@ -150,6 +151,9 @@ void PlayerWindow::handle(const SDL_Event& event) {
             holdPointer();
         } else if (isWorkAreaChange(*event.syswm.msg)) {
             tell(events_.displaysChanged);
+        } else if (auto pinch = gestures_.pinchEvent(*event.syswm.msg)) {
+            if (events_.pinch)
+                events_.pinch(*pinch);
         }
         break;
     case SDL_WINDOWEVENT:

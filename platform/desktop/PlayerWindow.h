@@ -9,10 +9,12 @@
 // manager's answer, and a move, its new shape and the pixels shown with it
 // reach the server in one batch: the window follows the player on the same
 // frame. Pixels come from the renderer's frame without scaling (a desktop
-// point is one pixel).
+// point is one pixel). A touchpad's pinch comes from the X server's XInput
+// 2.4 gestures where it has them (XInputGestures).
 //
 // Main thread only; SDL's video subsystem must be started before open().
 #include "platform/desktop/PlayerSurface.h"
+#include "platform/desktop/XInputGestures.h"
 
 #include <memory>
 #include <optional>
@@ -111,6 +113,7 @@ class PlayerWindow final : public PlayerSurface {
     bool held_ = false;    // between holdPointer() and releasePointer()
     bool refused_ = false; // the grab of this press was refused (and said so)
     bool translucent_ = false;
+    XInputGestures gestures_;
     std::shared_ptr<base::Timer> mapWatch_;
     int mapTries_ = 0;
 };

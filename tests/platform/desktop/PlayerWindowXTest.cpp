@@ -10,10 +10,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <cairo.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -222,3 +224,105 @@ TEST_F(PlayerWindowX, EachFingerOfATouchScreenIsATouchAtItsPlaceOnTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// A touchpad's pinch as the X server delivers it to the window (XInput 2.4): an
+// XIGesturePinchEvent behind a generic event's cookie, in the window-system message SDL makes
+// of it while the cookie's data is still there.
+struct Pinch {
+    int type;
+    double scale;
+    double rootX, rootY;
+    bool cancelled = false;
+    bool otherWindow = false;
+};
+
+void pushPinch(int opcode, Window window, unsigned long serial, const Pinch& p) {
+    XIGesturePinchEvent pinch{};
+    pinch.type = GenericEvent;
+    pinch.extension = opcode;
+    pinch.evtype = p.type;
+    pinch.serial = serial;
+    pinch.event = p.otherWindow ? window + 1 : window;
+    pinch.root_x = p.rootX;
+    pinch.root_y = p.rootY;
+    pinch.event_x = p.rootX - 100;
+    pinch.event_y = p.rootY - 60;
+    pinch.scale = p.scale;
+    pinch.detail = 2; // fingers
+    pinch.flags = p.cancelled ? XIGesturePinchEventCancelled : 0;
+    SDL_SysWMmsg message{};
+    SDL_VERSION(&message.version);
+    message.subsystem = SDL_SYSWM_X11;
+    XGenericEventCookie& cookie = message.msg.x11.event.xcookie;
+    cookie.type = GenericEvent;
+    cookie.serial = serial;
+    cookie.extension = opcode;
+    cookie.evtype = p.type;
+    cookie.data = &pinch;
+    SDL_Event event{};
+    event.type = SDL_SYSWMEVENT;
+    event.syswm.msg = &message;
+    SDL_PushEvent(&event);
+}
+
+} // namespace
+
+// Where the server has XInput 2.4, the window takes a touchpad's pinches besides the touches
+// SDL selected there, and each pinch event over it is a pinch with its scale and the pointer's
+// place on the root; one over another window is not the player's.
+TEST_F(PlayerWindowX, ATouchpadPinchOverTheWindowIsAPinch) {
+    int opcode = 0, event = 0, error = 0, major = 2, minor = 4;
+    ASSERT_TRUE(XQueryExtension(display_, "XInputExtension", &opcode, &event, &error));
+    if (XIQueryVersion(display_, &major, &minor) != Success || major * 100 + minor < 204)
+        GTEST_SKIP() << "the X server has no XInput 2.4";
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    PlayerWindow window("test");
+    ASSERT_TRUE(window.open());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.sdlWindow(), &info));
+    Display* sdl = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    int count = 0;
+    XIEventMask* masks = XIGetSelectedEvents(sdl, xwindow, &count);
+    ASSERT_TRUE(masks && count == 1) << "one selection for the master devices";
+    for (int type : {XI_GesturePinchBegin, XI_GesturePinchUpdate, XI_GesturePinchEnd, XI_TouchBegin})
+        EXPECT_TRUE(masks[0].mask_len * 8 > type && XIMaskIsSet(masks[0].mask, type)) << type;
+    XFree(masks);
+
+    std::vector<PlayerWindow::PinchEvent> seen;
+    window.setEvents({.pinch = [&](const PlayerWindow::PinchEvent& pinch) { seen.push_back(pinch); }});
+    window.show({100, 60, 200, 100}, 16, frame_, {kOrigin, kOrigin}, 1, {});
+    window.pumpEvents();
+    using Phase = PlayerWindow::PinchEvent::Phase;
+    const struct {
+        Pinch sent;
+        std::optional<Phase> phase; // nothing: not the player's
+    } cases[] = {
+        {{XI_GesturePinchBegin, 1, 180, 110}, Phase::Began},
+        {{XI_GesturePinchUpdate, 1.25, 181, 111}, Phase::Changed},
+        {{XI_GesturePinchUpdate, 1.5, 182, 111}, Phase::Changed}, // the same serial as the last
+        {{XI_GesturePinchUpdate, 9, 182, 111, false, true}, std::nullopt},
+        {{XI_GesturePinchEnd, 1.5, 182, 111}, Phase::Ended},
+        {{XI_GesturePinchBegin, 1, 200, 100}, Phase::Began},
+        {{XI_GesturePinchEnd, 0.75, 200, 100, true}, Phase::Cancelled},
+    };
+    unsigned long serial = 1000;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        pushPinch(opcode, xwindow, i == 2 ? serial : ++serial, cases[i].sent);
+    window.pumpEvents();
+    size_t next = 0;
+    for (const auto& c : cases) {
+        if (!c.phase)
+            continue;
+        SCOPED_TRACE(c.sent.scale);
+        ASSERT_LT(next, seen.size());
+        EXPECT_EQ(seen[next].phase, *c.phase);
+        EXPECT_DOUBLE_EQ(seen[next].scale, c.sent.scale);
+        EXPECT_EQ(seen[next].root, (gfx::Point{c.sent.rootX, c.sent.rootY}));
+        ++next;
+    }
+    EXPECT_EQ(seen.size(), next);
+}
