@@ -56,7 +56,8 @@ class TestCompositor {
         wl_global_create(display_, &zwp_pointer_gestures_v1_interface, 1, this, bindGestures);
         if (pipe(work_) != 0)
             std::abort();
-        wl_event_loop_add_fd(wl_display_get_event_loop(display_), work_[0], WL_EVENT_READABLE, doWork, this);
+        workSource_ = wl_event_loop_add_fd(wl_display_get_event_loop(display_), work_[0], WL_EVENT_READABLE,
+                                           doWork, this);
         thread_ = std::thread([this] {
             while (running_) {
                 wl_event_loop_dispatch(wl_display_get_event_loop(display_), 20);
@@ -67,6 +68,7 @@ class TestCompositor {
     ~TestCompositor() {
         running_ = false;
         thread_.join();
+        wl_event_source_remove(workSource_);
         wl_display_destroy_clients(display_);
         wl_display_destroy(display_);
         close(work_[0]);
@@ -243,6 +245,7 @@ class TestCompositor {
     wl_display* display_ = nullptr;
     const char* socket_ = nullptr;
     int work_[2] = {-1, -1};
+    wl_event_source* workSource_ = nullptr;
     std::mutex mutex_;
     std::vector<std::function<void(Player&)>> work_queue_;
     Player player_;
