@@ -32,7 +32,7 @@ const char kUsage[] =
     "page\n"
     "       settings-sim --desktop ...    the same against tunelet-desktop's device (~/.config/tunelet12),\n"
     "                                     with only the rows that apply on the desktop\n"
-    "       settings-sim --help\n"
+    "       settings-sim --help | --version\n"
     "VALUE is written as `show` prints it (on, 50, Music) or as it is stored (true, com.apple.Music).\n"
     "Without --device-root (or TUNELET_DEVICE_ROOT) it opens your own device, the one\n"
     "springboard-sim's window uses ($XDG_STATE_HOME/tunelet12/device).\n"
@@ -77,6 +77,7 @@ using Outcome = std::optional<std::string>; // why an option cannot be followed,
 struct CommandLine {
     std::vector<std::string> words;
     bool help = false;
+    bool version = false;
     bool desktop = false;
     bool namedDevice = std::getenv("TUNELET_DEVICE_ROOT") != nullptr;
 };
@@ -111,6 +112,11 @@ const Option kOptions[] = {
     {"-h", false,
      [](CommandLine& line, const char*) -> Outcome {
          line.help = true;
+         return std::nullopt;
+     }},
+    {"--version", false,
+     [](CommandLine& line, const char*) -> Outcome {
+         line.version = true;
          return std::nullopt;
      }},
     {"--verbose", false,
@@ -152,7 +158,11 @@ int main(int argc, char** argv) {
     auto parsed = parseCommandLine(argc, argv);
     if (auto* refused = std::get_if<std::string>(&parsed))
         return usageError(*refused);
-    const auto& [args, help, desktop, namedDevice] = std::get<CommandLine>(parsed);
+    const auto& [args, help, version, desktop, namedDevice] = std::get<CommandLine>(parsed);
+    if (version) {
+        std::printf("settings-sim %s\n", TL_VERSION);
+        return 0;
+    }
     const bool interactive = args.empty() && !help;
     if (!help && !interactive &&
         !((args[0] == "show" && args.size() == 2) || (args[0] == "set" && args.size() == 4))) {

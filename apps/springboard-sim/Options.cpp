@@ -10,7 +10,7 @@ std::string Options::usage() {
            "                       [--player NAME] [--play]\n"
            "                       [--real-time] [--without CLASS[,CLASS]] [--list-actions] [--screenshot "
            "FILE]\n"
-           "                       [--output DIR] [--verbose] [--help]\n"
+           "                       [--output DIR] [--verbose] [--help] [--version]\n"
            "Without a scenario or screenshot, a headless run takes the built-in tour and writes\n"
            "its numbered pictures and contact sheet into --output (default: the current folder).\n"
            "In the window, S saves a screenshot into --output (default: your pictures folder,\n"
@@ -41,15 +41,11 @@ struct Switch {
     bool Options::*target;
 };
 constexpr Switch kSwitches[] = {
-    {"--help", &Options::help},
-    {"-h", &Options::help},
-    {"--headless", &Options::headless},
-    {"--window", &Options::window},
-    {"--play", &Options::play},
-    {"--real-time", &Options::realTime},
-    {"--fresh", &Options::fresh},
-    {"--verbose", &Options::verbose},
-    {"--list-actions", &Options::listActions},
+    {"--help", &Options::help},          {"-h", &Options::help},
+    {"--version", &Options::version},    {"--headless", &Options::headless},
+    {"--window", &Options::window},      {"--play", &Options::play},
+    {"--real-time", &Options::realTime}, {"--fresh", &Options::fresh},
+    {"--verbose", &Options::verbose},    {"--list-actions", &Options::listActions},
 };
 
 // The options that take a value, the next argument or the text after "=";

@@ -33,6 +33,7 @@ struct Options {
     // The system log's notices on the terminal too, not only its warnings.
     bool verbose = false;
     bool help = false;
+    bool version = false;
 
     // A scenario or a screenshot runs headless unless a window was asked for.
     bool runsHeadless() const { return window ? false : headless || scenario || screenshot || listActions; }

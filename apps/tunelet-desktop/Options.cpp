@@ -5,6 +5,7 @@ namespace desk {
 std::string Options::usage() {
     return "usage: tunelet-desktop [--display NAME] [--player NAME] [--device-root DIR]\n"
            "       tunelet-desktop --quit\n"
+           "       tunelet-desktop --autostart on|off\n"
            "\n"
            "The Tunelet12 player floating over your desktop: a small square, always on top and out of the\n"
            "taskbar, showing what an MPRIS player (mpv with mpv-mpris, VLC, a browser, ...) plays on this\n"
@@ -52,7 +53,10 @@ std::string Options::usage() {
            "  --quit             end the player running on this display as its own quit does (place and\n"
            "                     settings written); status 0 once it has ended, 1 when none runs\n"
            "  --device-root DIR  use DIR as the device instead of the user's own\n"
+           "  --autostart on|off start it with your desktop session, or no longer: writes or removes\n"
+           "                     your own entry, $XDG_CONFIG_HOME/autostart/com.vantor.Tunelet12.desktop\n"
            "  --help             this text\n"
+           "  --version          the version\n"
            "\n"
            "Needs a Wayland compositor with the layer shell (sway, KWin, Hyprland, labwc, phoc...) or an\n"
            "X11 display (XWayland elsewhere under Wayland), and a D-Bus session bus; without either it says\n"
@@ -67,6 +71,12 @@ std::variant<Options, std::string> Options::parse(const std::vector<std::string>
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--autostart") {
+            if (i + 1 >= args.size() || (args[i + 1] != "on" && args[i + 1] != "off"))
+                return "--autostart takes on or off";
+            o.autostart = args[++i] == "on";
         } else if (arg == "--quit") {
             o.quit = true;
         } else if (arg == "--display" || arg == "--device-root" || arg == "--player") {

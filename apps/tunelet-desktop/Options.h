@@ -14,7 +14,10 @@ struct Options {
     // The player to follow (an MPRIS bus name, app name or Identity).
     std::optional<std::string> player;
     bool quit = false;
+    // --autostart on|off: write or remove the user's autostart entry, then end.
+    std::optional<bool> autostart;
     bool help = false;
+    bool version = false;
 
     static std::string usage();
     // The options, or a one-line error naming the offending argument.

@@ -1,5 +1,6 @@
 // tunelet-desktop: the Tunelet12 player floating over a real Linux desktop,
 // following the music that plays there over MPRIS.
+#include "apps/tunelet-desktop/AutostartEntry.h"
 #include "apps/tunelet-desktop/DisplayInstance.h"
 #include "apps/tunelet-desktop/Options.h"
 #include "platform/base/DeviceRoot.h"
@@ -64,6 +65,14 @@ std::optional<int> handOff(const std::string& display, const std::optional<std::
 }
 
 int run(const desk::Options& options) {
+    if (options.autostart) {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        std::string said = "cannot tell where this program is: " + ec.message();
+        const bool done = !ec && desk::AutostartEntry::set(*options.autostart, self, &said);
+        (done ? std::cout : std::cerr) << "tunelet-desktop: " << said << "\n";
+        return done ? 0 : kExitFailed;
+    }
     // Wayland's own way where the compositor offers the layer shell; else X11, also through
     // XWayland. The display's name is the one the player is claimed for.
     const char* displayVariable = std::getenv("DISPLAY");

@@ -44,7 +44,7 @@ fs::path UserDevice::installedTree() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        fs::path installed = self.parent_path().parent_path() / "share" / "tunelet12" / "device";
+        fs::path installed = self.parent_path().parent_path() / TL_INSTALLED_DEVICE_ROOT;
         if (fs::is_directory(installed / "Library", ec))
             return installed;
     }
@@ -61,19 +61,23 @@ bool UserDevice::useDesktopDevice(std::string* error) {
 }
 
 bool UserDevice::copyStagedTree(const fs::path& to, bool firstRun, std::string* error) {
+    const fs::path staged = installedTree();
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
     if (!fs::create_directory(to, ec))
         return fail(error, "cannot make " + to.string() + (ec ? ": " + ec.message() : ": it exists"));
-    fs::copy(TL_DEFAULT_DEVICE_ROOT, to, fs::copy_options::recursive, ec);
+    fs::copy(staged, to, fs::copy_options::recursive, ec);
     if (ec)
-        return fail(error, "cannot copy the staged device tree " + std::string(TL_DEFAULT_DEVICE_ROOT) +
-                               " to " + to.string() + ": " + ec.message());
+        return fail(error, "cannot copy the staged device tree " + staged.string() + " to " + to.string() +
+                               ": " + ec.message());
     for (const char* part : kLeftBehind)
         fs::remove_all(to / part, ec);
     if (firstRun) {
-        fs::copy(TL_FIRST_RUN_ROOT, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-                 ec);
+        // Installed beside the installed tree, else the build's.
+        const fs::path firstRunTree = staged == fs::path(TL_DEFAULT_DEVICE_ROOT)
+                                          ? fs::path(TL_FIRST_RUN_ROOT)
+                                          : staged.parent_path() / "device-first-run";
+        fs::copy(firstRunTree, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
         if (ec)
             return fail(error, "cannot lay the first-run settings over " + to.string() + ": " + ec.message());
     }

@@ -25,8 +25,10 @@ class UserDevice {
     static std::optional<std::filesystem::path> desktopFolder();
 
     // The tree of installed software the desktop programs read /Library from (the tweak, the
-    // settings bundle, the artworks): share/tunelet12/device beside an installed program
-    // (../share/tunelet12/device from the executable's folder), else the build's staged tree.
+    // settings bundle, the artworks) and devices are copied from: lib/tunelet12/device beside an
+    // installed program (../lib/tunelet12/device from the executable's folder, under /usr
+    // ../lib/<multiarch>/tunelet12/device: it holds the player's libraries), else the build's
+    // staged tree.
     static std::filesystem::path installedTree();
     // Points the device root at desktopFolder(), which thus holds only what is written there
     // (settings, caches, the log), and /Library at installedTree(), read where it lies and
@@ -37,8 +39,9 @@ class UserDevice {
     // dropped) when `fresh`. Nothing, with a one-line reason, when it cannot be made.
     static std::optional<std::filesystem::path> prepare(bool fresh, std::string* error);
 
-    // Copies the staged tree into `to` (made, must not exist yet) as a phone just
-    // installed; with the first-run settings when `firstRun`. False with a reason.
+    // Copies installedTree() into `to` (made, must not exist yet) as a phone just
+    // installed; with the first-run settings when `firstRun` (device-first-run beside an
+    // installed tree). False with a reason.
     static bool copyStagedTree(const std::filesystem::path& to, bool firstRun, std::string* error);
 };
 

@@ -5,7 +5,8 @@
 // otherwise raise its threshold after the first such free and keep later
 // copies in a heap that does not shrink. The command line is read by
 // Options::parse (a one-line error after the program's name: status 2), --help
-// prints Options::usage(), and work left on the global queue is drained
+// prints Options::usage(), --version the name and TL_VERSION (the build's one
+// version, defined for the programs), and work left on the global queue is drained
 // before the program ends with run's status. Main thread only.
 #include "platform/base/RunLoop.h"
 
@@ -29,6 +30,10 @@ template <class Options> int runProgram(const char* name, int argc, char** argv,
     const auto& options = std::get<Options>(parsed);
     if (options.help) {
         std::cout << Options::usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << name << " " << TL_VERSION << "\n";
         return 0;
     }
     const int status = run(options);

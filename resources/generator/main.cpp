@@ -1,10 +1,13 @@
-// Writes every artwork the project ships into a staged device tree:
+// Writes every artwork the project ships into a staged device tree, or the
+// bundle's icon alone at one size (the desktop's launcher icon):
 //   artwork-generator <device root>
+//   artwork-generator --icon PIXELS FILE
 // Exits non-zero when any file could not be written.
 #include "ArtworkPainter.h"
 #include "ImageWriter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -37,8 +40,16 @@ bool writeScaled(const fs::path& folder, const std::string& name, int points, Pa
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--icon") {
+        const int pixels = std::atoi(argv[2]);
+        if (pixels < 16 || pixels > 1024) {
+            std::fprintf(stderr, "artwork-generator: an icon is 16 to 1024 pixels, not %s\n", argv[2]);
+            return 2;
+        }
+        return ImageWriter::writePng(ArtworkPainter::icon(pixels).get(), argv[3]) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: artwork-generator DEVICE-ROOT\n");
+        std::fprintf(stderr, "usage: artwork-generator DEVICE-ROOT | --icon PIXELS FILE\n");
         return 2;
     }
     const fs::path root = argv[1];

@@ -20,8 +20,25 @@ ldd "$prefix/bin/settings-sim" | grep -q "not found" && fail "settings-sim misse
 entry=$prefix/share/applications/com.vantor.Tunelet12.desktop
 grep -qx "Exec=$program" "$entry" || fail "the desktop entry does not start the installed program: $(grep Exec "$entry")"
 icon=$(sed -n 's/^Icon=//p' "$entry")
-[[ -f $icon ]] || fail "the desktop entry's icon $icon is missing"
+[[ -f $prefix/share/icons/hicolor/256x256/apps/$icon.png ]] || fail "the desktop entry's icon $icon is not in the hicolor theme"
 "$program" --help | grep -q "Ctrl + wheel" || fail "the installed program's --help"
+
+# --autostart on writes the user's own entry naming the program, valid as desktop entries go,
+# also for a name that needs quoting; off removes it.
+odd='tunelet "desk" $1%'
+ln "$program" "$prefix/bin/$odd"
+autostart=$work/config/autostart/com.vantor.Tunelet12.desktop
+for started in "$program" "$prefix/bin/$odd"; do
+  XDG_CONFIG_HOME=$work/config "$started" --autostart on >/dev/null || fail "--autostart on failed"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$autostart" || fail "the autostart entry is not valid: $(cat "$autostart")"
+  fi
+done
+grep -qxF "Exec=\"$prefix/bin/tunelet \\\\\"desk\\\\\" \\\\\$1%%\"" "$autostart" ||
+  fail "the autostart entry does not quote the program's name: $(grep Exec "$autostart")"
+XDG_CONFIG_HOME=$work/config "$program" --autostart off >/dev/null || fail "--autostart off failed"
+[[ -e $autostart ]] && fail "--autostart off left the entry"
+rm "$prefix/bin/$odd"
 
 command -v Xvfb >/dev/null || { echo "no Xvfb: the installed program is not started"; exit $failed; }
 exec {displayfd}<> <(:)
@@ -38,7 +55,7 @@ sleep 1.5 # the player flies into its window
 shown=$(DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep '"Tunelet12"')
 [[ $shown == *175x175* ]] || fail "the installed program showed no player: $shown $(cat "$work/desktop.out")"
 # The player is loaded where it is installed; the settings folder holds no copy of it.
-grep -q "$prefix/share/tunelet12/device/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" /proc/$desk/maps ||
+grep -q "$prefix/lib/tunelet12/device/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" /proc/$desk/maps ||
   fail "the program did not load the installed player: $(grep Tunelet12 /proc/$desk/maps | head -1)"
 [[ -e $work/config/tunelet12/Library ]] && fail "the settings folder holds a copy of the installed tree"
 kill $desk $xvfb 2>/dev/null
