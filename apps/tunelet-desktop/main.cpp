@@ -160,6 +160,10 @@ int main(int argc, char** argv) {
         std::cout << desk::Options::usage();
         return 0;
     }
+    if (options.version) {
+        std::cout << "tunelet-desktop " << TL_VERSION << "\n";
+        return 0;
+    }
     int status = run(options);
     base::GlobalQueue::drain();
     return status;

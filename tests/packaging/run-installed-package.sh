@@ -51,7 +51,7 @@ for file in "${owned[@]}"; do
 done
 version=$(dpkg-query -W -f='${Version}' $name)
 for program in tunelet-desktop settings-sim springboard-sim; do
-  said=$("$program" --version 2>&1)
+  said=$(timeout 10 "$program" --version 2>&1)
   [[ $said == "$program $version" ]] || fail "$program --version says '$said', not '$program $version'"
   page=$(man -w "$program" 2>/dev/null)
   [[ $page == /usr/share/man/man1/$program.1.gz ]] || fail "man -w $program: '$page'"
