@@ -4,6 +4,7 @@
 #include "platform/base/Timer.h"
 #include "platform/desktop/DesktopScale.h"
 #include "platform/present/SdlLoopHook.h"
+#include "platform/present/SdlPresenter.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -159,6 +160,14 @@ void PlayerWindow::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
             invalidate();
+        if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+            placed_.x = event.window.data1;
+            placed_.y = event.window.data2;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            placed_.width = event.window.data1;
+            placed_.height = event.window.data2;
+        }
         break;
     case SDL_DISPLAYEVENT:
         tell(events_.displaysChanged);
@@ -167,16 +176,17 @@ void PlayerWindow::handle(const SDL_Event& event) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
         // A touch screen's finger (XInput 2, which SDL selects on the window, so the server sends
-        // this window no pointer events made up from it), placed in the window as it stands.
+        // this window no pointer events made up from it), placed in the window where the server
+        // had it then: SDL tells the window's moves among the fingers, in the order it read them,
+        // while the last frame shown may be ahead of those a drag's fingers were measured in.
         if (window_ && event.tfinger.windowID == SDL_GetWindowID(window_) && shown_ && events_.touches) {
             using Phase = TouchPoint::Phase;
             const Phase phase = event.type == SDL_FINGERDOWN ? Phase::Down
                                 : event.type == SDL_FINGERUP ? Phase::Up
                                                              : Phase::Moved;
-            events_.touches({{int64_t(event.tfinger.fingerId),
-                              phase,
-                              {frame_.x + double(event.tfinger.x) * frame_.width,
-                               frame_.y + double(event.tfinger.y) * frame_.height}}});
+            const gfx::Point in = present::SdlPresenter::fingerInWindow(event.tfinger.x, event.tfinger.y,
+                                                                        placed_.width, placed_.height);
+            events_.touches({{int64_t(event.tfinger.fingerId), phase, {placed_.x + in.x, placed_.y + in.y}}});
         }
         break;
     case SDL_KEYDOWN:

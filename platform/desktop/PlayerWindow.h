@@ -106,6 +106,8 @@ class PlayerWindow final : public PlayerSurface {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<X11> x11_;
     Frame frame_;
+    // Where the server had the window, as far as SDL's queue has told (made at 0, 0 and 1 × 1).
+    Frame placed_{0, 0, 1, 1};
     double radius_ = -1;
     bool shown_ = false;
     bool stale_ = true;

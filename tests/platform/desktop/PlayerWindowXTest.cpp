@@ -173,8 +173,9 @@ TEST_F(PlayerWindowX, ThePointerEventsComeWithTheirPlaceOnTheRoot) {
     EXPECT_TRUE(PlayerWindow::dropsPointerGrab(message)) << "SDL ungrabs the pointer on a FocusIn";
 }
 
-// A touch screen's fingers come as SDL's finger events, placed in the window where it stands;
-// another window's and a hidden window's are not the player's.
+// A touch screen's fingers come as SDL's finger events, placed in the window where the server
+// had it when it measured them, also while the window moves; another window's and a hidden
+// window's are not the player's.
 TEST_F(PlayerWindowX, EachFingerOfATouchScreenIsATouchAtItsPlaceOnTheScreen) {
     PlayerWindow window("test");
     ASSERT_TRUE(window.open());
@@ -196,23 +197,41 @@ TEST_F(PlayerWindowX, EachFingerOfATouchScreenIsATouchAtItsPlaceOnTheScreen) {
     window.pumpEvents();
     EXPECT_TRUE(seen.empty()) << "a hidden window has no fingers";
 
-    window.show({100, 60, 200, 100}, 16, frame_, {kOrigin, kOrigin}, 1, {});
+    // Shown, and until SDL has read where the server put it.
+    auto showAt = [&](int x, int y) {
+        window.show({x, y, 200, 100}, 16, frame_, {kOrigin, kOrigin}, 1, {});
+        int wx = -1, wy = -1, w = 0, h = 0;
+        for (int i = 0; i < 100 && (wx != x || wy != y || w != 200 || h != 100); ++i) {
+            SDL_Delay(10);
+            window.pumpEvents();
+            SDL_GetWindowPosition(window.sdlWindow(), &wx, &wy);
+            SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+        }
+        ASSERT_EQ(wx, x);
+        ASSERT_EQ(w, 200);
+    };
+    showAt(100, 60);
     using Phase = PlayerWindow::TouchPoint::Phase;
+    // SDL's X11 driver tells a finger's place as a fraction of the window's size less a pixel.
     finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f, id);
     finger(SDL_FINGERDOWN, 9, 0.75f, 0.5f, id);
     finger(SDL_FINGERMOTION, 9, 1.5f, 0.0f, id); // past the window's edge: held there still
     finger(SDL_FINGERUP, 7, 0.25f, 0.5f, id);
     finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f, id + 1000); // another window's
     window.pumpEvents();
+    // A finger measured before the window's move reached the server, and one after.
+    finger(SDL_FINGERMOTION, 9, 0.5f, 0.5f, id);
+    showAt(300, 200);
+    finger(SDL_FINGERMOTION, 9, 0.5f, 0.5f, id);
+    window.pumpEvents();
     struct Case {
         int64_t id;
         Phase phase;
         double x, y;
     };
-    const std::vector<Case> expected = {{7, Phase::Down, 150, 110},
-                                        {9, Phase::Down, 250, 110},
-                                        {9, Phase::Moved, 400, 60},
-                                        {7, Phase::Up, 150, 110}};
+    const std::vector<Case> expected = {{7, Phase::Down, 149.75, 109.5}, {9, Phase::Down, 249.25, 109.5},
+                                        {9, Phase::Moved, 398.5, 60},    {7, Phase::Up, 149.75, 109.5},
+                                        {9, Phase::Moved, 199.5, 109.5}, {9, Phase::Moved, 399.5, 249.5}};
     ASSERT_EQ(seen.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
