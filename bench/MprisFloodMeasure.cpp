@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
     for (long rate : rates) {
         for (const std::string kind : {"title", "same", "seeked"}) {
             const long count = long(double(rate) * seconds);
+            const double caseStart = base::RunLoop::main().now();
             const std::string suffix = "flood" + std::to_string(run++);
             const pid_t fake = startFake(suffix, kind, count, rate);
             Probe probe;
@@ -188,10 +189,13 @@ int main(int argc, char** argv) {
             base::RunLoop::main().runFor(seconds);
             const std::string title = kind == "title" ? "Song " + std::to_string(count) : "Fake Song";
             const double elapsed = kind == "seeked" ? double(count) / 1000 : 12;
+            // The position runs on from the player's last value by the source's own clock.
             const bool last = loaded && runUntil(
                                             [&] {
+                                                const double ran = base::RunLoop::main().now() - caseStart;
                                                 return shownText("songTitle") == title &&
-                                                       std::abs(recordElapsed() - elapsed) < 1e-9;
+                                                       recordElapsed() >= elapsed &&
+                                                       recordElapsed() <= elapsed + ran;
                                             },
                                             30);
             probe.tick();
