@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <isa-l/igzip_lib.h>
@@ -142,7 +143,7 @@ void InflateFloor(benchmark::State& state, const Artwork* artwork) {
         libdeflate_free_decompressor(whole);
         return;
     }
-    std::vector<uint8_t> window(gfx::PlainPngReader::kWindowBytes);
+    std::vector<uint8_t> window(gfx::PlainPngReader::kBlockBytes);
     auto inflater = std::make_unique<inflate_state>();
     for (auto _ : state) {
         isal_inflate_init(inflater.get());
@@ -173,11 +174,23 @@ void Floor(benchmark::State& state, const Artwork* artwork) {
 }
 
 // What a song change does: one decode for the artwork view, sampled for the scheme.
+// The CPU time of every thread of the process, in seconds.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Beside its wall time, the CPU time of all its threads (a large PNG inflates on a second one)
+// as the counter process_cpu_ms, per song change.
 void SongChange(benchmark::State& state, const Artwork* artwork) {
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         gfx::ImageRef image = QVMediaViewController::artworkFromData(artwork->bytes);
         benchmark::DoNotOptimize(QVMediaViewController::mainColoursInImage(image.get()));
     }
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter((processCpuSeconds() - cpuBefore) * 1000, benchmark::Counter::kAvgIterations);
 }
 
 // Bytes to the 32 × 32 sample and its colours only: what the peers' resize to 32 × 32 does.

@@ -1,10 +1,16 @@
 #include "platform/graphics/PlainPngReader.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <tuple>
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/SimdDispatch.h"
@@ -172,6 +178,174 @@ void unfilterPaeth(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t 
 
 } // namespace
 
+// Inflates the rows into blocks of whole rows on a thread of its own, each handed to the reader
+// once full; the reader hands each back when it has read it. The stream's end (Adler-32 right,
+// nothing after it) is checked once the rows are out. Without a thread (none could be started)
+// the reader's own calls inflate each block as it asks for it.
+class PlainPngReader::Inflation {
+  public:
+    Inflation(std::vector<std::span<const uint8_t>> idat, size_t stride, uint32_t height)
+        : idat_(std::move(idat)), blockBytes_(std::max<size_t>(1, kBlockBytes / stride) * stride),
+          left_(size_t(height) * stride) {
+        isal_inflate_init(&z_);
+        z_.crc_flag = ISAL_ZLIB; // the zlib wrapper is read and its Adler-32 checked
+        for (size_t i = 0; i < kInflatedBlocks; ++i) {
+            // Not cleared: every byte is inflated before it is read, but for the slack.
+            blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(blockBytes_ + kSlack));
+            std::memset(blocks_.back().get() + blockBytes_, 0, kSlack);
+            free_.push_back(blocks_.back().get());
+        }
+        try {
+            thread_ = std::thread([this] { inflateAll(); });
+        } catch (const std::system_error&) {
+            // Read on the caller's thread instead.
+        }
+    }
+    ~Inflation() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // The next block of rows (its size in `bytes`), handing back the one before; null once the
+    // rows are out or the stream turned out wrong.
+    const uint8_t* nextBlock(size_t& bytes) {
+        std::unique_lock lock(mutex_);
+        if (lent_) {
+            free_.push_back(lent_);
+            lent_ = nullptr;
+            changed_.notify_all();
+        }
+        if (!thread_.joinable() && full_.empty() && !finished_) {
+            lock.unlock();
+            inflateBlock();
+            lock.lock();
+        }
+        changed_.wait(lock, [this] { return !full_.empty() || finished_; });
+        if (full_.empty())
+            return nullptr;
+        std::tie(lent_, bytes) = full_.front();
+        full_.pop_front();
+        return lent_;
+    }
+    // After the last row: whether the stream ended there, all of it read and its checksum right.
+    bool endedRight() {
+        if (!thread_.joinable())
+            inflateAll();
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return finished_; });
+        return endedRight_;
+    }
+
+  private:
+    void inflateAll() {
+        while (inflateBlock()) {
+        }
+    }
+    // Inflates the next block into a free one, or checks the stream's end after the last;
+    // false when nothing is left to do.
+    bool inflateBlock() {
+        uint8_t* block = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stop_ || finished_ || !free_.empty(); });
+            if (stop_ || finished_)
+                return false;
+            if (left_ > 0) {
+                block = free_.back();
+                free_.pop_back();
+            }
+        }
+        if (!block) {
+            const bool right = streamEnds();
+            std::lock_guard lock(mutex_);
+            endedRight_ = right;
+            finished_ = true;
+            changed_.notify_all();
+            return false;
+        }
+        const size_t bytes = std::min(blockBytes_, left_);
+        const bool whole = inflateInto(block, bytes);
+        std::lock_guard lock(mutex_);
+        if (whole) {
+            left_ -= bytes;
+            full_.emplace_back(block, bytes);
+        } else {
+            free_.push_back(block);
+            finished_ = true;
+        }
+        changed_.notify_all();
+        return whole;
+    }
+    // Hands the inflater the next IDAT chunk; false after the last.
+    bool feedNextChunk() {
+        if (nextChunk_ == idat_.size())
+            return false;
+        const auto part = idat_[nextChunk_++];
+        z_.next_in = const_cast<uint8_t*>(part.data());
+        z_.avail_in = uint32_t(part.size());
+        return true;
+    }
+    // Exactly `bytes` of rows into `out`; false if the stream cannot give them.
+    bool inflateInto(uint8_t* out, size_t bytes) {
+        size_t produced = 0;
+        while (produced < bytes) {
+            if (z_.block_state == ISAL_BLOCK_FINISH)
+                return false;
+            if (z_.avail_in == 0 && !feedNextChunk())
+                return false;
+            const uint32_t inBefore = z_.avail_in;
+            z_.next_out = out + produced;
+            z_.avail_out = uint32_t(bytes - produced);
+            const int result = isal_inflate(&z_);
+            if (result < 0 || result == ISAL_NEED_DICT)
+                return false;
+            const size_t now = size_t(z_.next_out - (out + produced));
+            produced += now;
+            if (now == 0 && z_.avail_in == inBefore && z_.block_state != ISAL_BLOCK_FINISH)
+                return false;
+        }
+        return true;
+    }
+    // After the rows: the stream ends, all of it read and its checksum right, nothing after it.
+    bool streamEnds() {
+        uint8_t scratch[64];
+        while (z_.block_state != ISAL_BLOCK_FINISH) {
+            if (z_.avail_in == 0 && !feedNextChunk())
+                return false;
+            const uint32_t inBefore = z_.avail_in;
+            z_.next_out = scratch;
+            z_.avail_out = sizeof scratch;
+            const int result = isal_inflate(&z_);
+            if (result < 0 || result == ISAL_NEED_DICT || z_.next_out != scratch)
+                return false;
+            if (z_.avail_in == inBefore && z_.block_state != ISAL_BLOCK_FINISH)
+                return false;
+        }
+        return z_.avail_in == 0 && nextChunk_ == idat_.size();
+    }
+
+    // The inflater's side: only the thread inflating touches these.
+    std::vector<std::span<const uint8_t>> idat_;
+    size_t nextChunk_ = 0;
+    inflate_state z_{};
+    const size_t blockBytes_;
+    // Shared, under the mutex.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t left_; // bytes of rows not yet inflated
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    std::vector<uint8_t*> free_;
+    std::deque<std::pair<uint8_t*, size_t>> full_;
+    uint8_t* lent_ = nullptr; // the block the reader reads now
+    bool finished_ = false, endedRight_ = false, stop_ = false;
+    std::thread thread_;
+};
+
 PlainPngReader::PlainPngReader(uint32_t width, uint32_t height, int channels,
                                std::vector<std::span<const uint8_t>> idat)
     : width_(width), height_(height), channels_(channels), stride_(1 + size_t(width) * size_t(channels)),
@@ -200,8 +374,8 @@ bool PlainPngReader::inflateWhole() {
                                       &consumed, &produced) != LIBDEFLATE_SUCCESS ||
         consumed != stream.size() || produced != total)
         return false;
+    inflated_ = window_.get();
     end_ = total;
-    nextChunk_ = idat_.size();
     return true;
 }
 
@@ -283,75 +457,28 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
         if (!reader.inflateWhole())
             return std::nullopt;
     } else {
-        reader.inflater_ = std::make_unique<inflate_state>();
-        isal_inflate_init(reader.inflater_.get());
-        reader.inflater_->crc_flag = ISAL_ZLIB; // the zlib wrapper is read and its Adler-32 checked
-        reader.allocateWindow(std::max(kWindowBytes, 2 * reader.stride_));
+        reader.inflation_ = std::make_unique<Inflation>(std::move(reader.idat_), reader.stride_, height);
     }
     return reader;
-}
-
-bool PlainPngReader::feedNextChunk() {
-    if (nextChunk_ == idat_.size())
-        return false;
-    const auto part = idat_[nextChunk_++];
-    inflater_->next_in = const_cast<uint8_t*>(part.data());
-    inflater_->avail_in = uint32_t(part.size());
-    return true;
 }
 
 bool PlainPngReader::fill(size_t want) {
     if (end_ - begin_ >= want)
         return true;
-    if (!inflater_)
-        return false; // inflated whole: there is no more
-    inflate_state& z = *inflater_;
-    while (end_ - begin_ < want) {
-        // What is left moves to the front when the rest of the window cannot take a row.
-        if (windowBytes_ - begin_ < want) {
-            std::memmove(window_.get(), window_.get() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-        }
-        if (z.block_state == ISAL_BLOCK_FINISH)
-            return false;
-        if (z.avail_in == 0 && !feedNextChunk())
-            return false;
-        const uint32_t inBefore = z.avail_in;
-        z.next_out = window_.get() + end_;
-        z.avail_out = uint32_t(windowBytes_ - end_);
-        const int result = isal_inflate(&z);
-        if (result < 0 || result == ISAL_NEED_DICT)
-            return false;
-        const size_t produced = size_t(z.next_out - (window_.get() + end_));
-        end_ += produced;
-        if (produced == 0 && z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH)
-            return false;
-    }
-    return true;
+    if (!inflation_ || end_ != begin_)
+        return false; // inflated whole, there is no more; blocks hold whole rows
+    size_t bytes = 0;
+    inflated_ = inflation_->nextBlock(bytes);
+    begin_ = 0;
+    end_ = inflated_ ? bytes : 0;
+    return end_ >= want;
 }
 
 bool PlainPngReader::finish() {
     if (end_ != begin_)
         return false; // more data than the rows
-    if (!inflater_)
-        return true; // libdeflate saw the stream end where the rows did
-    inflate_state& z = *inflater_;
-    uint8_t scratch[64];
-    while (z.block_state != ISAL_BLOCK_FINISH) {
-        if (z.avail_in == 0 && !feedNextChunk())
-            return false;
-        const uint32_t inBefore = z.avail_in;
-        z.next_out = scratch;
-        z.avail_out = sizeof scratch;
-        const int result = isal_inflate(&z);
-        if (result < 0 || result == ISAL_NEED_DICT || z.next_out != scratch)
-            return false;
-        if (z.avail_in == inBefore && z.block_state != ISAL_BLOCK_FINISH)
-            return false;
-    }
-    // Nothing may follow the stream.
-    return z.avail_in == 0 && nextChunk_ == idat_.size();
+    // Inflated whole, libdeflate saw the stream end where the rows did.
+    return !inflation_ || inflation_->endedRight();
 }
 
 const uint8_t* PlainPngReader::readRow() {
@@ -361,7 +488,7 @@ const uint8_t* PlainPngReader::readRow() {
         failed_ = true;
         return nullptr;
     }
-    const uint8_t* row = window_.get() + begin_;
+    const uint8_t* row = inflated_ + begin_;
     begin_ += stride_;
     // The rows alternate between two buffers, so the one written is never the row above (which
     // may also lie in the window).
@@ -374,8 +501,8 @@ const uint8_t* PlainPngReader::readRow() {
     case 0:
         // Inflated whole, the window keeps every row until the reader goes, and the next row or
         // the window's slack follows each: a row without a filter is handed over where it lies.
-        // Streamed, the window's bytes move on, so the row is copied.
-        if (inflater_)
+        // Streamed, the block goes back to the inflating thread, so the row is copied.
+        if (inflation_)
             std::memcpy(out, in, n);
         else
             unfiltered = in;

@@ -18,8 +18,15 @@
 // or too much data, a wrong checksum) makes readRow answer false; the rows
 // read so far are then to be thrown away as well.
 //
-// Memory: at most kWholeInflateBytes, or else kWindowBytes of inflated data
-// (at least two rows) and the inflater's state; and two rows; at any size.
+// Rows of more than kWholeInflateBytes are inflated by a thread of the
+// reader's own while the caller unfilters and takes the rows inflated before,
+// so a large file costs about its inflating in wall-clock time: the thread
+// hands over blocks of whole rows of about kBlockBytes each, at most
+// kInflatedBlocks of them inflated and not yet read; it ends with the reader.
+//
+// Memory: at most kWholeInflateBytes, or else kInflatedBlocks blocks of
+// kBlockBytes of inflated data (at least one row each) and the inflater's
+// state; and two rows; at any size.
 // Not thread-safe; one instance per read, and the bytes must outlive it.
 #include <cstddef>
 #include <cstdint>
@@ -30,17 +37,17 @@
 
 #include "platform/graphics/PixelRows.h"
 
-struct inflate_state;
-
 namespace gfx {
 
 class PlainPngReader {
   public:
     static constexpr uint32_t kMaxSide = 1'000'000;
     static constexpr uint32_t kMaxIdatChunkBytes = 8'000'000;
-    // Inflating in pieces this large keeps the inflater's own copying of its history window rare.
-    static constexpr size_t kWindowBytes = 256 * 1024;
     static constexpr size_t kWholeInflateBytes = 4 * 1024 * 1024;
+    // Small enough that the blocks on their way stay in the second-level cache between the
+    // two threads, large enough that handing them over is rare.
+    static constexpr size_t kBlockBytes = 128 * 1024;
+    static constexpr size_t kInflatedBlocks = 4;
 
     // Checks the file's chunks and readies the inflater; nothing when declined.
     static std::optional<PlainPngReader> open(std::span<const uint8_t> bytes);
@@ -64,9 +71,8 @@ class PlainPngReader {
     PlainPngReader(uint32_t width, uint32_t height, int channels, std::vector<std::span<const uint8_t>> idat);
     // libdeflate's inflating of all rows at once; false when the stream is not exactly them.
     bool inflateWhole();
-    // Hands the inflater the next IDAT chunk; false after the last.
-    bool feedNextChunk();
-    // Inflates until `want` bytes wait in the window; false if the stream cannot give them.
+    // Until `want` bytes wait in the window (or the inflated block); false if the stream cannot
+    // give them.
     bool fill(size_t want);
     // After the last row: the stream ends here, all of it read and its checksum right.
     bool finish();
@@ -80,10 +86,12 @@ class PlainPngReader {
     int channels_;
     size_t stride_; // one filter byte and the row's samples
     std::vector<std::span<const uint8_t>> idat_;
-    size_t nextChunk_ = 0;
-    std::unique_ptr<inflate_state> inflater_; // streaming; none when inflated whole
-    std::unique_ptr<uint8_t[]> window_;       // inflated bytes [begin_, end_) not read yet
+    // The inflating thread and the blocks of rows it hands over; none when inflated whole.
+    class Inflation;
+    std::unique_ptr<Inflation> inflation_;
+    std::unique_ptr<uint8_t[]> window_; // inflated whole
     size_t windowBytes_ = 0;
+    const uint8_t* inflated_ = nullptr; // the window or the block read now: bytes [begin_, end_) not read yet
     size_t begin_ = 0, end_ = 0;
     std::vector<uint8_t> rows_; // two unfiltered rows, this one and the one above
     // The row above, unfiltered: in rows_ (the second of them, all zeros, above the first row),

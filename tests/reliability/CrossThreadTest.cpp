@@ -6,6 +6,7 @@
 #include "media/QVAppManager.h"
 #include "media/QVMediaViewController.h"
 #include "platform/base/RunLoop.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngEncoder.h"
 #include "platform/mediaremote/DemoPlayer.h"
 #include "platform/mediaremote/MediaRemoteService.h"
@@ -98,6 +99,29 @@ TEST(ReliabilityThreads, TasksPostedFromManyThreadsEachRunOnceOnMain) {
     EXPECT_EQ(ran, 2 * kThreads * kEach);
     EXPECT_EQ(globalRan.load(), kThreads * kEach);
     EXPECT_FALSE(offMain);
+}
+
+// A PNG whose rows are inflated on the reader's own thread while the decoding thread takes them,
+// decoded on two threads at once: each gets the picture whole.
+TEST(ReliabilityThreads, LargePngsInflateBesideTheirReading) {
+    constexpr int kSide = 1100; // 4.8 MB of rows: more than are inflated whole
+    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4, 0xff);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        pixels[i] = uint8_t(i / 4 / kSide); // red follows the row
+    const std::vector<uint8_t> png =
+        gfx::PngEncoder::encode(*gfx::Image::create(kSide, kSide, std::move(pixels)));
+    std::vector<std::thread> readers;
+    std::vector<gfx::ImageRef> read(2);
+    for (auto& image : read)
+        readers.emplace_back([&png, &image] { image = gfx::ImageDecoder::decode(png, {kSide, kSide}); });
+    for (auto& reader : readers)
+        reader.join();
+    for (const auto& image : read) {
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->pixelWidth(), kSide);
+        EXPECT_EQ(image->pixelAt(0, kSide - 1)[0], uint8_t(kSide - 1));
+        EXPECT_EQ(image->pixels(), read[0]->pixels());
+    }
 }
 
 // Song after song, each with a cover of its own colour, some while the previous cover decodes and

@@ -326,7 +326,7 @@ TEST(GraphicsPlainPngReader, StreamsRowsWithoutHoldingTheImage) {
     EXPECT_EQ(image->pixelWidth(), 65);
     // Pixel 0's alpha averaged with 62 transparent neighbours in each of 63 rows.
     EXPECT_EQ(image->pixelAt(0, 0)[3], 3);
-    EXPECT_LT(largestAllocation.load(), 2 * PlainPngReader::kWindowBytes) << "nothing the size of the image";
+    EXPECT_LT(largestAllocation.load(), 2 * PlainPngReader::kBlockBytes) << "nothing the size of the image";
 }
 
 TEST(GraphicsPlainPngReader, InterlacedFilesTooLargeToHoldWholeAreRefusedBeforeAnythingIsMade) {
