@@ -218,7 +218,7 @@ void PlayerWindow::onEveryWorkspace() {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    // The few states SDL sets; 32 is more than the specification defines.
+    // The few states SDL sets; 32 is more than the window-manager hints define (_NET_WM_STATE_*).
     if (XGetWindowProperty(display, x11_->window, state, 0, 32, False, XA_ATOM, &type, &format, &count,
                            &after, &data) == Success &&
         type == XA_ATOM && format == 32)
