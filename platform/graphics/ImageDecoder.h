@@ -27,8 +27,9 @@ class ImageDecoder {
     // the largest whole factor whose result (sides rounded up) still covers
     // that size, each pixel the exact area average of those it stands for. Held
     // whole while decoding, and only then: an interlaced PNG at full size, and
-    // the inflated rows of a plain 8-bit RGB or RGBA PNG (at most 64 MB; a
-    // larger one is read row by row).
+    // the inflated rows of a plain 8-bit RGB or RGBA PNG (at most 4 MB; a
+    // larger one is read row by row, inflated on a thread of the reader's own
+    // while the calling thread unfilters and reduces the rows before).
     // A zero size means full size. The image gets `scale`.
     static ImageRef decode(std::span<const uint8_t> bytes, Size atLeast = {}, double scale = 1);
     // Reads the whole file first; a missing or unreadable file gives nothing.
