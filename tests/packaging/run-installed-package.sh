@@ -66,6 +66,9 @@ cd "$HOME" || exit 1
 springboard-sim --headless --screenshot "$work/phone.png" >"$work/phone.out" 2>&1 ||
   fail "springboard-sim --headless --screenshot: $(cat "$work/phone.out")"
 [[ $(head -c 4 "$work/phone.png" 2>/dev/null | tail -c 3) == PNG ]] || fail "springboard-sim wrote no picture"
+# The phone made from the installed tree loads the player: its actions are registered.
+springboard-sim --list-actions 2>&1 | grep -q "^com\.tunelet12\.show" ||
+  fail "the installed springboard-sim did not load the player: $(springboard-sim --list-actions 2>&1 | head -3)"
 settings-sim --desktop show options >"$work/options.out" 2>&1 || fail "settings-sim --desktop show options failed"
 grep -q "Grabber size" "$work/options.out" || fail "settings-sim --desktop showed no options: $(cat "$work/options.out")"
 settings-sim --desktop set options grabberSize 40 >"$work/set.out" 2>&1 || fail "settings-sim --desktop set failed"
