@@ -22,7 +22,7 @@ if (( EUID == 0 )) && dpkg-query -W -f='${Status}' $name 2>/dev/null | grep -q "
   exit 1
 fi
 source "$here/../support/wait-for.sh"
-rm -rf "$work" && mkdir -p "$work" || exit 1
+rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd) || exit 1
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 pids=()
