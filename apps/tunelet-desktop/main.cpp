@@ -12,15 +12,14 @@
 #include "platform/desktop/LayerShellWindow.h"
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
+#include "platform/present/ProgramMain.h"
 
 #include <cstdlib>
 #include <iostream>
-#include <malloc.h>
 
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 constexpr char kNoBus[] =
     "tunelet-desktop: no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS); run it from a desktop session\n";
 
@@ -148,23 +147,5 @@ int run(const desk::Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Freed large blocks (artwork bytes) go straight back to the system, as in springboard-sim.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    auto parsed = desk::Options::parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-        std::cerr << "tunelet-desktop: " << *error << "\n";
-        return kExitUsage;
-    }
-    const auto& options = std::get<desk::Options>(parsed);
-    if (options.help) {
-        std::cout << desk::Options::usage();
-        return 0;
-    }
-    if (options.version) {
-        std::cout << "tunelet-desktop " << TL_VERSION << "\n";
-        return 0;
-    }
-    int status = run(options);
-    base::GlobalQueue::drain();
-    return status;
+    return present::runProgram<desk::Options>("tunelet-desktop", argc, argv, run);
 }
