@@ -100,30 +100,25 @@ LayerCache::Picture::Opaque opaquePixels(cairo_surface_t* surface, const gfx::Re
     for (int y = top; y < bottom; ++y)
         if (!opaqueRow(surface, y, left, right))
             return {};
+    // Grows [lo, hi) inside [0, limit) while the next index on either side is opaque.
+    auto grow = [](int& lo, int& hi, int limit, const auto& opaqueAt) {
+        while (lo > 0 && opaqueAt(lo - 1))
+            --lo;
+        while (hi < limit && opaqueAt(hi))
+            ++hi;
+    };
     // The rows band: as wide as the middle row is opaque, as tall as rows stay opaque that wide.
     const int middleRow = (top + bottom) / 2;
     int x0 = left, x1 = right;
-    while (x0 > 0 && opaqueRow(surface, middleRow, x0 - 1, x0))
-        --x0;
-    while (x1 < w && opaqueRow(surface, middleRow, x1, x1 + 1))
-        ++x1;
+    grow(x0, x1, w, [&](int x) { return opaqueRow(surface, middleRow, x, x + 1); });
     int y0 = middleRow, y1 = middleRow + 1;
-    while (y0 > 0 && opaqueRow(surface, y0 - 1, x0, x1))
-        --y0;
-    while (y1 < h && opaqueRow(surface, y1, x0, x1))
-        ++y1;
+    grow(y0, y1, h, [&](int y) { return opaqueRow(surface, y, x0, x1); });
     // The columns band, the same way across.
     const int middleColumn = (left + right) / 2;
     int ty0 = top, ty1 = bottom;
-    while (ty0 > 0 && opaqueColumn(surface, middleColumn, ty0 - 1, ty0))
-        --ty0;
-    while (ty1 < h && opaqueColumn(surface, middleColumn, ty1, ty1 + 1))
-        ++ty1;
+    grow(ty0, ty1, h, [&](int y) { return opaqueColumn(surface, middleColumn, y, y + 1); });
     int tx0 = middleColumn, tx1 = middleColumn + 1;
-    while (tx0 > 0 && opaqueColumn(surface, tx0 - 1, ty0, ty1))
-        --tx0;
-    while (tx1 < w && opaqueColumn(surface, tx1, ty0, ty1))
-        ++tx1;
+    grow(tx0, tx1, w, [&](int x) { return opaqueColumn(surface, x, ty0, ty1); });
     // The rows band whole, and the columns band above and below it (both hold the middle of
     // the opaque rectangle found first, so the columns band spans the rows band's rows).
     LayerCache::Picture::Opaque found;
