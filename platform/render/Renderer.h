@@ -80,8 +80,8 @@ class Renderer {
     const LayerCache& keptPictures() const { return cache_; }
 
     // One view's look and its subtree in its own bounds (without its position,
-    // transform and alpha) at `scale`, on a transparent canvas. Nothing for an
-    // empty view.
+    // transform and alpha) at `scale` and the main run loop's time, on a
+    // transparent canvas. Nothing for an empty view.
     static gfx::ImageRef renderView(const ui::View& view, double scale);
     static bool writeViewPng(const ui::View& view, const std::filesystem::path& path, double scale);
 
