@@ -11,3 +11,12 @@ wait_while_running() {
   done
   return 1
 }
+# window_manager_ready: an EWMH window manager has taken the screen, as far as a client can tell:
+# the root window names its check window and counts its workspaces (openbox sets the check
+# window before the workspaces, and manages windows from then on).
+window_manager_ready() {
+  local properties
+  properties=$(xprop -root _NET_SUPPORTING_WM_CHECK _NET_NUMBER_OF_DESKTOPS 2>/dev/null) &&
+    [[ $properties == *"_NET_SUPPORTING_WM_CHECK(WINDOW): window id #"* &&
+       $properties == *"_NET_NUMBER_OF_DESKTOPS(CARDINAL) = "* ]]
+}

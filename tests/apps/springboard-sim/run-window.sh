@@ -2,9 +2,10 @@
 # springboard-sim's window as a person uses it, in the X server that
 # tests/on-throwaway-display gives this script and on the person's own device (no device root named):
 # S saves into the pictures folder that the person's user-dirs file names, never overwrites a
-# picture and prints the path it wrote; Q quits at once;
-# SIGTERM in the middle of a drag quits at once too and the drag's place is
-# saved; the wheel pinches up in steps and an Alt-drag closing the fingers
+# picture and prints the path it wrote; Q quits at once: with nothing left to save it waits for
+# no settings lock another process holds, and it loses nothing;
+# SIGTERM in the middle of a drag quits at once too, without waiting for the button to come up,
+# and the drag's place is saved; the wheel pinches up in steps and an Alt-drag closing the fingers
 # shrinks the player, saved at Q though another process holds the settings
 # lock until a second later; the terminal shows the key legend, the screenshots and nothing of the
 # system log's own lines.
@@ -36,7 +37,8 @@ start() {
   "$sim" --play >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
   for _ in $(seq 100); do
-    wid=$(xdotool search --name '^Tunelet12$' 2>/dev/null | head -1)
+    # This run's window: the last run's may not be gone from the server yet.
+    wid=$(xdotool search --all --pid "$pid" --name '^Tunelet12$' 2>/dev/null | head -1)
     [[ -n $wid ]] && break
     sleep 0.1
   done
@@ -47,28 +49,36 @@ start() {
   zoom=$(echo "$width / 375" | bc -l)
 }
 at() { printf '%.0f %.0f' "$(echo "$1 * $zoom" | bc -l)" "$(echo "$2 * $zoom" | bc -l)"; }
-# Seconds from now until the simulator has exited.
-time_exit() {
-  local t0 t1
-  t0=$(date +%s.%N)
-  wait $pid
+# Waits until the simulator has ended (the bound only keeps a hang from lasting), its status in
+# $status.
+ended_by() { # WHAT
+  wait_while_running "$pid" 60 false
+  kill -0 "$pid" 2>/dev/null && fail "$1 did not end the simulator"
+  wait "$pid"
   status=$?
-  t1=$(date +%s.%N)
   pid=
-  elapsed=$(echo "$t1 - $t0" | bc -l)
 }
-# A loose bound: quitting is meant to take well under 0.2 s.
-quick() { (( $(echo "$elapsed < 1.5" | bc -l) )); }
 
 start
 xdotool key --window "$wid" s
 sleep 0.5
 xdotool key --window "$wid" s
 sleep 0.5
+# Another process holds the settings lock through the quit and after it: a quit that waited for
+# the lock with nothing to save would say what it lost once its wait ran out.
+mkdir -p "$(dirname "$prefs")"
+( exec 9>"$prefs.lock"; flock 9; exec sleep 600 ) &
+holder=$!
+wait_for 10 eval '! flock -n "$prefs.lock" true' || fail "the settings lock could not be taken for the test"
 xdotool key --window "$wid" q 2>/dev/null
-time_exit
+ended_by Q
+kill $holder
+holder=
+# It quit on the press: the key's release, sent to its window, found none, and the key would stay
+# down (repeating into the next start) on a server that does not reset between clients.
+xdotool keyup q
 [[ $status == 0 ]] || fail "Q ended with status $status"
-quick || fail "Q took $elapsed s"
+grep -q "lost at exit" "$work/err.txt" && fail "Q with nothing to save waited for the settings lock and lost"
 [[ $(cat "$shots/springboard-sim-001.png") == "earlier picture" ]] || fail "an earlier picture was overwritten"
 for n in 002 003; do
   file=$shots/springboard-sim-$n.png
@@ -91,10 +101,11 @@ for step in $(seq 1 60); do
   sleep 0.04
 done
 sleep 0.3
+# The button stays down until the simulator has ended: it does not wait for the drag to end.
 kill -TERM $pid
-time_exit
+ended_by SIGTERM
+xdotool mouseup 1
 [[ $status == 0 ]] || fail "SIGTERM ended with status $status"
-quick || fail "SIGTERM took $elapsed s"
 grep -q tuneletCenterRef "$prefs" || fail "the drag's place was not saved"
 
 # The player's scale as saved, or 1 before any pinch.
@@ -133,7 +144,7 @@ xdotool key --window "$wid" q 2>/dev/null
 sleep 1
 kill $holder
 holder=
-time_exit
+ended_by "Q with the settings locked"
 [[ $status == 0 ]] || fail "Q with the settings locked ended with status $status"
 shrunk=$(scale)
 (( $(echo "$shrunk < $grown" | bc -l) )) ||

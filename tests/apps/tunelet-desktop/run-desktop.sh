@@ -49,13 +49,15 @@ fail() { echo "FAILED: $*"; failed=1; }
 source "$here/../../support/wait-for.sh"
 
 exec {displayfd}<> <(:)
-Xvfb -displayfd $displayfd -screen 0 ${width}x${height}x24 -nolisten tcp >xvfb.log 2>&1 &
+# -noreset: a client connecting as the last one leaves would be refused or dropped while the
+# server resets.
+Xvfb -displayfd $displayfd -noreset -screen 0 ${width}x${height}x24 -nolisten tcp >xvfb.log 2>&1 &
 pids+=($!)
 read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
 export DISPLAY=:$number
 openbox >openbox.log 2>&1 &
 pids+=($!)
-wait_for 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+wait_for 30 window_manager_ready || fail "openbox did not take the screen: $(cat openbox.log)"
 # The other window the player floats over: a blue one across the middle of the screen.
 xmessage -bg '#1040ff' -fg '#1040ff' -geometry 800x500+240+150 -title under " " >/dev/null 2>&1 &
 pids+=($!)
@@ -65,7 +67,11 @@ window=
 start_desktop() {
   "${user[@]}" "$program" >>desktop.out 2>&1 &
   desk_pid=$!
-  shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
+  # This start's window: the last start's may not be gone from the server yet.
+  shown() {
+    window=$(xdotool search --all --onlyvisible --pid "$desk_pid" --name '^Tunelet12$' 2>/dev/null | head -1)
+    [[ -n $window ]]
+  }
   wait_for 20 shown || { fail "the player's window never showed"; xwininfo -root -tree | grep -i -B3 tunelet; cat desktop.out; exit 1; }
   # The player flies into the system-wide window in 0.6 s.
   settle || fail "the player's window never came to rest"

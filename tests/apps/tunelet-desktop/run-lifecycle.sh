@@ -35,7 +35,9 @@ source "$here/../../support/wait-for.sh"
 
 width=1024 height=768
 exec {displayfd}<> <(:)
-Xvfb -displayfd $displayfd -screen 0 ${width}x${height}x24 -nolisten tcp >xvfb.log 2>&1 &
+# -noreset: a client connecting as the last one leaves (openbox after the player's quit, a
+# player started as the one before it ended) would be refused or dropped while the server resets.
+Xvfb -displayfd $displayfd -noreset -screen 0 ${width}x${height}x24 -nolisten tcp >xvfb.log 2>&1 &
 pids+=($!)
 read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
 export DISPLAY=:$number
@@ -52,7 +54,13 @@ start_desktop() {
   "$program" "$@" >>desktop.out 2>&1 &
   desk_pid=$!
   local id= until
-  found() { for id in $(players); do viewable "$id" && { window=$id; return 0; }; done; return 1; }
+  # This start's window: the last start's may not be gone from the server yet.
+  found() {
+    for id in $(xdotool search --all --pid "$desk_pid" --name '^Tunelet12$' 2>/dev/null); do
+      viewable "$id" && { window=$id; return 0; }
+    done
+    return 1
+  }
   wait_for 20 found || { fail "the player's window never showed"; cat desktop.out; exit 1; }
   : >frames.txt
   until=$(( $(date +%s%N) + 1500000000 ))
@@ -111,8 +119,7 @@ xprop -id "$window" _NET_WM_DESKTOP | grep -q "= 4294967295" ||
 ended_by "the key q without a window manager" xdotool windowfocus --sync "$window" key q
 openbox >openbox.log 2>&1 &
 pids+=($!)
-wait_for 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
-wait_for 5 wmctrl -d >/dev/null 2>&1 || fail "openbox has no workspaces"
+wait_for 30 window_manager_ready || fail "openbox did not take the screen: $(cat openbox.log)"
 
 start_desktop
 # The first frame stands where it stays, and every frame is square.

@@ -33,11 +33,15 @@ failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
 openbox >openbox.log 2>&1 &
-wait_for 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+wait_for 30 window_manager_ready || fail "openbox did not take the screen: $(cat openbox.log)"
 "${user[@]}" "$program" >desktop.out 2>&1 &
 desktop=$!
 window=
-shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
+# This start's window: the last start's may not be gone from the server yet.
+shown() {
+  window=$(xdotool search --all --onlyvisible --pid "$desktop" --name '^Tunelet12$' 2>/dev/null | head -1)
+  [[ -n $window ]]
+}
 # However loaded the machine: a minute at most.
 wait_for 60 shown || { fail "the player's window never showed"; cat desktop.out "$log"; exit 1; }
 geometry() {
@@ -118,6 +122,7 @@ volume_is $second 0.875 || fail "Ctrl + wheel changed the volume: $(volume $seco
 kill "$desktop"
 wait "$desktop"
 "${user[@]}" "$program" --player "$first" >>desktop.out 2>&1 &
+desktop=$!
 window=
 wait_for 60 shown && settle || fail "the player's window did not show again with --player"
 read -r x y w h < <(geometry)
