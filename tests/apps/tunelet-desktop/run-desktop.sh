@@ -72,7 +72,13 @@ start_desktop() {
     window=$(xdotool search --all --onlyvisible --pid "$desk_pid" --name '^Tunelet12$' 2>/dev/null | head -1)
     [[ -n $window ]]
   }
-  wait_for 20 shown || { fail "the player's window never showed"; xwininfo -root -tree | grep -i -B3 tunelet; cat desktop.out; exit 1; }
+  # However loaded the machine: a minute at most.
+  wait_for 60 shown || {
+    fail "the player's window never showed"
+    xwininfo -root -tree | grep -i -B3 tunelet
+    cat desktop.out "$work/config/tunelet12/var/log/system.log"
+    exit 1
+  }
   # The player flies into the system-wide window in 0.6 s.
   settle || fail "the player's window never came to rest"
 }

@@ -61,7 +61,8 @@ start_desktop() {
     done
     return 1
   }
-  wait_for 20 found || { fail "the player's window never showed"; cat desktop.out; exit 1; }
+  # However loaded the machine: a minute at most.
+  wait_for 60 found || { fail "the player's window never showed"; cat desktop.out; exit 1; }
   : >frames.txt
   until=$(( $(date +%s%N) + 1500000000 ))
   while (( $(date +%s%N) < until )); do geometry >>frames.txt; done

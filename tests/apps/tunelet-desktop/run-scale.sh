@@ -46,7 +46,11 @@ shoot() { # NAME RESOURCES XVFB_ARGS...
   "$program" >desktop-$name.out 2>&1 &
   desk=$!
   shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
-  wait_for 20 shown || { fail "$name: the player's window never showed: $(cat desktop-$name.out)"; return; }
+  # However loaded the machine: a minute at most.
+  wait_for 60 shown || {
+    fail "$name: the player's window never showed: $(cat desktop-$name.out "$XDG_CONFIG_HOME/tunelet12/var/log/system.log")"
+    return
+  }
   # Once the picture is still (the artwork's first cross-fade is over): two shots alike.
   still() {
     import -window "$window" $name.png

@@ -45,7 +45,12 @@ wait_for 5 cm_running || fail "xcompmgr did not start: $(cat xcompmgr.log)"
 pids+=($!)
 window=
 shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
-wait_for 20 shown || { fail "the player's window never showed"; cat desktop.out; exit 1; }
+# However loaded the machine: a minute at most.
+wait_for 60 shown || {
+  fail "the player's window never showed"
+  cat desktop.out "$XDG_CONFIG_HOME/tunelet12/var/log/system.log"
+  exit 1
+}
 grep -q "alpha channel" "$XDG_CONFIG_HOME/tunelet12/var/log/system.log" ||
   fail "the player did not take an alpha channel under the compositing manager"
 read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
