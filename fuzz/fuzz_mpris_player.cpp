@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 exchange();
                 break;
             case 4:
-                player.pollPosition();
+                player.readPlayer();
                 break;
             default:
                 player.send("PlayPause");
