@@ -6,10 +6,11 @@
 namespace ui {
 namespace {
 
-// Alive registrations, oldest first.
+// Alive registrations, oldest first. Never destroyed: a renderer held by an object of static
+// storage (a fuzz target's simulator) unregisters after the statics made before it are gone.
 std::vector<const SnapshotProvider*>& registered() {
-    static std::vector<const SnapshotProvider*> providers;
-    return providers;
+    static auto* providers = new std::vector<const SnapshotProvider*>;
+    return *providers;
 }
 
 } // namespace
