@@ -14,18 +14,10 @@ set -u
 (( $# == 4 )) || { echo "usage: run-desktop.sh PROGRAM SETTINGS_SIM FAKE_MPRIS_PLAYER WORK_DIR"; exit 2; }
 program=$1 settings=$2 fake=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
-skip=77
-for tool in mpv ffmpeg busctl Xvfb openbox xdotool xprop xwininfo xmessage import convert; do
-  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
-done
+tools=(mpv ffmpeg busctl Xvfb openbox xdotool xprop xwininfo xmessage import convert)
+source "$here/begin-test.sh"
 test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
 "$here/../../mpris/make-media.sh" "$work/media" || exit 1
-unset TUNELET_DEVICE_ROOT
 # The user folders of tunelet-desktop and settings-sim (not of the window manager, which
 # finds its theme in the system's data folders).
 user=(env XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
@@ -35,18 +27,6 @@ mkdir -p "$XDG_DATA_HOME/applications"
 printf '[Desktop Entry]\nType=Application\nName=Test Tones\nCategories=AudioVideo;Audio;Player;\nExec=sh -c "echo started > %s/started"\n' \
   "$work" > "$XDG_DATA_HOME/applications/org.example.TestTones.desktop"
 width=1280 height=800
-pids=()
-desk_pid=
-cleanup() {
-  [[ -n $desk_pid ]] && kill "$desk_pid" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-
-source "$here/../../support/wait-for.sh"
 
 exec {displayfd}<> <(:)
 # -noreset: a client connecting as the last one leaves would be refused or dropped while the

@@ -10,28 +10,10 @@ set -u
 (( $# == 2 )) || { echo "usage: run-lifecycle.sh PROGRAM WORK_DIR"; exit 2; }
 program=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-skip=77
-for tool in Xvfb openbox xdotool xprop xwininfo wmctrl busctl; do
-  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
-done
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-unset TUNELET_DEVICE_ROOT
+tools=(Xvfb openbox xdotool xprop xwininfo wmctrl busctl)
+source "$here/begin-test.sh"
 export XDG_CONFIG_HOME=$work/config
 settings=$XDG_CONFIG_HOME/tunelet12/var/mobile/Library/Preferences
-pids=()
-desk_pid=
-cleanup() {
-  [[ -n $desk_pid ]] && kill "$desk_pid" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-source "$here/../../support/wait-for.sh"
 
 width=1024 height=768
 exec {displayfd}<> <(:)

@@ -9,25 +9,10 @@ set -u
 (( $# == 2 )) || { echo "usage: run-scale.sh PROGRAM WORK_DIR"; exit 2; }
 program=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-skip=77
-for tool in Xvfb xrdb xdotool xwininfo import convert compare; do
-  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
-done
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-unset TUNELET_DEVICE_ROOT GDK_SCALE
+tools=(Xvfb xrdb xdotool xwininfo import convert compare)
+source "$here/begin-test.sh"
+unset GDK_SCALE
 export XDG_CONFIG_HOME=$work/config
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-source "$here/../../support/wait-for.sh"
 
 # Runs the player on a fresh Xvfb with ARGS, the X resources RESOURCES, and saves its window
 # as NAME.png; prints the window's width and height.

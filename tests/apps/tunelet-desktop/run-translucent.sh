@@ -8,25 +8,9 @@ set -u
 (( $# == 3 )) || { echo "usage: run-translucent.sh PROGRAM SETTINGS_SIM WORK_DIR"; exit 2; }
 program=$1 settings=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
-skip=77
-for tool in Xvfb xcompmgr xdotool xwininfo xmessage import convert; do
-  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
-done
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-unset TUNELET_DEVICE_ROOT
+tools=(Xvfb xcompmgr xdotool xwininfo xmessage import convert)
+source "$here/begin-test.sh"
 export XDG_CONFIG_HOME=$work/config
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-source "$here/../../support/wait-for.sh"
 
 exec {displayfd}<> <(:)
 Xvfb -displayfd $displayfd -noreset -screen 0 640x480x24 -nolisten tcp >xvfb.log 2>&1 &

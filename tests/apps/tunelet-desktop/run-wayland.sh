@@ -13,18 +13,11 @@ set -u
 (( $# == 3 )) || { echo "usage: run-wayland.sh PROGRAM VIRTUAL_POINTER WORK_DIR"; exit 2; }
 program=$1 pointer=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
-skip=77
-for tool in sway swaymsg grim mpv ffmpeg busctl convert; do
-  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
-done
+tools=(sway swaymsg grim mpv ffmpeg busctl convert)
+source "$here/begin-test.sh"
 test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
 "$here/../../mpris/make-media.sh" "$work/media" || exit 1
-unset TUNELET_DEVICE_ROOT DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY
 user=(env XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 width=1280 height=800
 
@@ -52,8 +45,7 @@ bar {
   }
 }
 EOF
-pids=()
-desk_pid= sway_pid=
+sway_pid=
 cleanup() {
   [[ -n $desk_pid ]] && kill "$desk_pid" 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -62,11 +54,6 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$runtime"
 }
-trap cleanup EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-
-source "$here/../../support/wait-for.sh"
 
 "${as_compositor[@]}" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
   WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$runtime/config" >sway.log 2>&1 &
