@@ -21,8 +21,6 @@ second=$!
 other=org.mpris.MediaPlayer2.mpv.instance$second
 wait_for 10 has_name "$other" || { echo "the second mpv never came on the bus as $other"; exit 1; }
 
-title_is() { property "$1" Metadata | grep -q "\"xesam:title\" s \"$2\""; }
-status_is() { [[ $(property "$1" PlaybackStatus) == "s \"$2\"" ]]; }
 volume_is() { [[ $(property "$1" Volume) == "d $2" ]]; }
 wait_for 10 title_is org.mpris.MediaPlayer2.mpv "Alpha Tone" && wait_for 10 title_is "$other" "Gamma Tone" ||
   { echo "the players never loaded their songs"; exit 1; }

@@ -9,6 +9,10 @@
 #   mpv_run ARGS...          an mpv on the bus in the background, silent, no video ($! is its pid)
 #   has_name NAME            NAME is on the bus
 #   property NAME PROPERTY   PROPERTY of NAME's player interface, as busctl prints it
+#   status_is NAME STATUS    NAME's PlaybackStatus is STATUS (Playing, Paused, Stopped)
+#   title_is NAME TITLE      NAME's song is titled TITLE
+#   mpv_property PROPERTY, mpv_status_is STATUS, mpv_title_is TITLE
+#                            the same for the first mpv on the bus (org.mpris.MediaPlayer2.mpv)
 mpris_support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$mpris_support/wait-for.sh"
 readonly mpv_mpris=/usr/lib/mpv-mpris/mpris.so
@@ -51,3 +55,11 @@ has_name() { busctl --user list --no-legend 2>/dev/null | grep -q "^$1 "; }
 property() { # name property
   busctl --user get-property "$1" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player "$2" 2>/dev/null
 }
+
+status_is() { [[ $(property "$1" PlaybackStatus) == "s \"$2\"" ]]; }
+title_is() { property "$1" Metadata | grep -q "\"xesam:title\" s \"$2\""; }
+
+readonly mpv_name=org.mpris.MediaPlayer2.mpv
+mpv_property() { property $mpv_name "$1"; }
+mpv_status_is() { status_is $mpv_name "$1"; }
+mpv_title_is() { title_is $mpv_name "$1"; }

@@ -1,8 +1,20 @@
 # The start each desktop test script makes, sourced once it has read its arguments into `work`
 # and named the programs it runs in `tools`: a missing one skips the test (status 77) and a
-# missing session bus fails it; then a fresh $work is the current folder and no device root is
-# named. It gives `fail` (the run fails at its end), `pids` and `desk_pid` (ended at exit by
-# `cleanup`, which a script may define anew to end more) and the waits of wait-for.sh.
+# missing session bus fails it; then a fresh $work is the current folder, no device root is
+# named, and the programs keep their settings in $work/config (XDG_CONFIG_HOME) and their
+# system log in $log. It gives `fail` (the run fails at its end), `pids` and `desk_pid` (ended
+# at exit by `cleanup`, which a script may define anew to end more), the waits of wait-for.sh,
+# and for X11:
+#   start_x SCREEN [XVFB_ARGS...]  a throwaway Xvfb with a SCREEN (WIDTHxHEIGHTxDEPTH) on a
+#                                  display it picks itself, as DISPLAY; its pid in `xvfb`
+#   start_openbox                  openbox on DISPLAY, waited for until it has taken the screen
+#   await_player PID [OUTPUT]      waits (up to a minute, however loaded the machine) until PID
+#                                  shows its player's window, in `window`; when it never does,
+#                                  or PID ends first, the run ends failed with PID's OUTPUT
+#                                  (desktop.out) and the system log
+#   geometry                       x y width height of `window` as the X server has it
+#   settle [PLACE]                 waits (up to 30 s) until the player stays put for 0.6 s: what
+#                                  the command PLACE prints (by default geometry)
 skip=77
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
@@ -11,7 +23,10 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
+work=$PWD
 unset TUNELET_DEVICE_ROOT
+export XDG_CONFIG_HOME=$work/config
+log=$XDG_CONFIG_HOME/tunelet12/var/log/system.log
 pids=()
 desk_pid=
 cleanup() {
@@ -23,3 +38,58 @@ trap cleanup EXIT
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/wait-for.sh"
+
+start_x() { # SCREEN [XVFB_ARGS...]
+  local displayfd number screen=$1; shift
+  exec {displayfd}<> <(:)
+  # -noreset: a client connecting as the last one leaves (a window manager after a short xprop,
+  # a player started as the one before it ended) would be refused or dropped while the server
+  # resets, and X resources merged by xrdb would go with the connection that set them.
+  Xvfb -displayfd $displayfd -noreset -nolisten tcp -screen 0 "$screen" "$@" >>xvfb.log 2>&1 &
+  xvfb=$!
+  pids+=($xvfb)
+  read -r -t 20 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
+  exec {displayfd}<&-
+  export DISPLAY=:$number
+}
+
+start_openbox() {
+  openbox >>openbox.log 2>&1 &
+  pids+=($!)
+  wait_for 30 window_manager_ready || fail "openbox did not take the screen: $(cat openbox.log)"
+}
+
+await_player() { # PID [OUTPUT]
+  local pid=$1 output=${2:-desktop.out}
+  window=
+  # This start's window: the last start's may not be gone from the server yet.
+  player_shown() {
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Tunelet12$' 2>/dev/null | head -1)
+    [[ -n $window ]]
+  }
+  wait_while_running "$pid" 60 player_shown && return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the player's window never showed"
+    xwininfo -root -tree | grep -i -B3 tunelet
+  else
+    wait "$pid"
+    fail "the program ended with status $? before its window showed"
+  fi
+  echo "--- $output"; cat "$output"
+  echo "--- system log"; cat "$log"
+  exit 1
+}
+
+geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+settle() { # [PLACE]
+  local place=${1:-geometry} tries a b c
+  for (( tries = 0; tries < 50; ++tries )); do
+    a=$($place); sleep 0.3; b=$($place); sleep 0.3; c=$($place)
+    [[ -n $a && $a == "$b" && $b == "$c" ]] && return 0
+  done
+  return 1
+}

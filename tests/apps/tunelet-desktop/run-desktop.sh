@@ -16,70 +16,35 @@ program=$1 settings=$2 fake=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 tools=(mpv ffmpeg busctl Xvfb openbox xdotool xprop xwininfo xmessage import convert)
 source "$here/begin-test.sh"
-test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
+source "$here/../../support/mpris-session.sh"
+needs_mpv_mpris
 "$here/../../mpris/make-media.sh" "$work/media" || exit 1
 # The user folders of tunelet-desktop and settings-sim (not of the window manager, which
 # finds its theme in the system's data folders).
-user=(env XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
+user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 XDG_DATA_HOME=$work/data
 # A program of the desktop for the press to start: it leaves a mark.
 mkdir -p "$XDG_DATA_HOME/applications"
 printf '[Desktop Entry]\nType=Application\nName=Test Tones\nCategories=AudioVideo;Audio;Player;\nExec=sh -c "echo started > %s/started"\n' \
   "$work" > "$XDG_DATA_HOME/applications/org.example.TestTones.desktop"
 width=1280 height=800
-
-exec {displayfd}<> <(:)
-# -noreset: a client connecting as the last one leaves would be refused or dropped while the
-# server resets.
-Xvfb -displayfd $displayfd -noreset -screen 0 ${width}x${height}x24 -nolisten tcp >xvfb.log 2>&1 &
-pids+=($!)
-read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
-export DISPLAY=:$number
-openbox >openbox.log 2>&1 &
-pids+=($!)
-wait_for 30 window_manager_ready || fail "openbox did not take the screen: $(cat openbox.log)"
+start_x ${width}x${height}x24
+start_openbox
 # The other window the player floats over: a blue one across the middle of the screen.
 xmessage -bg '#1040ff' -fg '#1040ff' -geometry 800x500+240+150 -title under " " >/dev/null 2>&1 &
 pids+=($!)
 
-
-window=
 start_desktop() {
   "${user[@]}" "$program" >>desktop.out 2>&1 &
   desk_pid=$!
-  # This start's window: the last start's may not be gone from the server yet.
-  shown() {
-    window=$(xdotool search --all --onlyvisible --pid "$desk_pid" --name '^Tunelet12$' 2>/dev/null | head -1)
-    [[ -n $window ]]
-  }
-  # However loaded the machine: a minute at most.
-  wait_for 60 shown || {
-    fail "the player's window never showed"
-    xwininfo -root -tree | grep -i -B3 tunelet
-    cat desktop.out "$work/config/tunelet12/var/log/system.log"
-    exit 1
-  }
+  await_player $desk_pid
   # The player flies into the system-wide window in 0.6 s.
   settle || fail "the player's window never came to rest"
 }
 stop_desktop() {
   kill "$desk_pid"; wait "$desk_pid" 2>/dev/null; desk_pid=
 }
-# x y width height of the window as the X server has it.
-geometry() {
-  xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
 centre() { read -r x y w h < <(geometry); echo $(( x + w / 2 )) $(( y + h / 2 )); }
-# Waits (up to 30 s, however loaded the machine) until the window stays put for 0.6 s.
-settle() {
-  local tries a b c
-  for (( tries = 0; tries < 50; ++tries )); do
-    a=$(geometry); sleep 0.3; b=$(geometry); sleep 0.3; c=$(geometry)
-    [[ $a == "$b" && $b == "$c" ]] && return 0
-  done
-  return 1
-}
 # Size conditions for wait_for.
 width_in() { read -r _ _ ww wh < <(geometry); (( ww >= $1 && ww <= $2 && wh >= $1 && wh <= $2 )); }
 
@@ -90,14 +55,14 @@ start_desktop
 "${user[@]}" "$settings" --desktop set options defaultApp org.example.TestTones >settings.out 2>&1 ||
   fail "settings-sim could not choose the desktop entry: $(cat settings.out)"
 # The player rebuilds itself and flies back into its window (the program's log says when).
-reshown() { (( $(grep -c "shown again after a settings change" "$work/config/tunelet12/var/log/system.log") >= $1 )); }
-wait_for 20 reshown 1 && wait_for 20 shown && settle || fail "the player left the screen after a settings change"
+reshown() { (( $(grep -c "shown again after a settings change" "$log") >= $1 )); }
+wait_for 20 reshown 1 && await_player $desk_pid && settle || fail "the player left the screen after a settings change"
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy mousedown 3 sleep 0.8 mouseup 3
 wait_for 20 test -e started || fail "the press did not start the default app's desktop entry"
 # A live change of the look: the grabber size, seen at once on a double click.
 "${user[@]}" "$settings" --desktop set options grabberSize 40 >>settings.out 2>&1 || fail "settings-sim: $(cat settings.out)"
-wait_for 20 reshown 2 && wait_for 20 shown && settle || fail "the player left the screen after the second settings change"
+wait_for 20 reshown 2 && await_player $desk_pid && settle || fail "the player left the screen after the second settings change"
 read -r cx cy < <(centre)
 xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
 wait_for 20 width_in 69 71 || fail "after grabberSize 40 the grabber window is $(geometry), not 70 wide"
@@ -107,15 +72,8 @@ xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
 wait_for 20 width_in 175 175 || fail "a double click did not bring the player back: $(geometry)"
 settle
 
-mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
-  --ao-null-buffer=0.02 --no-terminal media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg &
+mpv_run media/1-alpha.ogg media/2-beta.ogg media/3-gamma.ogg
 pids+=($!)
-mpv_property() {
-  busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
-    org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
-}
-mpv_status_is() { [[ $(mpv_property PlaybackStatus) == "s \"$1\"" ]]; }
-mpv_title_is() { mpv_property Metadata | grep -q "\"xesam:title\" s \"$1\""; }
 wait_for 20 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
 
 # The window is the player: 175 points (pixels), centred as the player's default place puts
@@ -163,8 +121,7 @@ wait_for 20 mpv_title_is "Beta Tone" || fail "a flick did not skip mpv: $(mpv_pr
 # The volume slider is mpv's volume: the first move of a touch on it sets the level under
 # the finger (a point 63 into the 147-point slider, whose knob is 31 wide: about 0.41).
 read -r x y w h < <(geometry)
-mpv_volume() { busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
-  org.mpris.MediaPlayer2.Player Volume 2>/dev/null | awk '{print $2}'; }
+mpv_volume() { mpv_property Volume | awk '{print $2}'; }
 xdotool mousemove $(( x + 14 + 60 )) $(( y + 146 )) mousedown 1 sleep 0.05 mousemove $(( x + 14 + 63 )) $(( y + 146 )) \
   sleep 0.05 mouseup 1
 turned_down() { awk -v v="$(mpv_volume)" 'BEGIN{exit !(v != "" && v > 0.35 && v < 0.47)}'; }

@@ -7,11 +7,9 @@
 set -u
 (( $# == 2 )) || { echo "usage: run-install.sh BUILD_DIR WORK_DIR"; exit 2; }
 build=$1 work=$2
-rm -rf "$work"
-mkdir -p "$work"
+tools=(cmake)
+source "$(dirname "$0")/begin-test.sh"
 prefix=$work/prefix
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 program=$prefix/bin/tunelet-desktop
 ldd "$program" | grep -q "libplatform_desktop.so => $prefix/bin/../lib/tunelet12/libplatform_desktop.so" ||
@@ -29,35 +27,30 @@ odd='tunelet "desk" $1%'
 ln "$program" "$prefix/bin/$odd"
 autostart=$work/config/autostart/com.vantor.Tunelet12.desktop
 for started in "$program" "$prefix/bin/$odd"; do
-  XDG_CONFIG_HOME=$work/config "$started" --autostart on >/dev/null || fail "--autostart on failed"
+  "$started" --autostart on >/dev/null || fail "--autostart on failed"
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$autostart" || fail "the autostart entry is not valid: $(cat "$autostart")"
   fi
 done
 grep -qxF "Exec=\"$prefix/bin/tunelet \\\\\"desk\\\\\" \\\\\$1%%\"" "$autostart" ||
   fail "the autostart entry does not quote the program's name: $(grep Exec "$autostart")"
-XDG_CONFIG_HOME=$work/config "$program" --autostart off >/dev/null || fail "--autostart off failed"
+"$program" --autostart off >/dev/null || fail "--autostart off failed"
 [[ -e $autostart ]] && fail "--autostart off left the entry"
 rm "$prefix/bin/$odd"
 
-command -v Xvfb >/dev/null || { echo "no Xvfb: the installed program is not started"; exit $failed; }
-exec {displayfd}<> <(:)
-Xvfb -displayfd $displayfd -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; kill $xvfb; exit 1; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
+  { echo "no Xvfb or xdotool: the installed program is not started"; exit $failed; }
+start_x 800x600x24
 # Nothing of the build: the device comes from the installed tree.
-env -u TUNELET_DEVICE_ROOT DISPLAY=:$number XDG_CONFIG_HOME=$work/config "$program" >"$work/desktop.out" 2>&1 &
-desk=$!
-source "$(dirname "$0")/../../support/wait-for.sh"
-shows() { DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep -q '"Tunelet12"'; }
-wait_for 5 shows
-sleep 1.5 # the player flies into its window
-shown=$(DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep '"Tunelet12"')
-[[ $shown == *175x175* ]] || fail "the installed program showed no player: $shown $(cat "$work/desktop.out")"
+"$program" >desktop.out 2>&1 &
+desk_pid=$!
+await_player $desk_pid
+# The player flies into its window.
+settle
+read -r _ _ w h < <(geometry)
+[[ "$w $h" == "175 175" ]] || fail "the installed program showed a window of $w x $h, not the player: $(cat desktop.out)"
 # The player is loaded where it is installed; the settings folder holds no copy of it.
-grep -q "$prefix/lib/tunelet12/device/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" /proc/$desk/maps ||
-  fail "the program did not load the installed player: $(grep Tunelet12 /proc/$desk/maps | head -1)"
+grep -q "$prefix/lib/tunelet12/device/Library/MobileSubstrate/DynamicLibraries/Tunelet12.so" /proc/$desk_pid/maps ||
+  fail "the program did not load the installed player: $(grep Tunelet12 /proc/$desk_pid/maps | head -1)"
 [[ -e $work/config/tunelet12/Library ]] && fail "the settings folder holds a copy of the installed tree"
-kill $desk $xvfb 2>/dev/null
-wait 2>/dev/null
 exit $failed

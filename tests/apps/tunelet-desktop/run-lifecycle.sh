@@ -12,39 +12,19 @@ program=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 tools=(Xvfb openbox xdotool xprop xwininfo wmctrl busctl)
 source "$here/begin-test.sh"
-export XDG_CONFIG_HOME=$work/config
 settings=$XDG_CONFIG_HOME/tunelet12/var/mobile/Library/Preferences
 
 width=1024 height=768
-exec {displayfd}<> <(:)
-# -noreset: a client connecting as the last one leaves (openbox after the player's quit, a
-# player started as the one before it ended) would be refused or dropped while the server resets.
-Xvfb -displayfd $displayfd -noreset -screen 0 ${width}x${height}x24 -nolisten tcp >xvfb.log 2>&1 &
-pids+=($!)
-read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
-export DISPLAY=:$number
+start_x ${width}x${height}x24
 players() { xdotool search --name '^Tunelet12$' 2>/dev/null; }
-window=
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
-geometry() {
-  xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
 # Starts it and records the geometry of its window from the first time it is viewable on,
 # for 1.5 s, into frames.txt.
 start_desktop() {
   "$program" "$@" >>desktop.out 2>&1 &
   desk_pid=$!
-  local id= until
-  # This start's window: the last start's may not be gone from the server yet.
-  found() {
-    for id in $(xdotool search --all --pid "$desk_pid" --name '^Tunelet12$' 2>/dev/null); do
-      viewable "$id" && { window=$id; return 0; }
-    done
-    return 1
-  }
-  # However loaded the machine: a minute at most.
-  wait_for 60 found || { fail "the player's window never showed"; cat desktop.out; exit 1; }
+  local until
+  await_player $desk_pid
   : >frames.txt
   until=$(( $(date +%s%N) + 1500000000 ))
   while (( $(date +%s%N) < until )); do geometry >>frames.txt; done
@@ -81,7 +61,6 @@ drag_by() { # DX DY: aslant first and a rest, so that no swipe takes it
   sleep 0.3
   xdotool mouseup 1
 }
-settled() { local a; a=$(geometry); sleep 0.4; [[ $a == "$(geometry)" ]]; }
 
 # A settings folder with odd files: a FIFO where the settings are, a folder where the system
 # log goes (each said in one line), a dangling link where the display is remembered (read as
@@ -100,9 +79,7 @@ xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY ||
 xprop -id "$window" _NET_WM_DESKTOP | grep -q "= 4294967295" ||
   fail "the window is not on every workspace: $(xprop -id "$window" _NET_WM_DESKTOP)"
 ended_by "the key q without a window manager" xdotool windowfocus --sync "$window" key q
-openbox >openbox.log 2>&1 &
-pids+=($!)
-wait_for 30 window_manager_ready || fail "openbox did not take the screen: $(cat openbox.log)"
+start_openbox
 
 start_desktop
 # The first frame stands where it stays, and every frame is square.
@@ -121,9 +98,10 @@ grep -q "nothing-plays-here" third.out || fail "the second start did not say who
 kill -0 $first 2>/dev/null || fail "the first player died of a second start"
 (( $(players | wc -l) == 1 )) || fail "$(players | wc -l) player windows after a second start"
 # Calls a few at a time: a burst of them leaves it as it was; a name past 255 bytes is refused.
-present() { busctl --user call com.vantor.tunelet12.Desktop.x_3a$number /com/vantor/tunelet12/Desktop \
+served=com.vantor.tunelet12.Desktop.x_3a${DISPLAY#:} # the bus name of the display's player
+present() { busctl --user call $served /com/vantor/tunelet12/Desktop \
   com.vantor.tunelet12.Desktop Present s "$1"; }
-seq 40 | xargs -P 40 -I{} busctl --user call com.vantor.tunelet12.Desktop.x_3a$number \
+seq 40 | xargs -P 40 -I{} busctl --user call $served \
   /com/vantor/tunelet12/Desktop com.vantor.tunelet12.Desktop Present s "" >/dev/null 2>&1
 present "$(printf 'x%.0s' {1..256})" >long.out 2>&1 && fail "a player name of 256 bytes was taken"
 grep -q "too long" long.out || fail "a player name of 256 bytes: $(cat long.out)"
@@ -144,7 +122,7 @@ wmctrl -s 0
 for key in q Escape; do
   [[ -z $desk_pid ]] && start_desktop
   drag_by 120 80
-  wait_for 10 settled
+  settle
   read -r lx ly _ _ < <(geometry)
   ended_by "the key $key" xdotool windowfocus --sync "$window" key $key
   starts_at "$key" $lx $ly
@@ -159,7 +137,7 @@ cx=$(( x + w / 2 )) cy=$(( y + h / 2 ))
 xdotool mousemove $cx $cy mousedown 1 sleep 0.1 mousemove $(( cx - 10 )) $(( cy - 10 )) sleep 0.6
 for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $(( cx - 10 - step * 20 )) $(( cy - 10 - step * 10 )); sleep 0.05; done
 held() { read -r hx hy _ _ < <(geometry); (( x - hx > 150 && y - hy > 60 )); }
-wait_for 10 held && wait_for 10 settled || fail "the drag held did not move the player: $(geometry) from $x $y"
+wait_for 10 held && settle || fail "the drag held did not move the player: $(geometry) from $x $y"
 read -r hx hy _ _ < <(geometry)
 quit() { "$program" --quit >quit.out 2>&1 || fail "--quit exited $?: $(cat quit.out)"; }
 ended_by "--quit" quit

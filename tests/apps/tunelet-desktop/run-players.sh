@@ -11,51 +11,24 @@
 set -u
 (( $# == 2 )) || { echo "usage: run-players.sh PROGRAM WORK_DIR"; exit 2; }
 program=$1 work=$2
-source "$(cd "$(dirname "$0")" && pwd)/../../support/mpris-session.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+tools=(mpv ffmpeg busctl Xvfb openbox xdotool xprop xwininfo import convert)
+source "$here/begin-test.sh"
+source "$here/../../support/mpris-session.sh"
 needs_mpv_mpris
-needs ffmpeg busctl openbox xdotool xprop xwininfo import convert
-[[ -n ${DISPLAY:-} ]] || { echo "run under tests/on-throwaway-display"; exit 1; }
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "no session bus: run under dbus-run-session"; exit 1; }
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-"$mpris_support/../mpris/make-media.sh" "$work/media" || exit 1
-trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null' EXIT
-unset TUNELET_DEVICE_ROOT
-user=(env XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
+"$here/../../mpris/make-media.sh" "$work/media" || exit 1
+user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 # The desktop's default audio player: a desktop entry that counts its starts.
 mkdir -p data/applications config
 printf '[Desktop Entry]\nType=Application\nName=Test Tones\nMimeType=audio/mpeg;\nExec=sh -c "echo started >> %s/started"\n' \
   "$work" > data/applications/org.example.TestTones.desktop
 printf '[Default Applications]\naudio/mpeg=org.example.TestTones.desktop\n' > config/mimeapps.list
-log=$work/config/tunelet12/var/log/system.log
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
-openbox >openbox.log 2>&1 &
-wait_for 30 window_manager_ready || fail "openbox did not take the screen: $(cat openbox.log)"
+start_x 1024x768x24
+start_openbox
 "${user[@]}" "$program" >desktop.out 2>&1 &
-desktop=$!
-window=
-# This start's window: the last start's may not be gone from the server yet.
-shown() {
-  window=$(xdotool search --all --onlyvisible --pid "$desktop" --name '^Tunelet12$' 2>/dev/null | head -1)
-  [[ -n $window ]]
-}
-# However loaded the machine: a minute at most.
-wait_for 60 shown || { fail "the player's window never showed"; cat desktop.out "$log"; exit 1; }
-geometry() {
-  xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-settle() {
-  local tries a b
-  for (( tries = 0; tries < 50; ++tries )); do
-    a=$(geometry); sleep 0.3; b=$(geometry)
-    [[ $a == "$b" ]] && return 0
-  done
-  return 1
-}
+desk_pid=$!
+await_player $desk_pid
 settle
 read -r x y w h < <(geometry)
 cx=$(( x + w / 2 )) cy=$(( y + h / 2 ))
@@ -69,12 +42,14 @@ xdotool mousemove $cx $cy mousedown 1 sleep 0.8 mouseup 1
 wait_for 20 starts 2 || fail "a long press with nothing playing did not start the default audio player"
 grep -q "no player to send command" "$log" && fail "a press with nothing playing was taken for a tap: $(grep command "$log")"
 
-first=org.mpris.MediaPlayer2.mpv
+first=$mpv_name
 mpv_run --loop-playlist=inf media/1-alpha.ogg >/dev/null 2>&1
-wait_for 20 eval 'property $first Metadata | grep -q "Alpha Tone"' || fail "the first mpv did not play"
+pids+=($!)
+wait_for 20 title_is $first "Alpha Tone" || fail "the first mpv did not play"
 mpv_run --loop-playlist=inf media/2-beta.ogg >/dev/null 2>&1
+pids+=($!)
 second=org.mpris.MediaPlayer2.mpv.instance$!
-wait_for 20 eval 'property $second Metadata | grep -q "Beta Tone"' || fail "the second mpv did not play"
+wait_for 20 title_is $second "Beta Tone" || fail "the second mpv did not play"
 volume() { property "$1" Volume | awk '{print $2}'; }
 volume_is() { awk -v v="$(volume "$1")" -v want="$2" 'BEGIN{exit !(v != "" && v - want < 0.001 && want - v < 0.001)}'; }
 # The name a screenshot shows along the player's top: the note is dark on the red cover (and
@@ -119,12 +94,12 @@ sleep 1
 volume_is $second 0.875 || fail "Ctrl + wheel changed the volume: $(volume $second)"
 
 # --player: a start of its own follows the named player, not the latest to play.
-kill "$desktop"
-wait "$desktop"
+kill "$desk_pid"
+wait "$desk_pid"
 "${user[@]}" "$program" --player "$first" >>desktop.out 2>&1 &
-desktop=$!
-window=
-wait_for 60 shown && settle || fail "the player's window did not show again with --player"
+desk_pid=$!
+await_player $desk_pid
+settle || fail "the player's window did not come to rest with --player"
 read -r x y w h < <(geometry)
 xdotool mousemove $(( x + w / 2 )) $(( y + h / 2 )) click 5
 wait_for 20 volume_is $first 0.875 || fail "with --player $first the wheel set it to $(volume $first)"

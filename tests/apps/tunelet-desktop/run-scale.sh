@@ -12,30 +12,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 tools=(Xvfb xrdb xdotool xwininfo import convert compare)
 source "$here/begin-test.sh"
 unset GDK_SCALE
-export XDG_CONFIG_HOME=$work/config
 
-# Runs the player on a fresh Xvfb with ARGS, the X resources RESOURCES, and saves its window
-# as NAME.png; prints the window's width and height.
-shoot() { # NAME RESOURCES XVFB_ARGS...
+# Runs the player on a fresh Xvfb of SCREEN with XVFB_ARGS and the X resources RESOURCES, and
+# saves its window as NAME.png and its width and height in NAME.size.
+shoot() { # NAME RESOURCES SCREEN XVFB_ARGS...
   local name=$1 resources=$2; shift 2
-  local displayfd number xvfb desk window=
-  exec {displayfd}<> <(:)
-  # Without a reset: the resources stay when xrdb's connection closes.
-  Xvfb -displayfd $displayfd -noreset -nolisten tcp "$@" >xvfb-$name.log 2>&1 &
-  xvfb=$!
-  pids+=($xvfb)
-  read -r -t 10 number <&$displayfd || { fail "Xvfb did not start"; return; }
-  export DISPLAY=:$number
+  start_x "$@"
   [[ -n $resources ]] && echo "$resources" | xrdb -merge
   xsetroot -solid '#3050a0' 2>/dev/null
   "$program" >desktop-$name.out 2>&1 &
-  desk=$!
-  shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
-  # However loaded the machine: a minute at most.
-  wait_for 60 shown || {
-    fail "$name: the player's window never showed: $(cat desktop-$name.out "$XDG_CONFIG_HOME/tunelet12/var/log/system.log")"
-    return
-  }
+  desk_pid=$!
+  await_player $desk_pid desktop-$name.out
   # Once the picture is still (the artwork's first cross-fade is over): two shots alike.
   still() {
     import -window "$window" $name.png
@@ -45,15 +32,16 @@ shoot() { # NAME RESOURCES XVFB_ARGS...
   }
   wait_for 20 still || fail "$name: the player's picture never came to rest"
   xwininfo -id "$window" | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}' >$name.size
-  kill $desk
-  wait $desk 2>/dev/null
+  kill $desk_pid
+  wait $desk_pid 2>/dev/null
+  desk_pid=
   kill $xvfb
   wait $xvfb 2>/dev/null
 }
 
-shoot plain "" -screen 0 1280x800x24 -dpi 96
-shoot resources "Xft.dpi: 192" -screen 0 1280x800x24 -dpi 96
-shoot monitor "" -screen 0 2560x1600x24 -dpi 200
+shoot plain "" 1280x800x24 -dpi 96
+shoot resources "Xft.dpi: 192" 1280x800x24 -dpi 96
+shoot monitor "" 2560x1600x24 -dpi 200
 [[ $(cat plain.size) == "175 175" ]] || fail "at 96 dpi the window is $(cat plain.size), not 175 x 175"
 edges() { convert "$1" -colorspace gray -morphology Edge Diamond:1 -evaluate pow 2 -format '%[fx:mean]' info:; }
 convert plain.png -filter point -resize 200% plain-stretched.png

@@ -10,34 +10,22 @@ program=$1 settings=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 tools=(Xvfb xcompmgr xdotool xwininfo xmessage import convert)
 source "$here/begin-test.sh"
-export XDG_CONFIG_HOME=$work/config
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd $displayfd -noreset -screen 0 640x480x24 -nolisten tcp >xvfb.log 2>&1 &
-pids+=($!)
-read -r -t 10 number <&$displayfd || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
-export DISPLAY=:$number
+start_x 640x480x24
 xmessage -bg '#00c000' -fg '#00c000' -geometry 640x480+0+0 -title under " " >/dev/null 2>&1 &
 pids+=($!)
 xcompmgr >xcompmgr.log 2>&1 &
 pids+=($!)
 # It takes the compositing manager's selection with the window it names after itself.
 cm_running() { xwininfo -root -children | grep -q '"xcompmgr"'; }
-wait_for 5 cm_running || fail "xcompmgr did not start: $(cat xcompmgr.log)"
+wait_for 30 cm_running || fail "xcompmgr did not start: $(cat xcompmgr.log)"
 "$settings" --desktop set options backgroundOpacity 40 >settings.out 2>&1 || fail "settings-sim: $(cat settings.out)"
 "$program" >desktop.out 2>&1 &
-pids+=($!)
-window=
-shown() { window=$(xdotool search --onlyvisible --name '^Tunelet12$' 2>/dev/null | head -1); [[ -n $window ]]; }
-# However loaded the machine: a minute at most.
-wait_for 60 shown || {
-  fail "the player's window never showed"
-  cat desktop.out "$XDG_CONFIG_HOME/tunelet12/var/log/system.log"
-  exit 1
-}
-grep -q "alpha channel" "$XDG_CONFIG_HOME/tunelet12/var/log/system.log" ||
+desk_pid=$!
+await_player $desk_pid
+grep -q "alpha channel" "$log" ||
   fail "the player did not take an alpha channel under the compositing manager"
-read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+read -r x y _ _ < <(geometry)
 # A flick up opens the details: the artwork moves to a corner, the background shows below it.
 xdotool mousemove $(( x + 88 )) $(( y + 110 )) mousedown 1 mousemove $(( x + 88 )) $(( y + 90 )) \
   mousemove $(( x + 88 )) $(( y + 60 )) mousemove $(( x + 88 )) $(( y + 30 )) mouseup 1

@@ -15,10 +15,11 @@ program=$1 pointer=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 tools=(sway swaymsg grim mpv ffmpeg busctl convert)
 source "$here/begin-test.sh"
-test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
+source "$here/../../support/mpris-session.sh"
+needs_mpv_mpris
 "$here/../../mpris/make-media.sh" "$work/media" || exit 1
 unset DISPLAY WAYLAND_DISPLAY
-user=(env XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
+user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 width=1280 height=800
 
 # sway refuses to run as root: then it runs as nobody, in a runtime folder of its own outside
@@ -88,32 +89,17 @@ box() { # OUTPUT [HEIGHT TOP]
 player() { box HEADLESS-1 $height $(( uy + 2 )); }
 second() { box HEADLESS-2 800 0; }
 where=player # the box of the display the player is on
-settle() { # waits until the player's box stays put for 0.6 s
-  local tries a b c
-  for (( tries = 0; tries < 50; ++tries )); do
-    a=$($where); sleep 0.3; b=$($where); sleep 0.3; c=$($where)
-    [[ -n $a && $a == "$b" && $b == "$c" ]] && return 0
-  done
-  return 1
-}
 start_desktop() { # ARGS...
   "${user[@]}" "$program" "$@" >>desktop.out 2>&1 &
   desk_pid=$!
   shown() { read -r _ _ pw _ < <($where); (( ${pw:-0} > 100 && ${pw:-0} < 400 )); }
-  wait_while_running $desk_pid 20 shown || { fail "the player never showed"; cat desktop.out; exit 1; }
-  settle || fail "the player never came to rest"
+  wait_while_running $desk_pid 60 shown || { fail "the player never showed"; cat desktop.out "$log"; exit 1; }
+  settle $where || fail "the player never came to rest"
 }
 stop_desktop() { kill "$desk_pid"; wait "$desk_pid" 2>/dev/null; desk_pid=; }
 
-mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
-  --ao-null-buffer=0.02 --no-terminal --loop-playlist media/1-alpha.ogg media/2-beta.ogg &
+mpv_run --loop-playlist media/1-alpha.ogg media/2-beta.ogg
 pids+=($!)
-mpv_property() {
-  busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
-    org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
-}
-mpv_status_is() { [[ $(mpv_property PlaybackStatus) == "s \"$1\"" ]]; }
-mpv_title_is() { mpv_property Metadata | grep -q "\"xesam:title\" s \"$1\""; }
 wait_for 20 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
 
 start_desktop
@@ -154,7 +140,7 @@ for step in 1 2 3 4 5 6 7 8 9 10; do pointer move 29 19; sleep 0.05; done
 sleep 0.3
 pointer release $left
 dragged() { read -r dx dy _ _ < <(player); (( dx - x > 250 && dx - x <= 300 && dy - y > 160 && dy - y <= 200 )); }
-wait_for 20 dragged && settle || fail "the drag by 300,200 put the player at $(player) from $x,$y"
+wait_for 20 dragged && settle $where || fail "the drag by 300,200 put the player at $(player) from $x,$y"
 read -r dx dy _ _ < <(player)
 
 # Kept across a restart.
