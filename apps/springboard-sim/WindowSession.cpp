@@ -277,7 +277,7 @@ void WindowSession::wheel(const present::SdlPresenter::WheelEvent& event) {
 void WindowSession::touch(const present::SdlPresenter::TouchEvent& event) {
     using Phase = present::SdlPresenter::TouchEvent::Phase;
     // The X server numbers touches across its devices, and SDL keeps its numbers.
-    const uint64_t finger = kFirstTouchFinger + uint64_t(uint32_t(event.finger));
+    const uint64_t finger = present::FingerInput::kFirstTouchFinger + uint64_t(uint32_t(event.finger));
     switch (event.phase) {
     case Phase::Down:
         fingers_->touchDown(finger, event.location);

@@ -33,8 +33,6 @@ class WindowSession {
     static constexpr double kFingerOffset = 40;     // second finger of an Alt+Shift drag, to the right
     static constexpr double kPinchStartSpan = 100;  // the Alt pinch's fingers at the press
     static constexpr double kPinchMinimumSpan = 20; // closer, and they would cross
-    // A touch screen's fingers by their ids from here on, apart from the pointer's and the wheel's.
-    static constexpr uint64_t kFirstTouchFinger = 1000;
 
     // Screenshots go into `screenshotFolder`, each under a name not taken yet.
     WindowSession(Simulator& simulator, std::filesystem::path screenshotFolder);

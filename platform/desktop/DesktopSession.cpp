@@ -326,7 +326,7 @@ void DesktopSession::touches(const std::vector<PlayerSurface::TouchPoint>& point
     using Phase = PlayerSurface::TouchPoint::Phase;
     for (const auto& point : points) {
         // The window system's ids, kept apart from the pointer's, the wheel's and the pinch's.
-        const uint64_t finger = kFirstTouchFinger + uint64_t(point.id);
+        const uint64_t finger = present::FingerInput::kFirstTouchFinger + uint64_t(point.id);
         const gfx::Point location{(point.root.x - usable_.origin.x) / units_,
                                   (point.root.y - usable_.origin.y) / units_};
         switch (point.phase) {

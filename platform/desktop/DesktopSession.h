@@ -111,8 +111,6 @@ class DesktopSession {
 
     int button_ = 0; // the X button held as the finger
     present::FingerInput fingers_;
-    // A touch screen's fingers by their ids from here on.
-    static constexpr uint64_t kFirstTouchFinger = 1000;
     // The touchpad's pinch as two fingers about where it began, kPinchSpan apart at first.
     static constexpr uint64_t kFirstPinchFinger = 100;
     static constexpr double kPinchSpan = 100;

@@ -17,8 +17,8 @@
 //
 // The two kinds never overlap: a press while the wheel's fingers are down is
 // not a touch, and the wheel does not turn under a finger already down. The
-// ids are the touch screen's: the caller keeps those of the host's touches
-// apart from the pointer's and the wheel's. liftAll() ends everything still
+// ids are the touch screen's: the caller numbers the host's touches from
+// kFirstTouchFinger on, apart from the pointer's and the wheel's. liftAll() ends everything still
 // down where it was last, as when the phone is put away.
 //
 // Touches go to the sink (by default Application::shared().sendTouches).
@@ -43,6 +43,8 @@ class FingerInput {
     using Sink = std::function<void(const ui::RawTouchEvent&)>;
     static constexpr double kFirmPressRise = 0.3; // seconds to full force
     static constexpr uint64_t kPointerFinger = 1;
+    // The host's touches by their own ids from here on.
+    static constexpr uint64_t kFirstTouchFinger = 1000;
 
     enum class Press { Finger, FirmPress };
 
