@@ -1,10 +1,10 @@
 #include "platform/desktop/DesktopEntry.h"
 
+#include "platform/base/RegularFile.h"
 #include "platform/base/SystemLog.h"
 #include "platform/base/Whitespace.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,28 +21,13 @@ namespace desktop {
 namespace {
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    auto read = base::RegularFile::read(path, DesktopEntry::kMaxFileSize);
+    if (auto* error = std::get_if<base::RegularFile::Error>(&read)) {
+        if (error->failure != base::RegularFile::Failure::Missing)
+            base::log("desktop: " + error->message + "; ignored");
         return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> text;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        std::size_t(info.st_size) > DesktopEntry::kMaxFileSize) {
-        base::log("desktop: " + path.string() + " is not a regular file of at most 64 KB; ignored");
-    } else {
-        std::string bytes(std::size_t(info.st_size), '\0');
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-        }
-        bytes.resize(got);
-        text = std::move(bytes);
     }
-    ::close(fd);
-    return text;
+    return std::get<std::string>(std::move(read));
 }
 
 std::vector<std::filesystem::path> folders(const char* homeVariable, const char* homeDefault,

@@ -1,25 +1,18 @@
 #include "platform/runtime/TweakFilter.h"
 
 #include "platform/base/PropertyList.h"
+#include "platform/base/RegularFile.h"
 #include "platform/runtime/OpenStepPropertyList.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 namespace rt {
 
 std::optional<TweakFilter> TweakFilter::read(const std::filesystem::path& path) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileSize)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse(bytes);
+    auto bytes = base::RegularFile::read(path, kMaxFileSize);
+    if (auto* text = std::get_if<std::string>(&bytes))
+        return parse(*text);
+    return std::nullopt;
 }
 
 std::optional<TweakFilter> TweakFilter::parse(std::string_view bytes) {

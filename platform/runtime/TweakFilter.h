@@ -12,8 +12,8 @@ namespace rt {
 
 class TweakFilter {
   public:
-    // Nothing when the file is missing, larger than kMaxFileSize or does not
-    // parse as a property list (the caller logs the skip).
+    // Nothing when the file is missing, not a regular file, larger than
+    // kMaxFileSize or not a property list (the caller logs the skip).
     static std::optional<TweakFilter> read(const std::filesystem::path& path);
     static std::optional<TweakFilter> parse(std::string_view bytes);
 
