@@ -139,16 +139,16 @@ std::map<fs::path, std::unique_ptr<DefaultsFile>>& DefaultsFile::registry() {
     return *files;
 }
 
-DefaultsFile& DefaultsFile::forPath(const fs::path& path, const std::string& domain) {
+DefaultsFile& DefaultsFile::forPath(const fs::path& path, const std::string& domain, const fs::path& named) {
     std::lock_guard lock(registryMutex);
     auto& file = registry()[path];
     if (!file)
-        file.reset(new DefaultsFile(path, domain));
+        file.reset(new DefaultsFile(path, domain, named.empty() ? path : named));
     return *file;
 }
 
-DefaultsFile::DefaultsFile(fs::path path, std::string domain)
-    : path_(std::move(path)), domain_(std::move(domain)) {}
+DefaultsFile::DefaultsFile(fs::path path, std::string domain, fs::path named)
+    : path_(std::move(path)), domain_(std::move(domain)), named_(std::move(named)) {}
 
 DefaultsFile::Identity DefaultsFile::identityOf(const struct stat& info) {
     return {uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size),
@@ -211,6 +211,15 @@ void DefaultsFile::reportBroken(const Content& content) {
     log(line);
 }
 
+void DefaultsFile::reportLinkToNothing() {
+    struct stat info {};
+    if (reportedLink_ || named_ == path_ || lstat(named_.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return;
+    reportedLink_ = true;
+    log("UserDefaults: " + named_.string() + " is a link to " + path_.string() +
+        ", which is not there; domain " + domain_ + " reads as empty, and the next save writes it there");
+}
+
 void DefaultsFile::apply(const Changes& changes, Dictionary& values) {
     for (auto& [key, value] : changes) {
         if (value)
@@ -225,6 +234,8 @@ Dictionary DefaultsFile::read() {
     Content content = load();
     if (content.state == State::Broken || content.state == State::Unreadable)
         reportBroken(content);
+    else if (content.state == State::Missing)
+        reportLinkToNothing();
     apply(unwritten_, content.values);
     return std::move(content.values);
 }
@@ -289,6 +300,7 @@ DefaultsFile::Outcome DefaultsFile::tryWrite(Dictionary* written) {
     unwritten_.clear();
     reportedFailure_ = false;
     reportedBroken_ = false;
+    reportedLink_ = false;
     reportedBusy_ = false;
     busySince_.reset();
     if (retry_) {

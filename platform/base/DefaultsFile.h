@@ -21,7 +21,9 @@
 // folder or the like) reads as empty with one log line per file per process (a
 // file put in its place is another file); the next write keeps it beside the
 // new one as "<file>.corrupt" (a folder is moved there, or beside it under a
-// name of its own when that name is taken).
+// name of its own when that name is taken). A link in the file's place that
+// leads to nothing there reads as empty with one log line too; the next write
+// makes the file it leads to, and the link stays.
 //
 // Thread safety: every member may be called from any thread, but a write that
 // finds the lock held schedules its retries on the main run loop, so writes
@@ -52,8 +54,10 @@ class DefaultsFile {
     static constexpr double kPatienceSeconds = 5;
 
     // The one object for the domain's file, made on first use and kept for the
-    // life of the process.
-    static DefaultsFile& forPath(const std::filesystem::path& path, const std::string& domain);
+    // life of the process. `path` is where links lead from `named`, the place
+    // the person finds the file (the same when no link is followed).
+    static DefaultsFile& forPath(const std::filesystem::path& path, const std::string& domain,
+                                 const std::filesystem::path& named = {});
 
     // Sets and removes the keys of `changes` in `values`.
     static void apply(const Changes& changes, Dictionary& values);
@@ -92,7 +96,7 @@ class DefaultsFile {
         std::optional<Identity> identity;
     };
 
-    DefaultsFile(std::filesystem::path path, std::string domain);
+    DefaultsFile(std::filesystem::path path, std::string domain, std::filesystem::path named);
     static Identity identityOf(const struct stat& info);
     static std::map<std::filesystem::path, std::unique_ptr<DefaultsFile>>& registry();
     Content load();                        // mutex_ held
@@ -101,17 +105,20 @@ class DefaultsFile {
     bool moveAside(const std::filesystem::path& copy, std::string& error);
     void removeStaleTemporaries();
     void reportBroken(const Content& content);
+    void reportLinkToNothing();
     void scheduleRetry();
     Outcome fail(const std::string& why);
 
     const std::filesystem::path path_;
     const std::string domain_;
+    const std::filesystem::path named_;
     std::mutex mutex_;
     std::optional<Identity> cachedIdentity_;
     Dictionary cached_;
     Changes unwritten_;
     bool reportedBroken_ = false; // for the file of reportedIdentity_
     std::optional<Identity> reportedIdentity_;
+    bool reportedLink_ = false; // until a write makes the file the link leads to
     bool reportedFailure_ = false;
     std::string lastFailure_;
     std::vector<std::function<void()>> afterWrite_;

@@ -11,6 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string phonePathOf(const std::string& domain) {
+    return "/var/mobile/Library/Preferences/" + domain + ".plist";
+}
+
 bool containsNull(const Value& value) {
     if (value.isNull())
         return true;
@@ -46,12 +50,13 @@ UserDefaults::~UserDefaults() {
 }
 
 std::optional<fs::path> UserDefaults::filePath() const {
-    return DeviceRoot::resolve("/var/mobile/Library/Preferences/" + domain_ + ".plist");
+    return DeviceRoot::resolve(phonePathOf(domain_));
 }
 
 DefaultsFile* UserDefaults::file() const {
     auto path = filePath();
-    return path ? &DefaultsFile::forPath(*path, domain_) : nullptr;
+    return path ? &DefaultsFile::forPath(*path, domain_, DeviceRoot::path() / phonePathOf(domain_).substr(1))
+                : nullptr;
 }
 
 void UserDefaults::reload() {

@@ -63,16 +63,16 @@ drag_by() { # DX DY: aslant first and a rest, so that no swipe takes it
 }
 
 # A settings folder with odd files: a FIFO where the settings are, a folder where the system
-# log goes (each said in one line), a dangling link where the display is remembered (read as
-# nothing remembered). It starts all the same.
+# log goes, a dangling link where the display is remembered (read as nothing remembered), each
+# said in one line. It starts all the same.
 mkdir -p "$settings" "$XDG_CONFIG_HOME/tunelet12/var/log/system.log"
 mkfifo "$settings/com.vantor.tunelet12.plist"
 ln -s nowhere "$settings/com.vantor.tunelet12.desktop.plist"
 # Without a window manager first: the window carries its every-workspace state as it maps
 # (a window manager may keep only what it supports: openbox has no sticky), and Q quits it.
 start_desktop
-for file in com.vantor.tunelet12.plist system.log; do
-  grep -q "$file" desktop.out || fail "nothing said of the odd $file: $(cat desktop.out)"
+for file in com.vantor.tunelet12.plist com.vantor.tunelet12.desktop.plist system.log; do
+  (( $(grep -c "/$file\b" desktop.out) == 1 )) || fail "not one line said of the odd $file: $(cat desktop.out)"
 done
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY ||
   fail "the window is not sticky: $(xprop -id "$window" _NET_WM_STATE)"

@@ -189,8 +189,8 @@ TEST_F(BaseDefaultsFile, AnUnreadableFileIsReportedOnceAndKeptAsideByTheNextWrit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(file());
-        fs::remove(file().string() + ".corrupt");
+        fs::remove_all(file());
+        fs::remove_all(file().string() + ".corrupt");
         c.make(file());
         auto mode = fs::symlink_status(file()).type();
         std::string bytes = mode == fs::file_type::regular ? readFile(file()) : "";
@@ -219,6 +219,32 @@ TEST_F(BaseDefaultsFile, AnUnreadableFileIsReportedOnceAndKeptAsideByTheNextWrit
         UserDefaults::initWithSuiteName(kDomain);
         EXPECT_EQ(logLinesContaining(kFile + 1), 1u);
     }
+}
+
+// A link in the file's place that leads to nothing there (a settings file kept
+// elsewhere, not made yet) reads as empty and is named once however many stores
+// read it; the save makes the file it leads to and leaves the link, and once the
+// file is gone again it is named again.
+TEST_F(BaseDefaultsFile, ALinkToNothingIsNamedOnceAndTheSaveMakesWhatItLeadsTo) {
+    fs::create_symlink("kept-elsewhere.plist", file());
+    const fs::path target = file().parent_path() / "kept-elsewhere.plist";
+    SystemLog::shared().clear();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(UserDefaults::initWithSuiteName(kDomain)->dictionaryRepresentation().empty());
+    EXPECT_EQ(logLinesContaining(std::string(kFile + 1) + " is a link to " + target.string() +
+                                 ", which is not there"),
+              1u);
+
+    auto store = UserDefaults::initWithSuiteName(kDomain);
+    store->setInteger("grabberSize", 50);
+    ASSERT_TRUE(store->synchronize());
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(fileContent(), (Dictionary{{"grabberSize", 50}}));
+
+    fs::remove(target);
+    SystemLog::shared().clear();
+    UserDefaults::initWithSuiteName(kDomain);
+    EXPECT_EQ(logLinesContaining("is a link to"), 1u);
 }
 
 // A folder in the file's place while an older broken copy holds its name:
