@@ -16,10 +16,11 @@ program=$1 remote=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 tools=(gnome-shell Xwayland dbus-daemon mpv ffmpeg busctl xdotool xprop xwininfo xmessage convert compare)
 source "$here/begin-test.sh"
-test -e /usr/lib/mpv-mpris/mpris.so || { echo "mpv-mpris is not installed"; exit $skip; }
+source "$here/../../support/mpris-session.sh"
+needs_mpv_mpris
 "$here/../../mpris/make-media.sh" "$work/media" || exit 1
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
-user=(env XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
+user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 width=1280 height=800
 
 # GNOME Shell runs as nobody under root (as a session's user does, not as root), in a runtime
@@ -110,34 +111,13 @@ overview_is() { [[ $(overview) == "b $1" ]]; }
 # The shell starts in its overview (whose state it does not tell yet): the desktop instead.
 busctl --user set-property org.gnome.Shell /org/gnome/Shell org.gnome.Shell OverviewActive b false
 
-window=
 start_desktop() {
   "${user[@]}" "$program" >>desktop.out 2>&1 &
   desk_pid=$!
-  shown() {
-    window=$(xdotool search --all --onlyvisible --pid "$desk_pid" --name '^Tunelet12$' 2>/dev/null | head -1)
-    [[ -n $window ]]
-  }
-  wait_for 60 shown || {
-    fail "the player's window never showed"
-    cat desktop.out "$work/config/tunelet12/var/log/system.log"
-    exit 1
-  }
+  await_player $desk_pid
   settle || fail "the player's window never came to rest"
 }
 stop_desktop() { kill "$desk_pid"; wait "$desk_pid" 2>/dev/null; desk_pid=; }
-geometry() {
-  xwininfo -id "$window" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-settle() {
-  local tries a b c
-  for (( tries = 0; tries < 50; ++tries )); do
-    a=$(geometry); sleep 0.3; b=$(geometry); sleep 0.3; c=$(geometry)
-    [[ $a == "$b" && $b == "$c" ]] && return 0
-  done
-  return 1
-}
 pixel() { # FILE X Y
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
 }
@@ -146,15 +126,8 @@ near() { # FILE X Y R G B: each channel within 12 (the artwork is a JPEG)
   (( r - $4 <= 12 && $4 - r <= 12 && g - $5 <= 12 && $5 - g <= 12 && b - $6 <= 12 && $6 - b <= 12 ))
 }
 
-mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --idle=yes --no-video --vo=null --ao=null \
-  --ao-null-buffer=0.02 --no-terminal --loop-playlist media/1-alpha.ogg media/2-beta.ogg &
+mpv_run --loop-playlist media/1-alpha.ogg media/2-beta.ogg
 pids+=($!)
-mpv_property() {
-  busctl --user get-property org.mpris.MediaPlayer2.mpv /org/mpris/MediaPlayer2 \
-    org.mpris.MediaPlayer2.Player "$1" 2>/dev/null
-}
-mpv_status_is() { [[ $(mpv_property PlaybackStatus) == "s \"$1\"" ]]; }
-mpv_title_is() { mpv_property Metadata | grep -q "\"xesam:title\" s \"$1\""; }
 wait_for 20 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
 
 start_desktop
