@@ -132,7 +132,11 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
     infoObserver_ = base::NotificationCenter::defaultCenter().addObserver(
         kMRMediaRemoteNowPlayingInfoDidChangeNotification,
         [this](const base::Notification&) { noteFollowedPlayer(false); });
-    return true;
+    // The first frame now: a window made at its first show() is made where the player stands
+    // and as large (a window manager may keep the geometry a window is made with), and its
+    // connection is there for the run loop to wait on; none when it could not be made.
+    present();
+    return window_->connectionDescriptor() >= 0;
 }
 
 void DesktopSession::followPlayer(const std::optional<std::string>& player) {

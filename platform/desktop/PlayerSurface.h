@@ -74,8 +74,8 @@ class PlayerSurface {
 
     virtual ~PlayerSurface() = default;
 
-    // Connects (where that is the window's own business) and makes the hidden window; false,
-    // with one log line, when it cannot.
+    // Connects (where that is the window's own business) and readies the hidden window, which
+    // may be made only at the first show(); false, with one log line, when it cannot.
     virtual bool open() = 0;
     void setEvents(Events events) { events_ = std::move(events); }
     // Whether the window's pixels have an alpha channel the desktop shows through (the

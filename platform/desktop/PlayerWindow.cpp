@@ -42,33 +42,49 @@ PlayerWindow::~PlayerWindow() {
 }
 
 namespace {
-// The 32-bit true-colour visual (premultiplied ARGB, as the renderer's pixels are) when a
-// compositing manager runs to blend it over the desktop; nothing otherwise. Asked on a short
-// connection of its own: SDL's is not reachable before its first window.
-std::optional<VisualID> alphaVisual() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return std::nullopt;
-    const int screen = DefaultScreen(display);
-    const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
-    std::optional<VisualID> found;
-    XVisualInfo info;
-    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None &&
-        XMatchVisualInfo(display, screen, 32, TrueColor, &info) && info.red_mask == 0xFF0000 &&
-        info.green_mask == 0xFF00 && info.blue_mask == 0xFF)
-        found = info.visualid;
-    XCloseDisplay(display);
-    return found;
+// Whether the renderer's pixels (32-bit words 0xAARRGGBB) go up unconverted.
+bool takesOurPixels(const Visual* visual, int depth) {
+    return depth >= 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+           visual->blue_mask == 0xFF;
 }
 } // namespace
 
 bool PlayerWindow::open() {
-    if (window_)
+    if (opened_)
         return true;
-    const auto alpha = alphaVisual();
+    // Asked on a short connection of its own: SDL's is not reachable before its first window,
+    // which is made at the player's first frame (show()).
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        base::log("desktop: cannot open the X display to show the player on");
+        return false;
+    }
+    const int screen = DefaultScreen(display);
+    // The 32-bit true-colour visual (premultiplied ARGB, as the renderer's pixels are) when a
+    // compositing manager runs to blend it over the desktop (it owns _NET_WM_CM_S<screen>).
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+    XVisualInfo alpha;
+    translucent_ = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None &&
+                   XMatchVisualInfo(display, screen, 32, TrueColor, &alpha) &&
+                   takesOurPixels(alpha.visual, 32);
+    const bool usable =
+        translucent_ || takesOurPixels(DefaultVisual(display, screen), DefaultDepth(display, screen));
+    XCloseDisplay(display);
+    if (!usable) {
+        base::log("desktop: the display's visual is not 24-bit true colour; cannot show the player");
+        return false;
+    }
     // The hint only chooses this window's visual; SDL makes the colormap to go with it.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, alpha ? std::to_string(*alpha).c_str() : "");
-    window_ = SDL_CreateWindow(title_.c_str(), 0, 0, 1, 1,
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
+                translucent_ ? std::to_string(alpha.visualid).c_str() : "");
+    opened_ = true;
+    return true;
+}
+
+bool PlayerWindow::make(const Frame& frame) {
+    // Made at its place and size: a window manager or compositor may take the geometry a
+    // window is created with and never look at a later one.
+    window_ = SDL_CreateWindow(title_.c_str(), frame.x, frame.y, frame.width, frame.height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                    SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY);
     if (!window_) {
@@ -78,7 +94,7 @@ bool PlayerWindow::open() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
-        base::log("desktop: the display is not X11 (under Wayland, run with XWayland: SDL_VIDEODRIVER=x11)");
+        base::log("desktop: the player's window is not an X11 window");
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
@@ -89,15 +105,15 @@ bool PlayerWindow::open() {
     XGetWindowAttributes(x11_->display, x11_->window, &attributes);
     x11_->visual = attributes.visual;
     x11_->depth = attributes.depth;
-    // The renderer's pixels are 32-bit words 0xAARRGGBB; they go up unconverted.
-    if (attributes.depth < 24 || x11_->visual->red_mask != 0xFF0000 || x11_->visual->green_mask != 0xFF00 ||
-        x11_->visual->blue_mask != 0xFF) {
-        base::log("desktop: the display's visual is not 24-bit true colour; cannot show the player");
+    if (!takesOurPixels(x11_->visual, x11_->depth)) {
+        base::log(
+            "desktop: the player's window did not get a 24-bit true-colour visual; cannot show the player");
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
     }
-    translucent_ = alpha && x11_->depth == 32;
+    translucent_ = translucent_ && x11_->depth == 32;
+    placed_ = frame;
     x11_->gc = XCreateGC(x11_->display, x11_->window, 0, nullptr);
     // The work area's changes come as property changes of the root window; whatever this
     // connection already hears there stays selected.
@@ -160,6 +176,12 @@ void PlayerWindow::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
             invalidate();
+        // Set again once mapped: a compositor may take the shape only from a mapped window,
+        // showing the cut corners filled until the next reshape.
+        if (event.window.event == SDL_WINDOWEVENT_SHOWN && shown_) {
+            reshape(frame_.width, frame_.height, radius_);
+            XFlush(x11_->display);
+        }
         if (event.window.event == SDL_WINDOWEVENT_MOVED) {
             placed_.x = event.window.data1;
             placed_.y = event.window.data2;
@@ -244,12 +266,12 @@ void PlayerWindow::reshape(int width, int height, double radius) {
 
 void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* image, gfx::Point imageOrigin,
                         double, const std::vector<Frame>& areas) {
-    if (!window_)
-        return;
     if (frame.width <= 0 || frame.height <= 0) {
         hide();
         return;
     }
+    if (!window_ && (!opened_ || !make(frame)))
+        return;
     Display* display = x11_->display;
     const bool resized = frame.width != frame_.width || frame.height != frame_.height || radius != radius_;
     const bool moved = resized || frame.x != frame_.x || frame.y != frame_.y || !shown_;

@@ -43,14 +43,16 @@ class PlayerWindow final : public PlayerSurface {
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;
 
-    // Makes the (hidden) window; false, with one log line, when the display is not X11 or its
-    // visual is not 24-bit true colour.
+    // Readies the window, which the first show() makes at its frame; false, with one log line,
+    // when the display cannot be opened or its visual is not 24-bit true colour.
     bool open() override;
+    // The SDL window, from the first show() on.
     SDL_Window* sdlWindow() const { return window_; }
     // Whether the window has an alpha channel that a compositing manager blends over the
     // desktop: chosen at open() when one runs (it owns _NET_WM_CM_S<screen>). Its pixels are
     // then premultiplied ARGB; without one the window is opaque, as the X server shows it.
     bool isTranslucent() const override { return translucent_; }
+    // SDL's connection, from the first show() on (-1 before).
     int connectionDescriptor() const override;
     // SDL's queue: the X server's pointer events, the touch screen's fingers (SDL's finger
     // events), exposes, display and work-area changes, keys and quit.
@@ -97,6 +99,7 @@ class PlayerWindow final : public PlayerSurface {
 
   private:
     struct X11;
+    bool make(const Frame& frame);
     void handle(const SDL_Event& event);
     void reshape(int width, int height, double radius);
     void onEveryWorkspace();
@@ -106,8 +109,9 @@ class PlayerWindow final : public PlayerSurface {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<X11> x11_;
     Frame frame_;
-    // Where the server had the window, as far as SDL's queue has told (made at 0, 0 and 1 × 1).
-    Frame placed_{0, 0, 1, 1};
+    bool opened_ = false;
+    // Where the server had the window, as far as SDL's queue has told (made at its first frame).
+    Frame placed_;
     double radius_ = -1;
     bool shown_ = false;
     bool stale_ = true;

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/shape.h>
 #include <cairo.h>
 
 #include <chrono>
@@ -114,6 +115,57 @@ TEST_F(PlayerWindowX, ShowsExactlyTheFrameUnderItWithTheCornersCutAway) {
     EXPECT_EQ(shownOnceSettled(moved.x + 87, moved.y + 87, 0), 0u);
 }
 
+// The window is made at its first frame, never at a size of its own that a window manager
+// could keep, with that size as its only one and its place as the user's; once mapped it sets
+// its rounded shape again, so a shape dropped while it was unmapped comes back.
+TEST_F(PlayerWindowX, IsMadeAtItsFrameAndShapedAgainOnceMapped) {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+    PlayerWindow window("test");
+    ASSERT_TRUE(window.open());
+    const PlayerWindow::Frame place{61, 47, 175, 175};
+    window.show(place, 16, frame_, {kOrigin, kOrigin}, 1, {});
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.sdlWindow(), &info));
+    const Window xwindow = info.info.x11.window;
+    XSync(display_, False);
+    std::optional<XCreateWindowEvent> created;
+    for (XEvent event; XPending(display_);) {
+        XNextEvent(display_, &event);
+        if (event.type == CreateNotify && event.xcreatewindow.window == xwindow)
+            created = event.xcreatewindow;
+    }
+    ASSERT_TRUE(created) << "no CreateNotify for the player's window";
+    EXPECT_EQ((PlayerWindow::Frame{created->x, created->y, created->width, created->height}), place);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display_, xwindow, &hints, &supplied));
+    EXPECT_TRUE((hints.flags & (USPosition | USSize | PMinSize | PMaxSize)) ==
+                (USPosition | USSize | PMinSize | PMaxSize));
+    EXPECT_EQ((std::vector<int>{hints.min_width, hints.min_height, hints.max_width, hints.max_height}),
+              (std::vector<int>{175, 175, 175, 175}));
+
+    auto bands = [&] {
+        int count = 0, ordering = 0;
+        XRectangle* rectangles = XShapeGetRectangles(display_, xwindow, ShapeBounding, &count, &ordering);
+        if (rectangles)
+            XFree(rectangles);
+        return count;
+    };
+    ASSERT_GT(bands(), 1) << "the corners are cut";
+    window.hide();
+    XShapeCombineMask(display_, xwindow, ShapeBounding, 0, 0, None, ShapeSet);
+    XSync(display_, False);
+    ASSERT_EQ(bands(), 1) << "the shape is dropped while unmapped";
+    window.show(place, 16, frame_, {kOrigin, kOrigin}, 1, {});
+    for (int i = 0; i < 100 && bands() == 1; ++i) {
+        SDL_Delay(10);
+        window.pumpEvents();
+    }
+    EXPECT_GT(bands(), 1) << "mapped again without its rounded shape";
+}
+
 // Held, the pointer belongs to the window until released or hidden: another program cannot take it.
 TEST_F(PlayerWindowX, HoldsThePointerUntilReleasedOrHidden) {
     PlayerWindow window("test");
@@ -192,6 +244,8 @@ TEST_F(PlayerWindowX, EachFingerOfATouchScreenIsATouchAtItsPlaceOnTheScreen) {
         event.tfinger.windowID = windowID;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     };
+    window.show({100, 60, 200, 100}, 16, frame_, {kOrigin, kOrigin}, 1, {});
+    window.hide();
     const Uint32 id = SDL_GetWindowID(window.sdlWindow());
     finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f, id);
     window.pumpEvents();
@@ -299,6 +353,10 @@ TEST_F(PlayerWindowX, ATouchpadPinchOverTheWindowIsAPinch) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     PlayerWindow window("test");
     ASSERT_TRUE(window.open());
+    std::vector<PlayerWindow::PinchEvent> seen;
+    window.setEvents({.pinch = [&](const PlayerWindow::PinchEvent& pinch) { seen.push_back(pinch); }});
+    window.show({100, 60, 200, 100}, 16, frame_, {kOrigin, kOrigin}, 1, {});
+    window.pumpEvents();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(window.sdlWindow(), &info));
@@ -311,10 +369,6 @@ TEST_F(PlayerWindowX, ATouchpadPinchOverTheWindowIsAPinch) {
         EXPECT_TRUE(masks[0].mask_len * 8 > type && XIMaskIsSet(masks[0].mask, type)) << type;
     XFree(masks);
 
-    std::vector<PlayerWindow::PinchEvent> seen;
-    window.setEvents({.pinch = [&](const PlayerWindow::PinchEvent& pinch) { seen.push_back(pinch); }});
-    window.show({100, 60, 200, 100}, 16, frame_, {kOrigin, kOrigin}, 1, {});
-    window.pumpEvents();
     using Phase = PlayerWindow::PinchEvent::Phase;
     const struct {
         Pinch sent;
