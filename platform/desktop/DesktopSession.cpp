@@ -91,6 +91,7 @@ bool DesktopSession::start(const std::optional<std::string>& display) {
         .touches = [this](const std::vector<PlayerSurface::TouchPoint>& points) { touches(points); },
         .pinch = [this](const PlayerSurface::PinchEvent& event) { pinch(event); },
         .displaysChanged = [this] { displaysChanged(); },
+        .placedElsewhere = [this](const PlayerSurface::Frame& reached) { placedElsewhere(reached); },
         .nextPlayer = [this] { followNextPlayer(); },
         .quit = [] { base::RunLoop::main().stop(); },
     });
@@ -281,6 +282,16 @@ void DesktopSession::displaysChanged() {
     if (chosen.name != name)
         NSLog("desktop: the player moves to display " + chosen.name);
     shell_.resizeScreen(screenInPoints(), scale_);
+}
+
+void DesktopSession::placedElsewhere(const PlayerSurface::Frame& reached) {
+    // Told again after the drag, while the window stays there; once per place it reached.
+    if (button_ || fingers_.anyDown() || reached == placedElsewhere_)
+        return;
+    placedElsewhere_ = reached;
+    NSLog("desktop: the window manager keeps the player's window at " + std::to_string(reached.x) + ", " +
+          std::to_string(reached.y) + ", not where it was asked; the player stays there");
+    shell_.placePlayer({(reached.x - usable_.origin.x) / units_, (reached.y - usable_.origin.y) / units_});
 }
 
 void DesktopSession::pointerEvent(const PlayerSurface::PointerEvent& event) {

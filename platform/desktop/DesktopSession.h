@@ -85,6 +85,9 @@ class DesktopSession {
     void beforeWaiting();
     void present();
     void displaysChanged();
+    // The window system kept the window at `reached` instead of where the player asked: the
+    // player stands there, and that is the place kept.
+    void placedElsewhere(const PlayerSurface::Frame& reached);
     // The display named with --display at some start; empty when none was.
     std::string rememberedDisplay() const;
     // Takes the display, and the desktop's scale on it.
@@ -110,6 +113,8 @@ class DesktopSession {
     uint64_t source_ = 0, observer_ = 0;
 
     int button_ = 0; // the X button held as the finger
+    // The last place the window system kept the window at instead of the asked one.
+    std::optional<PlayerSurface::Frame> placedElsewhere_;
     present::FingerInput fingers_;
     // The touchpad's pinch as two fingers about where it began, kPinchSpan apart at first.
     static constexpr uint64_t kFirstPinchFinger = 100;

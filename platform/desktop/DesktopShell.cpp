@@ -7,6 +7,7 @@
 #include "platform/base/SystemLog.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopEntry.h"
+#include "platform/graphics/PointText.h"
 #include "platform/notify/notify.h"
 #include "platform/runtime/KeyValue.h"
 #include "platform/springboard/SBApplicationController.h"
@@ -19,7 +20,9 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -128,6 +131,29 @@ std::optional<DesktopShell::PlayerFrame> DesktopShell::playerFrame() const {
     }
     const double scale = std::hypot(toScreen.a, toScreen.b);
     return PlayerFrame{toScreen.apply(state.bounds), state.cornerRadius * scale};
+}
+
+void DesktopShell::placePlayer(gfx::Point origin) {
+    auto player = playerFrame();
+    auto settings = base::UserDefaults::initWithSuiteName(kDomain);
+    if (!player || !settings)
+        return;
+    // The reference the player lays itself out by: each axis the fraction of the whole points
+    // of free room before a centre that stands on the next whole point past the half size.
+    // Taken a hair inside the pixel, so that the layout's rounding cannot put it on the one
+    // before.
+    const gfx::Size room = ui::Screen::main().bounds().size;
+    auto axis = [](double at, double extent, double roomExtent) {
+        const double free = std::floor(roomExtent - extent);
+        const double offset = at + extent * 0.5 - std::ceil(extent * 0.5) + 1e-6;
+        return free > 0 ? std::clamp(offset / free, 0.0, 1.0) : 0.0;
+    };
+    const gfx::Point reference{axis(origin.x, player->rect.width(), room.width),
+                               axis(origin.y, player->rect.height(), room.height)};
+    settings->setObject(flag("isGrabber").value_or(false) ? "grabberCenterRef" : "tuneletCenterRef",
+                        base::Value(NSStringFromCGPoint(reference)));
+    settings->synchronize();
+    notify_post(kSettingsChanged);
 }
 
 void DesktopShell::installDefaultApp() {

@@ -57,6 +57,9 @@ class DesktopShell {
     // Shows the player system-wide in the form it has, at its place at once (no placing
     // animation); nothing when it is already.
     void showPlayer();
+    // Puts the player (as it shows now) with its frame's top left at `origin` (points on the
+    // screen) and keeps that as its place: the place in its settings, which it then reloads.
+    void placePlayer(gfx::Point origin);
     // The settings' default app, installed as an app if no app has its id yet.
     void installDefaultApp();
     // Lists the desktop's audio players in the installation cache (found on the global queue,

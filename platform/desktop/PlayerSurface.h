@@ -65,6 +65,9 @@ class PlayerSurface {
         std::function<void(const PinchEvent&)> pinch;
         // A display came or went, or the usable area or scale of one changed.
         std::function<void()> displaysChanged;
+        // The window system keeps the window elsewhere than the last show() asked (a window
+        // manager that refuses or clamps a move): where it stands.
+        std::function<void(const Frame& reached)> placedElsewhere;
         // Tab while the window has the keyboard: follow the next player.
         std::function<void()> nextPlayer;
         // The window system asked the program to end (its close, Q or Escape while the window

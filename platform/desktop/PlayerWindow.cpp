@@ -33,8 +33,9 @@ struct PlayerWindow::X11 {
 PlayerWindow::PlayerWindow(std::string title) : title_(std::move(title)), x11_(std::make_unique<X11>()) {}
 
 PlayerWindow::~PlayerWindow() {
-    if (mapWatch_)
-        mapWatch_->invalidate();
+    for (const auto& timer : {mapWatch_, placeWatch_})
+        if (timer)
+            timer->invalidate();
     if (x11_->gc)
         XFreeGC(x11_->display, x11_->gc);
     if (window_)
@@ -296,6 +297,8 @@ void PlayerWindow::show(const Frame& frame, double radius, cairo_surface_t* imag
         XMapRaised(display, x11_->window);
         watchMap();
     }
+    if (moved)
+        watchPlace();
     const bool whole = moved || stale_;
     frame_ = frame;
     radius_ = radius;
@@ -423,6 +426,31 @@ void PlayerWindow::watchMap() {
                           unsigned(frame_.height));
         XMapRaised(x11_->display, x11_->window);
         XFlush(x11_->display);
+    });
+}
+
+void PlayerWindow::watchPlace() {
+    if (placeWatch_)
+        placeWatch_->invalidate();
+    // The window manager answers a move in its own time, and one that refuses a move need not
+    // say so: the place is looked at until it is the one asked, or has stayed another a while.
+    auto checks = std::make_shared<int>(0);
+    auto steady = std::make_shared<int>(0);
+    auto last = std::make_shared<std::optional<std::pair<int, int>>>();
+    placeWatch_ = base::Timer::scheduled(kPlaceCheckInterval, true, [=, this](base::Timer& timer) {
+        int x = 0, y = 0;
+        Window child = None;
+        if (!shown_ || ++*checks > kPlaceChecks ||
+            !XTranslateCoordinates(x11_->display, x11_->window, DefaultRootWindow(x11_->display), 0, 0, &x,
+                                   &y, &child) ||
+            (x == frame_.x && y == frame_.y)) {
+            timer.invalidate();
+            return;
+        }
+        *steady = *last == std::pair{x, y} ? *steady + 1 : 1;
+        *last = std::pair{x, y};
+        if (*steady >= kPlaceSteady && events_.placedElsewhere)
+            events_.placedElsewhere({x, y, frame_.width, frame_.height});
     });
 }
 

@@ -37,6 +37,12 @@ class PlayerWindow final : public PlayerSurface {
     // kMapTries times (a window manager may drop the first request while it starts).
     static constexpr double kMapCheckInterval = 1;
     static constexpr int kMapTries = 10;
+    // After a move the window's place on the server is looked at this often, at most
+    // kPlaceChecks times; where it stays elsewhere than asked for kPlaceSteady looks in a row, it
+    // is told as placedElsewhere (again at each later look, until a show() asks for that place).
+    static constexpr double kPlaceCheckInterval = 0.5;
+    static constexpr int kPlaceChecks = 10;
+    static constexpr int kPlaceSteady = 3;
 
     explicit PlayerWindow(std::string title);
     ~PlayerWindow() override;
@@ -104,6 +110,7 @@ class PlayerWindow final : public PlayerSurface {
     void reshape(int width, int height, double radius);
     void onEveryWorkspace();
     void watchMap();
+    void watchPlace();
 
     std::string title_;
     SDL_Window* window_ = nullptr;
@@ -122,6 +129,7 @@ class PlayerWindow final : public PlayerSurface {
     XInputGestures gestures_;
     std::shared_ptr<base::Timer> mapWatch_;
     int mapTries_ = 0;
+    std::shared_ptr<base::Timer> placeWatch_;
 };
 
 } // namespace desktop
