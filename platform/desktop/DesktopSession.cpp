@@ -285,10 +285,14 @@ void DesktopSession::displaysChanged() {
 }
 
 void DesktopSession::placedElsewhere(const PlayerSurface::Frame& reached) {
-    // Told again after the drag, while the window stays there; once per place it reached.
-    if (button_ || fingers_.anyDown() || reached == placedElsewhere_)
+    // Told again after the drag, while the window stays there. A window manager that offsets
+    // every place it is asked (a border of its own) keeps the window as far from the corrected
+    // place as from the first: that is taken once per press, never followed further.
+    const PlayerSurface::Frame& asked = window_->frame();
+    const std::pair<int, int> offset{reached.x - asked.x, reached.y - asked.y};
+    if (button_ || fingers_.anyDown() || offset == placeOffset_)
         return;
-    placedElsewhere_ = reached;
+    placeOffset_ = offset;
     NSLog("desktop: the window manager keeps the player's window at " + std::to_string(reached.x) + ", " +
           std::to_string(reached.y) + ", not where it was asked; the player stays there");
     shell_.placePlayer({(reached.x - usable_.origin.x) / units_, (reached.y - usable_.origin.y) / units_});
@@ -320,6 +324,7 @@ void DesktopSession::pointerEvent(const PlayerSurface::PointerEvent& event) {
                                                 : present::FingerInput::Press::Finger))
             return;
         button_ = event.button;
+        placeOffset_.reset();
         window_->holdPointer();
         return;
     case Kind::Motion:
@@ -346,6 +351,7 @@ void DesktopSession::touches(const std::vector<PlayerSurface::TouchPoint>& point
                                   (point.root.y - usable_.origin.y) / units_};
         switch (point.phase) {
         case Phase::Down:
+            placeOffset_.reset();
             fingers_.touchDown(finger, location);
             break;
         case Phase::Moved:

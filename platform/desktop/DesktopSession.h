@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace render {
 class Renderer;
@@ -113,8 +114,8 @@ class DesktopSession {
     uint64_t source_ = 0, observer_ = 0;
 
     int button_ = 0; // the X button held as the finger
-    // The last place the window system kept the window at instead of the asked one.
-    std::optional<PlayerSurface::Frame> placedElsewhere_;
+    // How far from the asked place the window system last kept the window, since the last press.
+    std::optional<std::pair<int, int>> placeOffset_;
     present::FingerInput fingers_;
     // The touchpad's pinch as two fingers about where it began, kPinchSpan apart at first.
     static constexpr uint64_t kFirstPinchFinger = 100;
