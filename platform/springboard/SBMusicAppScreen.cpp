@@ -1,5 +1,6 @@
 #include "platform/springboard/SBMusicAppScreen.h"
 
+#include "platform/base/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/mediaremote/DemoPlayer.h"
@@ -68,6 +69,10 @@ void SBMusicAppScreen::refresh() {
 
 void SBMusicAppScreen::showNothing() {
     view();
+    if (pending_) {
+        pending_.reset();
+        ++lastChange_;
+    }
     title_->setText("Not Playing");
     artist_->setText("");
     time_->setText("");
@@ -76,20 +81,66 @@ void SBMusicAppScreen::showNothing() {
     shownArtwork_.reset();
 }
 
+void SBMusicAppScreen::show(const Song& song) {
+    title_->setText(song.title);
+    artist_->setText(song.artist);
+    progress_->setProgress(song.duration > 0 ? song.elapsed / song.duration : 0);
+    time_->setText(clockText(song.elapsed) + " / " + clockText(song.duration));
+}
+
 void SBMusicAppScreen::showSong(const std::string& title, const std::string& artist, double elapsed,
                                 double duration, const base::Data* artwork) {
     view();
-    title_->setText(title);
-    artist_->setText(artist);
-    progress_->setProgress(duration > 0 ? elapsed / duration : 0);
-    time_->setText(clockText(elapsed) + " / " + clockText(duration));
-    bool changed = artwork ? !(shownArtwork_ && shownArtwork_->names(*artwork)) : shownArtwork_.has_value();
-    if (changed) {
-        shownArtwork_ = artwork ? std::optional(artwork->identity()) : std::nullopt;
-        double scale = ui::Screen::main().scale();
-        gfx::Size size = artwork_->bounds().size;
-        artwork_->setImage(
-            artwork ? gfx::ImageDecoder::decode(*artwork, {size.width * scale, size.height * scale}, scale)
-                    : nullptr);
+    Song song{title, artist, elapsed, duration};
+    if (artwork && pending_ && pending_->artwork.names(*artwork)) {
+        // The very cover already decoding: this song waits for it too.
+        pending_->song = std::move(song);
+        return;
     }
+    const bool changed =
+        artwork ? !(shownArtwork_ && shownArtwork_->names(*artwork)) : shownArtwork_.has_value();
+    if (!changed || !artwork) {
+        // Nothing to decode: shown at once, and a cover still decoding for an older song is not.
+        if (pending_) {
+            pending_.reset();
+            ++lastChange_;
+        }
+        if (changed) {
+            shownArtwork_.reset();
+            artwork_->setImage(nullptr);
+        }
+        return show(song);
+    }
+    const uint64_t change = ++lastChange_;
+    pending_ = PendingSong{std::move(song), artwork->identity(), change};
+    const double scale = ui::Screen::main().scale();
+    const gfx::Size size = artwork_->bounds().size;
+    // The task's strong reference comes back to the main thread with its result, so the
+    // screen is never released on another thread.
+    auto self = std::static_pointer_cast<SBMusicAppScreen>(shared_from_this());
+    base::GlobalQueue::async([self = std::move(self), bytes = *artwork,
+                              atLeast = gfx::Size{size.width * scale, size.height * scale}, scale,
+                              change]() mutable {
+        gfx::ImageRef image;
+        std::vector<base::SystemLog::HeldLines::Line> log;
+        if (self->lastChange_.load() == change) {
+            base::SystemLog::HeldLines held;
+            image = gfx::ImageDecoder::decode(bytes, atLeast, scale);
+            log = held.take();
+        }
+        base::MainQueue::async([self = std::move(self), change, image = std::move(image),
+                                log = std::move(log)] { self->coverDecoded(change, image, log); });
+    });
+}
+
+void SBMusicAppScreen::coverDecoded(uint64_t change, gfx::ImageRef image,
+                                    const std::vector<base::SystemLog::HeldLines::Line>& log) {
+    if (!pending_ || pending_->change != change)
+        return; // a newer song came in the meantime
+    PendingSong pending = std::move(*pending_);
+    pending_.reset();
+    base::SystemLog::shared().write(log);
+    shownArtwork_ = pending.artwork;
+    artwork_->setImage(std::move(image));
+    show(pending.song);
 }
