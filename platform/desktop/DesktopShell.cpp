@@ -35,6 +35,9 @@ constexpr char kPhoneDefaultApp[] = "com.apple.Music";
 constexpr char kInstallationCache[] = "/var/mobile/Library/Caches/com.apple.mobile.installation.plist";
 constexpr char kDefaultPlayerName[] = "Default audio player";
 const gfx::Color kAppColor = gfx::Color::rgba(0.36, 0.38, 0.44);
+// The player's "mode" (the number its controller stores, read by key like any other
+// property) while it stands in the system-wide window, the one place a desktop window follows.
+constexpr int64_t kSystemWideMode = 2;
 
 template <class T> std::shared_ptr<T> objectForKey(const ui::ViewController& controller, const char* key) {
     auto value = rt::valueForKey(controller, key);
@@ -112,10 +115,9 @@ void DesktopShell::showPlayer() {
 std::optional<DesktopShell::PlayerFrame> DesktopShell::playerFrame() const {
     auto player = controller();
     auto view = playerView();
-    // Mode 2: in the system-wide window.
     auto mode = player ? rt::valueForKey(*player, "mode") : std::nullopt;
     const base::Value* modeValue = mode ? std::get_if<base::Value>(&*mode) : nullptr;
-    if (!view || !modeValue || modeValue->asInteger() != 2)
+    if (!view || !modeValue || modeValue->asInteger() != kSystemWideMode)
         return std::nullopt;
     // Bounds to screen through every ancestor's presentation; the window itself has none.
     const ui::PresentationState state = view->presentation();
