@@ -148,10 +148,14 @@ xmessage -bg '#1040ff' -fg '#1040ff' -geometry 900x560+190+120 -title under " " 
 pids+=($!)
 under_shown() { xdotool search --onlyvisible --name '^under$' >/dev/null 2>&1; }
 wait_for 20 under_shown || fail "the other window never showed"
-# The player's red cover (mpv's song), with the other window's blue through its corner.
-shows_red() { shot screen.png && near screen.png $(( cx - 40 )) $(( cy - 40 )) 255 0 0; }
-wait_for 20 shows_red || fail "the player is not on top showing mpv's red cover: $(pixel screen.png $(( cx - 40 )) $(( cy - 40 )))"
-near screen.png $(( x - 10 )) $(( y + 50 )) 16 64 255 || fail "the other window is not beside the player: $(pixel screen.png $(( x - 10 )) $(( y + 50 )))"
+# Once GNOME draws both: the player's red cover (mpv's song) over the other window's blue, which
+# shows beside it and through its corner.
+both_shown() {
+  shot screen.png && near screen.png $(( x - 10 )) $(( y + 50 )) 16 64 255 &&
+    near screen.png $(( cx - 40 )) $(( cy - 40 )) 255 0 0
+}
+wait_for 20 both_shown || fail "the player is not on top showing mpv's red cover over the other window:" \
+  "$(pixel screen.png $(( cx - 40 )) $(( cy - 40 ))) on $(pixel screen.png $(( x - 10 )) $(( y + 50 )))"
 near screen.png $x $y 16 64 255 || fail "the player's corner is not cut: $(pixel screen.png $x $y)"
 state=$(xprop -id "$window" _NET_WM_STATE)
 for atom in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
