@@ -2,14 +2,11 @@
 // A shown 320 × 480 window at the screen's origin (window points are screen
 // points), a private touch dispatcher fed raw events by hand, a log of the
 // states each recogniser's action saw, all on a fresh virtual clock.
-#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/UiTestSupport.h"
 #include "platform/ui/Window.h"
-#include "support/ProcessClock.h"
-#include "support/ProcessScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +20,10 @@ using State = ui::GestureRecognizerState;
 // Actions as the names of their states ("Began"), so failures read plainly.
 using States = std::vector<std::string>;
 
-class ControlsTouchTest : public ::testing::Test {
+class ControlsTouchTest : public ui::testing::VirtualTimeTest {
   protected:
     void SetUp() override {
-        clock_ = std::make_shared<base::VirtualClock>();
-        base::RunLoop::main().setClock(clock_);
-        testsupport::resetMainScreen();
+        VirtualTimeTest::SetUp();
         window_ = std::make_shared<ui::Window>(gfx::Rect(0, 0, 320, 480));
         window_->setHidden(false);
         dispatcher_ = std::make_unique<ui::TouchDispatcher>([this] { return std::vector{window_}; });
@@ -36,8 +31,7 @@ class ControlsTouchTest : public ::testing::Test {
     }
     void TearDown() override {
         dispatcher_->cancelAllTouches();
-        base::RunLoop::main().runFor(1000);
-        testsupport::restoreRealClock();
+        VirtualTimeTest::TearDown();
     }
 
     // Logs the state at every action `recognizer` sends.
@@ -60,9 +54,6 @@ class ControlsTouchTest : public ::testing::Test {
     void move(gfx::Point at, uint64_t id = 1) { send({touch(id, ui::TouchPhase::Moved, at)}); }
     void up(gfx::Point at, uint64_t id = 1) { send({touch(id, ui::TouchPhase::Ended, at)}); }
 
-    double now() const { return clock_->now(); }
-
-    std::shared_ptr<base::VirtualClock> clock_;
     std::shared_ptr<ui::Window> window_;
     std::unique_ptr<ui::TouchDispatcher> dispatcher_;
     std::shared_ptr<States> log_;

@@ -7,6 +7,7 @@
 #include "platform/mediaremote/MediaRemoteService.h"
 #include "platform/mediaremote/MprisSource.h"
 #include "support/ProcessClock.h"
+#include "support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,12 @@
 
 namespace {
 
+using testsupport::waitFor;
+
 constexpr char kMpv[] = "org.mpris.MediaPlayer2.mpv";
 
 std::string text(const base::Dictionary& info, const char* key) {
     return base::lookup<std::string>(info, key).value_or("<absent>");
-}
-
-// Runs the loop until `done` holds or `seconds` pass.
-bool waitFor(const std::function<bool()>& done, double seconds = 8) {
-    auto& loop = base::RunLoop::main();
-    const double deadline = loop.now() + seconds;
-    while (!done() && loop.now() < deadline)
-        loop.runFor(0.02);
-    return done();
 }
 
 // mpv's status read over the bus by a client of our own.

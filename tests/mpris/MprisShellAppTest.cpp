@@ -13,6 +13,7 @@
 #include "platform/springboard/Shell.h"
 #include "platform/ui/Label.h"
 #include "support/ProcessClock.h"
+#include "support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, double seconds = 8) {
-    auto& loop = base::RunLoop::main();
-    const double deadline = loop.now() + seconds;
-    while (!done() && loop.now() < deadline)
-        loop.runFor(0.02);
-    return done();
-}
+using testsupport::waitFor;
 
 // The fake player owning org.mpris.MediaPlayer2.SUFFIX; answers its pid once it says "ready".
 pid_t startFake(const char* suffix) {

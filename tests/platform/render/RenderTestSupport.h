@@ -7,31 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/Clock.h"
-#include "platform/base/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Screen.h"
-#include "support/ProcessClock.h"
-#include "support/ProcessScreen.h"
+#include "platform/ui/UiTestSupport.h"
 
 namespace render::testing {
 
-class RenderTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        clock_ = std::make_shared<base::VirtualClock>();
-        base::RunLoop::main().setClock(clock_);
-        testsupport::resetMainScreen();
-    }
-    void TearDown() override {
-        base::RunLoop::main().runFor(1000);
-        testsupport::restoreRealClock();
-    }
-    double now() const { return clock_->now(); }
-    void runUntil(double t) { base::RunLoop::main().runUntil(t); }
-
-    std::shared_ptr<base::VirtualClock> clock_;
-};
+// Virtual time on the default phone, as the toolkit's tests have it.
+class RenderTest : public ui::testing::VirtualTimeTest {};
 
 // Straight RGBA of one pixel (undoing the premultiplication).
 inline std::array<int, 4> pixel(const gfx::Image& image, int x, int y) {

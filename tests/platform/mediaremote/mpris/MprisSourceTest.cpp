@@ -10,6 +10,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/ProcessClock.h"
 #include "support/ProcessMediaSource.h"
+#include "support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 #include <map>
 
 namespace {
+
+using testsupport::waitFor;
 
 namespace fs = std::filesystem;
 
@@ -100,15 +103,6 @@ class MprisSourceTest : public ::testing::Test {
     void quitFake(const std::string& suffix) {
         stopFake(fakes.at(suffix));
         fakes.erase(suffix);
-    }
-
-    // Runs the loop until `done` holds or `seconds` pass.
-    static bool waitFor(const std::function<bool()>& done, double seconds = 5) {
-        auto& loop = base::RunLoop::main();
-        const double deadline = loop.now() + seconds;
-        while (!done() && loop.now() < deadline)
-            loop.runFor(0.02);
-        return done();
     }
 
     bool waitForFollowed(const std::optional<std::string>& name) {
