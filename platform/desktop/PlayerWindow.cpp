@@ -186,6 +186,11 @@ void PlayerWindow::handle(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_MOVED) {
             placed_.x = event.window.data1;
             placed_.y = event.window.data2;
+            // Moved by someone else (the window manager, or the user through it), or this
+            // window's own move answered elsewhere: looked at until it settles.
+            if (shown_ && (placed_.x != frame_.x || placed_.y != frame_.y) &&
+                !(placeWatch_ && placeWatch_->isValid()))
+                watchPlace();
         }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             placed_.width = event.window.data1;

@@ -37,7 +37,7 @@ class PlayerWindow final : public PlayerSurface {
     // kMapTries times (a window manager may drop the first request while it starts).
     static constexpr double kMapCheckInterval = 1;
     static constexpr int kMapTries = 10;
-    // After a move the window's place on the server is looked at this often, at most
+    // After a move, asked or not, the window's place on the server is looked at this often, at most
     // kPlaceChecks times; where it stays elsewhere than asked for kPlaceSteady looks in a row, it
     // is told as placedElsewhere (again at each later look, until a show() asks for that place).
     static constexpr double kPlaceCheckInterval = 0.5;

@@ -42,16 +42,35 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$runtime"
 }
-"${as_compositor[@]}" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
-  WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$runtime/config" >sway.log 2>&1 &
-sway_pid=$!
-ipc() { compgen -G "$runtime/sway-ipc.*.sock" >/dev/null; }
-wait_while_running $sway_pid 20 ipc || { echo "sway did not start"; cat sway.log; exit 1; }
+# XWayland takes a free display number among the first few dozen, which servers of other tests
+# may all hold for a moment: sway is started again then, a few times, and the test is skipped
+# when none was free at any.
+start_sway() {
+  rm -f "$runtime/display" "$runtime"/sway-ipc.*.sock
+  "${as_compositor[@]}" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+    WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$runtime/config" >sway.log 2>&1 &
+  sway_pid=$!
+  ipc() { compgen -G "$runtime/sway-ipc.*.sock" >/dev/null; }
+  let_in() { [[ -s $runtime/display ]]; }
+  no_xwayland() { grep -q "Failed to start Xwayland" sway.log; }
+  either() { let_in || no_xwayland; }
+  if wait_while_running $sway_pid 20 ipc && ! no_xwayland; then
+    SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*.sock" | head -1) swaymsg -q exec "$runtime/let-in"
+    wait_while_running $sway_pid 30 either && let_in && return 0
+  fi
+  kill $sway_pid 2>/dev/null
+  wait $sway_pid 2>/dev/null
+  sway_pid=
+  no_xwayland && return 1
+  echo "sway with XWayland did not start"; cat sway.log "$runtime"/xhost.log 2>/dev/null; exit 1
+}
+for attempt in 1 2 3 4 5; do
+  start_sway && break
+  (( attempt == 5 )) && { echo "no free X display number for XWayland"; cat sway.log; exit $skip; }
+  sleep 1
+done
 export SWAYSOCK
 SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*.sock" | head -1)
-swaymsg -q exec "$runtime/let-in"
-let_in() { [[ -s $runtime/display ]]; }
-wait_while_running $sway_pid 30 let_in || { echo "XWayland did not let this user in"; cat sway.log "$runtime"/xhost.log; exit 1; }
 export DISPLAY
 DISPLAY=$(cat "$runtime/display")
 

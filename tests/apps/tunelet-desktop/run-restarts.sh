@@ -4,7 +4,8 @@
 # session bus dbus-run-session gives this script), the player started, dragged
 # by an odd amount, quit, and started again. Every frame of each start is the
 # same square, of the size the scale gives the 175-point player, and the
-# restart shows it where the drag left it. One case names the Wayland driver
+# restart shows it where the drag left it (and, once, where another program
+# moved its window through the window manager). One case names the Wayland driver
 # for SDL in the environment, as a Wayland session does: it still takes X11.
 # usage: run-restarts.sh PROGRAM WORK_DIR
 set -u
@@ -77,6 +78,19 @@ for row in "${cases[@]}"; do
   point=$(( pixels / 175 ))
   (( (x - dx) ** 2 <= point ** 2 && (y - dy) ** 2 <= point ** 2 )) ||
     fail "$name: the restart showed the player at $x $y, the drag left it at $dx $dy"
+  if [[ $name == even ]]; then
+    # Moved by another program through the window manager: the player follows its window, and
+    # that place is the one kept.
+    xdotool windowmove "$window" 101 89
+    followed() { grep -q "keeps the player's window at 101, 89" "$log"; }
+    wait_for 20 followed || fail "the player did not follow its window moved by another program: $(cat "$log")"
+    quit_player
+    "$program" >>"desktop-$name.out" 2>&1 &
+    desk_pid=$!
+    await_player $desk_pid "desktop-$name.out"
+    read -r x y _ _ < <(frames "$name-moved")
+    [[ "$x $y" == "101 89" ]] || fail "after a move by another program the restart showed the player at $x $y"
+  fi
   quit_player
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
