@@ -143,34 +143,49 @@ __attribute__((target("avx2"))) __m256i pairSums(__m256i a, __m256i b) {
     return _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
 }
 
-// What writeHalvedOrQuarteredPixels does, eight output pixels a step under AVX2: the sums of two
-// or four neighbouring columns are added within lanes, and one permute puts the eight pixels back
-// in order after they are packed. Answers how many it wrote.
-__attribute__((target("avx2"))) size_t halveOrQuarterAvx2(const uint16_t* sums, size_t outputs,
-                                                          uint64_t factor, uint16_t halfDivisor, int shift,
-                                                          uint8_t* target) {
-    const auto* columns = reinterpret_cast<const __m256i*>(sums); // four source pixels each
+// Four source pixels' sums, group `k` of a row's sums, with the four pixels of `row` there added
+// when `withRow`.
+template <PixelLayout layout, bool withRow>
+__attribute__((target("avx2"))) inline __m256i groupSums(const uint16_t* sums, const uint8_t* row, size_t k) {
+    const __m256i gathered = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums) + k);
+    if constexpr (withRow)
+        return _mm256_add_epi16(gathered, fourPixels<layout>(row + 4 * k * bytesPerPixel(layout)));
+    else
+        return gathered;
+}
+
+// What writeHalvedOrQuarteredPixels does, eight output pixels a step under AVX2, for the first
+// `outputs` (a multiple of eight): the sums of two or four neighbouring columns are added within
+// lanes, and one permute puts the eight pixels back in order after they are packed. With
+// `withRow`, the output row's last source row (in `layout`) is added on the way, its sums never
+// stored.
+template <PixelLayout layout, bool withRow>
+__attribute__((target("avx2"))) void halveOrQuarterAvx2(const uint16_t* sums, const uint8_t* row,
+                                                        size_t outputs, uint64_t factor, uint16_t halfDivisor,
+                                                        int shift, uint8_t* target) {
     const __m256i half = _mm256_set1_epi16(int16_t(halfDivisor));
     const __m128i count = _mm_cvtsi32_si128(shift);
     // Halving makes [o0, o2 | o1, o3] and [o4, o6 | o5, o7]; quartering [o0, o1 | o2, o3] and
     // [o4, o5 | o6, o7]; packing interleaves the two by lane.
     const __m256i order =
         factor == 2 ? _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7) : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-    const size_t steps = outputs / 8 * 8;
-    for (size_t o = 0; o < steps; o += 8) {
+    for (size_t o = 0; o < outputs; o += 8) {
         __m256i low, high;
         if (factor == 2) {
-            const __m256i* p = columns + o / 2;
-            low = pairSums(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1));
-            high = pairSums(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3));
+            const size_t k = o / 2;
+            low = pairSums(groupSums<layout, withRow>(sums, row, k),
+                           groupSums<layout, withRow>(sums, row, k + 1));
+            high = pairSums(groupSums<layout, withRow>(sums, row, k + 2),
+                            groupSums<layout, withRow>(sums, row, k + 3));
         } else {
-            const __m256i* p = columns + o;
             __m256i quarters[2];
-            for (int k = 0; k < 2; ++k, p += 4) {
-                const __m256i a = pairSums(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1));
-                const __m256i b = pairSums(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3));
-                quarters[k] = _mm256_add_epi16(_mm256_permute2x128_si256(a, b, 0x20),
-                                               _mm256_permute2x128_si256(a, b, 0x31));
+            for (size_t k = o, part = 0; part < 2; ++part, k += 4) {
+                const __m256i a = pairSums(groupSums<layout, withRow>(sums, row, k),
+                                           groupSums<layout, withRow>(sums, row, k + 1));
+                const __m256i b = pairSums(groupSums<layout, withRow>(sums, row, k + 2),
+                                           groupSums<layout, withRow>(sums, row, k + 3));
+                quarters[part] = _mm256_add_epi16(_mm256_permute2x128_si256(a, b, 0x20),
+                                                  _mm256_permute2x128_si256(a, b, 0x31));
             }
             low = quarters[0], high = quarters[1];
         }
@@ -179,7 +194,6 @@ __attribute__((target("avx2"))) size_t halveOrQuarterAvx2(const uint16_t* sums, 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + o * 4),
                             _mm256_permutevar8x32_epi32(packed, order));
     }
-    return steps;
 }
 #endif
 
@@ -271,9 +285,10 @@ AreaAverager::AreaAverager(int sourceWidth, int sourceHeight, int width, int hei
     }
 }
 
-void AreaAverager::addWholeRow(const uint8_t* row) {
-    const size_t n = whole_.size();
-    uint16_t* sums = whole_.data();
+void AreaAverager::addWholeRow(const uint8_t* row, size_t fromPixel) {
+    const size_t n = whole_.size() - 4 * fromPixel;
+    uint16_t* sums = whole_.data() + 4 * fromPixel;
+    row += fromPixel * bytesPerPixel(layout_);
     // The first whole row of an output row replaces what whole_ held, so it is never cleared.
     const bool first = wholeRows_ == 0;
     size_t i = 0; // of the sums, four to a pixel
@@ -445,9 +460,11 @@ size_t AreaAverager::writeHalvedOrQuarteredPixels(uint8_t* target) {
     const size_t count = spans_.size() / 4 * 4;
     size_t o = 0;
 #if defined(__x86_64__)
-    if (useAvx2())
-        o = halveOrQuarterAvx2(whole_.data(), spans_.size(), factor, uint16_t(halfDivisor_), divisorShift_,
-                               target);
+    if (useAvx2()) {
+        o = spans_.size() / 8 * 8;
+        halveOrQuarterAvx2<PixelLayout::Premultiplied, false>(whole_.data(), nullptr, o, factor,
+                                                              uint16_t(halfDivisor_), divisorShift_, target);
+    }
 #endif
     for (; o < count; o += 4) {
         __m128i low, high; // output pixels o, o + 1 and o + 2, o + 3
@@ -470,7 +487,53 @@ size_t AreaAverager::writeHalvedOrQuarteredPixels(uint8_t* target) {
 }
 
 void AreaAverager::writeWholeFactorRow(uint8_t* target) {
-    const size_t done = writeHalvedOrQuarteredPixels(target);
+    writeWholeFactorPixels(target, writeHalvedOrQuarteredPixels(target));
+    wholeRows_ = 0;
+}
+
+bool AreaAverager::addLastRowAndWrite(const uint8_t* row, int outputRow) {
+#if defined(__x86_64__)
+    const uint64_t factor = outputColumnUnits_;
+    if (!useAvx2() || pendingUsed_ || !wholeFactorFitsWords_ || wholeRows_ == 0 ||
+        (factor != 2 && factor != 4) || divisorShift_ < 0 ||
+        255 * factor * (wholeRows_ + 1) + halfDivisor_ >= 65536)
+        return false;
+    // The steps of eight output pixels whose last sixteen-byte read lies inside the row.
+    const size_t bpp = bytesPerPixel(layout_), rowBytes = size_t(sourceWidth_) * bpp;
+    size_t outputs = spans_.size() / 8 * 8;
+    while (outputs > 0 && (outputs * factor - 4) * bpp + 16 > rowBytes)
+        outputs -= 8;
+    if (outputs == 0)
+        return false;
+    uint8_t* target = out_ + size_t(outputRow) * size_t(width_) * 4;
+    const uint16_t* sums = whole_.data();
+    const auto half = uint16_t(halfDivisor_);
+    switch (layout_) {
+    case PixelLayout::Premultiplied:
+        halveOrQuarterAvx2<PixelLayout::Premultiplied, true>(sums, row, outputs, factor, half, divisorShift_,
+                                                             target);
+        break;
+    case PixelLayout::Opaque:
+        halveOrQuarterAvx2<PixelLayout::Opaque, true>(sums, row, outputs, factor, half, divisorShift_,
+                                                      target);
+        break;
+    case PixelLayout::Straight:
+        halveOrQuarterAvx2<PixelLayout::Straight, true>(sums, row, outputs, factor, half, divisorShift_,
+                                                        target);
+        break;
+    }
+    // The rest of the row, if any, the usual way.
+    addWholeRow(row, outputs * factor);
+    writeWholeFactorPixels(target, outputs);
+    wholeRows_ = 0;
+    return true;
+#else
+    (void)row, (void)outputRow;
+    return false;
+#endif
+}
+
+void AreaAverager::writeWholeFactorPixels(uint8_t* target, size_t done) {
     const uint16_t* sums = whole_.data();
     const uint32_t units = uint32_t(rowUnits_), half = uint32_t(halfDivisor_);
     const double reciprocal = reciprocal_;
@@ -511,7 +574,6 @@ void AreaAverager::writeWholeFactorRow(uint8_t* target) {
                 shift >= 0 ? uint8_t((acc[c] + half) >> shift) : quotient(acc[c] * units + half, reciprocal);
     }
 #endif
-    wholeRows_ = 0;
 }
 
 void AreaAverager::addRow(const uint8_t* row) {
@@ -526,7 +588,12 @@ void AreaAverager::addRow(const uint8_t* row) {
     for (int64_t o = nextRow_; o < height_ && o * from < end; ++o) {
         const int64_t overlap = std::min(end, (o + 1) * from) - std::max(begin, o * from);
         if (overlap == unit) {
-            addWholeRow(row); // the row lies in this output row alone
+            // The row lies in this output row alone; the last of them may write it at once.
+            if ((o + 1) * from == end && addLastRowAndWrite(row, int(o))) {
+                nextRow_ = int(o) + 1;
+                break;
+            }
+            addWholeRow(row);
         } else {
             if (!averagedAcross) {
                 flushWholeRows(); // it shares across_

@@ -40,7 +40,12 @@ class AreaAverager {
     };
     static void shares(int from, int to, std::vector<uint32_t>& starts, std::vector<Share>& list);
 
-    void addWholeRow(const uint8_t* row);
+    // Adds the row's pixels from `fromPixel` on to the sums of whole rows.
+    void addWholeRow(const uint8_t* row, size_t fromPixel = 0);
+    // Adds the last source row of output row `outputRow` and writes that row, summing and
+    // dividing in one pass where halving or quartering allows it; false, with nothing done,
+    // where not.
+    bool addLastRowAndWrite(const uint8_t* row, int outputRow);
     // The row as premultiplied RGBA: itself, or converted into converted_.
     const uint8_t* premultipliedRow(const uint8_t* row);
     // Averages whole_ across into pending_ and starts it again.
@@ -52,6 +57,8 @@ class AreaAverager {
     void writeRow(int row);
     // The same straight from whole_, for a reduction by a whole factor across.
     void writeWholeFactorRow(uint8_t* target);
+    // Its output pixels from `done` on.
+    void writeWholeFactorPixels(uint8_t* target, size_t done);
     // Its first output pixels, for a halving or quartering with sums that fit 16 bits; answers
     // how many it wrote.
     size_t writeHalvedOrQuarteredPixels(uint8_t* target);

@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace gfx {
 
@@ -37,6 +40,12 @@ bool isLetter(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Whether the CRC after the chunk at `chunk` (its length, type and data in bounds) is right.
+bool crcRight(const uint8_t* chunk) {
+    const size_t length = bigEndian(chunk);
+    return libdeflate_crc32(0, chunk + 4, 4 + length) == bigEndian(chunk + 8 + length);
+}
+
 struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -45,20 +54,58 @@ struct DecompressorDeleter {
 // Every row buffer has kSlack bytes after it, so a three-byte pixel can be read and written as
 // four bytes: the extra byte written is the next pixel's, written again after it.
 
+#if defined(__x86_64__)
+// Sub on four-byte pixels under AVX2, eight a step: the running sum within each half of the
+// register, the lower half's last pixel added to the upper half, then the carry as below.
+// Answers how many bytes it unfiltered.
+__attribute__((target("avx2"))) size_t unfilterSubAvx2(const uint8_t* in, uint8_t* out, size_t n) {
+    const __m256i last = _mm256_set1_epi32(7);
+    __m256i carry = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        x = _mm256_add_epi8(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi8(x, _mm256_slli_si256(x, 8));
+        x = _mm256_add_epi8(
+            x, _mm256_permute2x128_si256(_mm256_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3)), x, 0x08));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi8(x, carry));
+        carry = _mm256_add_epi8(carry, _mm256_permutevar8x32_epi32(x, last));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) size_t unfilterUpAvx2(const uint8_t* in, const uint8_t* prev, uint8_t* out,
+                                                      size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)),
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev + i))));
+    return i;
+}
+#endif
+
 void unfilterSub(const uint8_t* in, uint8_t* out, size_t n, size_t bpp) {
     size_t i = 0;
 #if defined(__SSE2__)
     // Four pixels at a time: a running sum across the register in two shifted adds, plus the
-    // last pixel of the block before.
+    // last pixel of the block before. That carry grows by the block's own sum, found beside it,
+    // so one add a block is all that waits for the block before.
     if (bpp == 4) {
-        __m128i carry = _mm_setzero_si128();
+#if defined(__x86_64__)
+        if (useAvx2())
+            i = unfilterSubAvx2(in, out, n);
+#endif
+        int32_t left = 0;
+        if (i > 0)
+            std::memcpy(&left, out + i - 4, 4);
+        __m128i carry = _mm_set1_epi32(left);
         for (; i + 16 <= n; i += 16) {
             __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
             x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
             x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
-            x = _mm_add_epi8(x, carry);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
-            carry = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(x, carry));
+            carry = _mm_add_epi8(carry, _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3)));
         }
     }
 #endif
@@ -70,6 +117,10 @@ void unfilterSub(const uint8_t* in, uint8_t* out, size_t n, size_t bpp) {
 
 void unfilterUp(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n) {
     size_t i = 0;
+#if defined(__x86_64__)
+    if (useAvx2())
+        i = unfilterUpAvx2(in, prev, out, n);
+#endif
 #if defined(__SSE2__)
     for (; i + 16 <= n; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
@@ -389,6 +440,10 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
     uint32_t width = 0, height = 0;
     int channels = 0;
     std::vector<std::span<const uint8_t>> idat;
+    // A large file's pixel data are checked while its rows start to inflate (chunk type, data
+    // and CRC each), so the inflating need not wait for that pass over the file.
+    std::vector<const uint8_t*> unchecked;
+    bool streamed = false;
     enum { BeforeData, InData, AfterData } stage = BeforeData;
     bool sawHeader = false, sawEnd = false;
     for (size_t at = 8; at < bytes.size();) {
@@ -400,9 +455,11 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
             return std::nullopt;
         if (!std::all_of(chunk + 4, chunk + 8, isLetter))
             return std::nullopt;
-        if (libdeflate_crc32(0, chunk + 4, 4 + size_t(length)) != bigEndian(chunk + 8 + length))
-            return std::nullopt;
         const uint32_t type = bigEndian(chunk + 4);
+        if (streamed && type == tag("IDAT"))
+            unchecked.push_back(chunk);
+        else if (!crcRight(chunk))
+            return std::nullopt;
         const uint8_t* data = chunk + 8;
         at += 12 + size_t(length);
 
@@ -418,6 +475,7 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
                 data[12] != 0)
                 return std::nullopt;
             channels = data[9] == 2 ? 3 : 4;
+            streamed = size_t(height) * (1 + size_t(width) * size_t(channels)) > kWholeInflateBytes;
             sawHeader = true;
         } else if (type == tag("IDAT")) {
             if (stage == AfterData || length > kMaxIdatChunkBytes)
@@ -453,11 +511,13 @@ std::optional<PlainPngReader> PlainPngReader::open(std::span<const uint8_t> byte
     if (total / 1032 > compressed + 64)
         return std::nullopt;
     PlainPngReader reader(width, height, channels, std::move(idat));
-    if (total <= kWholeInflateBytes) {
+    if (!streamed) {
         if (!reader.inflateWhole())
             return std::nullopt;
     } else {
         reader.inflation_ = std::make_unique<Inflation>(std::move(reader.idat_), reader.stride_, height);
+        if (!std::all_of(unchecked.begin(), unchecked.end(), crcRight))
+            return std::nullopt;
     }
     return reader;
 }

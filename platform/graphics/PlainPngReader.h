@@ -44,10 +44,11 @@ class PlainPngReader {
     static constexpr uint32_t kMaxSide = 1'000'000;
     static constexpr uint32_t kMaxIdatChunkBytes = 8'000'000;
     static constexpr size_t kWholeInflateBytes = 4 * 1024 * 1024;
-    // Small enough that the blocks on their way stay in the second-level cache between the
-    // two threads, large enough that handing them over is rare.
-    static constexpr size_t kBlockBytes = 128 * 1024;
-    static constexpr size_t kInflatedBlocks = 4;
+    // Large enough that a block handed over (and the wake-up of the thread waiting for it) is
+    // rare; three let the inflating run ahead while one is read. Smaller blocks, which would stay
+    // in a core's second-level cache, measured slower: the hand-overs cost more than they save.
+    static constexpr size_t kBlockBytes = 512 * 1024;
+    static constexpr size_t kInflatedBlocks = 3;
 
     // Checks the file's chunks and readies the inflater; nothing when declined.
     static std::optional<PlainPngReader> open(std::span<const uint8_t> bytes);

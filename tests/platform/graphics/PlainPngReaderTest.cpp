@@ -292,6 +292,14 @@ TEST(GraphicsPlainPngReader, StreamedRowsMatchLibpngAndWhatGoesWrongLateIsLibpng
         {"more data than the rows", file({ihdr, chunk("IDAT", deflated(extra)), iend})},
         {"wrong Adler-32", file({ihdr, chunk("IDAT", wrongCheck), iend})},
     };
+    // The pixel data's CRCs are checked while the first rows inflate, and a wrong one still
+    // declines the file at once, in the first chunk or the last.
+    const size_t part = data.size() / 3;
+    const std::vector<uint8_t> head(data.begin(), data.begin() + long(part)),
+        tail(data.begin() + long(part), data.end());
+    EXPECT_FALSE(PlainPngReader::open(file({ihdr, chunk("IDAT", head, false), chunk("IDAT", tail), iend})));
+    EXPECT_FALSE(PlainPngReader::open(file({ihdr, chunk("IDAT", head), chunk("IDAT", tail, false), iend})));
+    ASSERT_TRUE(PlainPngReader::open(file({ihdr, chunk("IDAT", head), chunk("IDAT", tail), iend})));
     for (const Case& c : cases) {
         ASSERT_TRUE(PlainPngReader::open(c.bytes)) << c.name << ": only inflating shows it";
         EXPECT_FALSE(readsWhole(c.bytes)) << c.name;
