@@ -5,10 +5,12 @@
 # Wayland display, the X11 one and the session bus) and follows a real mpv with its MPRIS plugin
 # there. Input goes through mutter's remote desktop interface and screenshots through the
 # shell's own (both by shell-remote), so the pointer is mutter's and GNOME routes it to the
-# window under it. What is checked: the X11 window chosen, above a window mapped after it, its
-# corners showing that window, a click pausing mpv, a drag moving it, the place kept across a
-# restart, and the player missing from the overview.
-# GNOME Shell 43 takes about a second from its start to its first frame here (printed below).
+# window under it. What is checked: the X11 window chosen, at its default place below the top
+# bar, above a window mapped after it, its corners showing that window and a click beside them
+# reaching it, a click pausing mpv, a drag moving it, the place kept across a restart, and the
+# player missing from the overview.
+# GNOME Shell 43 takes about 1 s from its start until it says it has started (printed below),
+# 2.5 to 3 s with four of these runs on two cores; the whole run about 12 s, and 18 s so.
 # usage: run-gnome.sh PROGRAM SHELL_REMOTE WORK_DIR
 set -u
 (( $# == 3 )) || { echo "usage: run-gnome.sh PROGRAM SHELL_REMOTE WORK_DIR"; exit 2; }
@@ -103,8 +105,13 @@ read -r -t 10 -u "${REMOTE[0]}" ready && [[ $ready == ready ]] || { echo "no rem
 # remote LINE: shell-remote does it, and the shell has taken it.
 remote() { echo "$*" >&"${REMOTE[1]}"; local reply; read -r -t 10 -u "${REMOTE[0]}" reply && [[ $reply == ok ]]; }
 left=272 super=125
-# at X Y: the pointer goes there, from the screen's corner.
-at() { remote move -10000 -10000 && remote move "$1" "$2"; }
+# at X Y: the pointer goes there, from the screen's corner, and XWayland has seen it come (a
+# press at once after the motion may reach the window under the pointer before it).
+pointer_at() { [[ $(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2) == "x:$1 y:$2" ]]; }
+at() {
+  remote move -10000 -10000 && remote move "$1" "$2" && wait_for 10 pointer_at "$1" "$2" ||
+    fail "the pointer is at $(xdotool getmouselocation 2>/dev/null), not at $1,$2"
+}
 shot() { rm -f "$runtime/shot.png"; remote shot "$runtime/shot.png" && cp "$runtime/shot.png" "$1"; }
 overview() { busctl --user get-property org.gnome.Shell /org/gnome/Shell org.gnome.Shell OverviewActive 2>/dev/null; }
 overview_is() { [[ $(overview) == "b $1" ]]; }
@@ -162,11 +169,14 @@ for atom in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PA
   grep -q $atom <<<"$state" || fail "GNOME has not the window $atom: $state"
 done
 
-# A click pauses and plays. The pointer is mutter's: XWayland sees it over the player.
+# Beside its rounded corner a click is the other window's: mpv plays on.
+at $(( x + 2 )) $(( y + 2 ))
+remote press $left && remote release $left
+sleep 1
+mpv_status_is Playing || fail "a click beside the player's rounded corner reached the player"
+
+# A click pauses and plays.
 at $cx $cy
-pointer_at() { [[ $(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2) == "x:$1 y:$2" ]]; }
-wait_for 5 pointer_at $cx $cy ||
-  fail "the pointer is at $(xdotool getmouselocation), not at $cx,$cy"
 remote press $left && remote release $left
 wait_for 20 mpv_status_is Paused || fail "a click did not pause mpv: $(mpv_property PlaybackStatus)"
 remote press $left && remote release $left
