@@ -15,6 +15,8 @@
 #   geometry                       x y width height of `window` as the X server has it
 #   settle [PLACE]                 waits (up to 30 s) until the player stays put for 0.6 s: what
 #                                  the command PLACE prints (by default geometry)
+#   drag_by DX DY                  drags `window` from its middle by DX DY with the pointer,
+#                                  aslant first and with a rest, so that no swipe takes it
 skip=77
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
@@ -70,7 +72,11 @@ await_player() { # PID [OUTPUT]
   wait_while_running "$pid" 60 player_shown && return 0
   if kill -0 "$pid" 2>/dev/null; then
     fail "the player's window never showed"
-    xwininfo -root -tree | grep -i -B3 tunelet
+    # What the server has of it: which windows, mapped or not, and whose.
+    for id in $(xdotool search --all --name '^Tunelet12$' 2>/dev/null); do
+      xwininfo -id "$id" | grep -E "Window id|Map State|Absolute|Width|Height"
+      xprop -id "$id" _NET_WM_PID WM_STATE
+    done
   else
     wait "$pid"
     fail "the program ended with status $? before its window showed"
@@ -92,4 +98,16 @@ settle() { # [PLACE]
     [[ -n $a && $a == "$b" && $b == "$c" ]] && return 0
   done
   return 1
+}
+
+drag_by() { # DX DY
+  local x y w h cx cy step
+  read -r x y w h < <(geometry)
+  cx=$(( x + w / 2 )) cy=$(( y + h / 2 ))
+  xdotool mousemove $cx $cy mousedown 1 sleep 0.1 mousemove $(( cx + 10 )) $(( cy + 10 )) sleep 0.6
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $(( cx + 10 + step * ($1 - 10) / 10 )) $(( cy + 10 + step * ($2 - 10) / 10 )); sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
 }

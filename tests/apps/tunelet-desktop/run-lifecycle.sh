@@ -50,17 +50,6 @@ starts_at() { # WHAT X Y
   [[ $(wc -l <frames.distinct) == 1 ]] && (( (fx - $2) ** 2 <= 4 && (fy - $3) ** 2 <= 4 )) ||
     fail "after $1 the next start did not show the player at $2 $3 from its first frame: $(cat frames.distinct)"
 }
-drag_by() { # DX DY: aslant first and a rest, so that no swipe takes it
-  local x y w h cx cy
-  read -r x y w h < <(geometry)
-  cx=$(( x + w / 2 )) cy=$(( y + h / 2 ))
-  xdotool mousemove $cx $cy mousedown 1 sleep 0.1 mousemove $(( cx + 10 )) $(( cy + 10 )) sleep 0.6
-  for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $(( cx + 10 + step * ($1 - 10) / 10 )) $(( cy + 10 + step * ($2 - 10) / 10 )); sleep 0.05
-  done
-  sleep 0.3
-  xdotool mouseup 1
-}
 
 # A settings folder with odd files: a FIFO where the settings are, a folder where the system
 # log goes, a dangling link where the display is remembered (read as nothing remembered), each

@@ -28,17 +28,6 @@ frames() { # NAME
   (( w == h )) || fail "$1: a frame of $w x $h is not square"
   echo "$x $y $w $h"
 }
-drag_by() { # DX DY: aslant first and a rest, so that no swipe takes it
-  local x y w h cx cy step
-  read -r x y w h < <(geometry)
-  cx=$(( x + w / 2 )) cy=$(( y + h / 2 ))
-  xdotool mousemove $cx $cy mousedown 1 sleep 0.1 mousemove $(( cx + 10 )) $(( cy + 10 )) sleep 0.6
-  for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $(( cx + 10 + step * ($1 - 10) / 10 )) $(( cy + 10 + step * ($2 - 10) / 10 )); sleep 0.05
-  done
-  sleep 0.3
-  xdotool mouseup 1
-}
 quit_player() {
   "$program" --quit >>quit.out 2>&1 || fail "--quit: $(cat quit.out)"
   wait "$desk_pid"
