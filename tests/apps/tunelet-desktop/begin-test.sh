@@ -17,6 +17,11 @@
 #                                  the command PLACE prints (by default geometry)
 #   drag_by DX DY                  drags `window` from its middle by DX DY with the pointer,
 #                                  aslant first and with a rest, so that no swipe takes it
+# and for compositors that refuse to run as root:
+#   compositor_runtime NAME        a runtime folder of their own in `runtime`, outside the work
+#                                  folder (which other users may not be able to enter), and in
+#                                  `as_compositor` the command prefix that runs them as nobody
+#                                  when this is root
 skip=77
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit $skip; }
@@ -110,4 +115,13 @@ drag_by() { # DX DY
   done
   sleep 0.3
   xdotool mouseup 1
+}
+
+compositor_runtime() { # NAME
+  runtime=$(mktemp -d "/tmp/tunelet-$1.XXXXXX") || exit 1
+  as_compositor=()
+  if (( EUID == 0 )); then
+    chown 65534:65534 "$runtime"
+    as_compositor=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
 }

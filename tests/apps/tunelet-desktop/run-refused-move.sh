@@ -18,12 +18,7 @@ settings=$XDG_CONFIG_HOME/tunelet12/var/mobile/Library/Preferences/com.vantor.tu
 
 # sway refuses to run as root: then it runs as nobody, in a runtime folder of its own outside
 # the work folder (which other users may not be able to enter).
-runtime=$(mktemp -d /tmp/tunelet-sway.XXXXXX) || exit 1
-as_compositor=()
-if (( EUID == 0 )); then
-  chown 65534:65534 "$runtime"
-  as_compositor=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+compositor_runtime sway
 cat >"$runtime/config" <<EOF
 xwayland enable
 output HEADLESS-1 resolution ${width}x${height} position 0 0 bg #1040ff solid_color
@@ -82,14 +77,7 @@ start() {
 }
 start
 read -r x y w h < <(geometry)
-cx=$(( x + w / 2 )) cy=$(( y + h / 2 ))
-# Aslant first and a rest, so that no swipe takes it.
-xdotool mousemove $cx $cy mousedown 1 sleep 0.1 mousemove $(( cx + 10 )) $(( cy + 10 )) sleep 0.6
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove $(( cx + 10 + step * 14 )) $(( cy + 10 + step * 9 )); sleep 0.05
-done
-sleep 0.3
-xdotool mouseup 1
+drag_by 150 100
 # The drag asked for a place sway does not give: the player goes back over its window.
 kept() { grep -q "keeps the player's window at $x, $y" "$log"; }
 wait_for 20 kept || fail "nothing said of the refused move: $(cat "$log")"

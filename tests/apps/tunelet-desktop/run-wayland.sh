@@ -25,12 +25,7 @@ width=1280 height=800
 # sway refuses to run as root: then it runs as nobody, in a runtime folder of its own outside
 # the work folder (which other users may not be able to enter). The programs here reach its
 # socket by its full path.
-runtime=$(mktemp -d /tmp/tunelet-sway.XXXXXX) || exit 1
-as_compositor=()
-if (( EUID == 0 )); then
-  chown 65534:65534 "$runtime"
-  as_compositor=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+compositor_runtime sway
 cat >"$runtime/config" <<EOF
 xwayland disable
 output HEADLESS-1 resolution ${width}x${height} position 0 0 bg #1040ff solid_color
