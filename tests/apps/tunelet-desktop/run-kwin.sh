@@ -114,7 +114,7 @@ pids+=($!)
 wait_for 20 mpv_title_is "Alpha Tone" || fail "mpv did not start playing"
 
 # Natively: 175 points, centred on the display as the default place puts it. WAYLAND_DEBUG has
-# the program say what it asks of KWin (the buffers it commits).
+# the program say what it and KWin say to each other (the buffers it commits, the input it gets).
 start_desktop WAYLAND_DISPLAY="$WAYLAND_DISPLAY" WAYLAND_DEBUG=client
 grep -q "XWayland" desktop.out && fail "it went through XWayland: $(cat desktop.out)"
 read -r x y w h < <(points)
@@ -128,7 +128,13 @@ near box.png "$x" "$y" 16 64 255 || fail "the player's corner is not see-through
 coproc VP { WAYLAND_DISPLAY=$WAYLAND_DISPLAY "${as_compositor[@]}" "$runtime/$(basename "$pointer")" 2>vp.err; }
 read -r -t 10 -u "${VP[0]}" ready && [[ $ready == ready ]] || { echo "no fake input: $(cat vp.err)"; exit 1; }
 input() { echo "$*" >&"${VP[1]}"; local reply; read -r -t 10 -u "${VP[0]}" reply && [[ $reply == ok ]]; }
-input to $cx $cy && input press 272 && input release 272
+# The seat had neither pointer nor touch before the fake input's device came: the player takes
+# those KWin then offers, and the click waits until the pointer is over it (what the program
+# and KWin say to each other is in desktop.out).
+input to $cx $cy
+pointed() { grep -q 'wl_pointer@[0-9]*\.enter(' desktop.out && grep -q 'get_touch(' desktop.out; }
+wait_for 20 pointed || fail "the player never had the pointer and the touch screen of KWin's fake input"
+input press 272 && input release 272
 wait_for 20 mpv_status_is Paused || fail "a click did not pause mpv: $(mpv_property PlaybackStatus)"
 sleep 0.5
 input touch 1 $cx $cy && input lift 1
