@@ -230,16 +230,17 @@ void unfilterPaeth(const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t 
 } // namespace
 
 // Inflates the rows into blocks of whole rows on a thread of its own, each handed to the reader
-// once full; the reader hands each back when it has read it. The stream's end (Adler-32 right,
-// nothing after it) is checked once the rows are out. Without a thread (none could be started)
-// the reader's own calls inflate each block as it asks for it.
+// once full; the reader hands each back when it has read it. The stream's end (nothing after it)
+// is checked once the rows are out. The thread only inflates: it reads the zlib wrapper itself
+// and leaves the Adler-32 to the reader, which sums each block as it takes it. Without a thread
+// (none could be started) the reader's own calls inflate each block as it asks for it.
 class PlainPngReader::Inflation {
   public:
     Inflation(std::vector<std::span<const uint8_t>> idat, size_t stride, uint32_t height)
         : idat_(std::move(idat)), blockBytes_(std::max<size_t>(1, kBlockBytes / stride) * stride),
           left_(size_t(height) * stride) {
         isal_inflate_init(&z_);
-        z_.crc_flag = ISAL_ZLIB; // the zlib wrapper is read and its Adler-32 checked
+        z_.crc_flag = ISAL_DEFLATE; // the bare deflate data: no checksum summed on this thread
         for (size_t i = 0; i < kInflatedBlocks; ++i) {
             // Not cleared: every byte is inflated before it is read, but for the slack.
             blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(blockBytes_ + kSlack));
@@ -283,13 +284,13 @@ class PlainPngReader::Inflation {
         full_.pop_front();
         return lent_;
     }
-    // After the last row: whether the stream ended there, all of it read and its checksum right.
-    bool endedRight() {
+    // After the last row: whether the stream ended there, all of it read, its checksum `summed`.
+    bool endedRight(uint32_t summed) {
         if (!thread_.joinable())
             inflateAll();
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return finished_; });
-        return endedRight_;
+        return endedRight_ && checksum_ == summed;
     }
 
   private:
@@ -332,6 +333,25 @@ class PlainPngReader::Inflation {
         changed_.notify_all();
         return whole;
     }
+    // The zlib wrapper's two bytes before the deflate data: deflate, a window of at most 32 KB,
+    // no preset dictionary, the check bits right.
+    bool readHeader() {
+        uint8_t header[2];
+        if (!takeInput(header, 2))
+            return false;
+        return (header[0] & 0x0F) == 8 && header[0] >> 4 <= 7 && (header[0] << 8 | header[1]) % 31 == 0 &&
+               !(header[1] & 0x20);
+    }
+    // The next `n` bytes of the stream past what the inflater took; false if it ends first.
+    bool takeInput(uint8_t* out, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (z_.avail_in == 0 && !feedNextChunk())
+                return false;
+            out[i] = *z_.next_in++;
+            --z_.avail_in;
+        }
+        return true;
+    }
     // Hands the inflater the next IDAT chunk; false after the last.
     bool feedNextChunk() {
         if (nextChunk_ == idat_.size())
@@ -343,6 +363,8 @@ class PlainPngReader::Inflation {
     }
     // Exactly `bytes` of rows into `out`; false if the stream cannot give them.
     bool inflateInto(uint8_t* out, size_t bytes) {
+        if (!headerRead_ && !(headerRead_ = readHeader()))
+            return false;
         size_t produced = 0;
         while (produced < bytes) {
             if (z_.block_state == ISAL_BLOCK_FINISH)
@@ -362,7 +384,7 @@ class PlainPngReader::Inflation {
         }
         return true;
     }
-    // After the rows: the stream ends, all of it read and its checksum right, nothing after it.
+    // After the rows: the deflate data end, then the Adler-32 (kept in checksum_), nothing after.
     bool streamEnds() {
         uint8_t scratch[64];
         while (z_.block_state != ISAL_BLOCK_FINISH) {
@@ -377,12 +399,27 @@ class PlainPngReader::Inflation {
             if (z_.avail_in == inBefore && z_.block_state != ISAL_BLOCK_FINISH)
                 return false;
         }
+        // The inflater has read ahead into its bit buffer: past the padding to a whole byte, the
+        // bytes there are the checksum's first, and the rest are still to come.
+        if (z_.read_in_length < 0 || z_.tmp_in_size != 0)
+            return false;
+        uint8_t check[4];
+        size_t held = size_t(z_.read_in_length) / 8;
+        if (held > sizeof check)
+            return false;
+        uint64_t bits = z_.read_in >> (z_.read_in_length % 8);
+        for (size_t i = 0; i < held; ++i, bits >>= 8)
+            check[i] = uint8_t(bits);
+        if (!takeInput(check + held, sizeof check - held))
+            return false;
+        checksum_ = bigEndian(check);
         return z_.avail_in == 0 && nextChunk_ == idat_.size();
     }
 
     // The inflater's side: only the thread inflating touches these.
     std::vector<std::span<const uint8_t>> idat_;
     size_t nextChunk_ = 0;
+    bool headerRead_ = false;
     inflate_state z_{};
     const size_t blockBytes_;
     // Shared, under the mutex.
@@ -394,6 +431,7 @@ class PlainPngReader::Inflation {
     std::deque<std::pair<uint8_t*, size_t>> full_;
     uint8_t* lent_ = nullptr; // the block the reader reads now
     bool finished_ = false, endedRight_ = false, stop_ = false;
+    uint32_t checksum_ = 0; // the stream's own, read after its data
     std::thread thread_;
 };
 
@@ -529,6 +567,8 @@ bool PlainPngReader::fill(size_t want) {
         return false; // inflated whole, there is no more; blocks hold whole rows
     size_t bytes = 0;
     inflated_ = inflation_->nextBlock(bytes);
+    if (inflated_)
+        adler_ = libdeflate_adler32(adler_, inflated_, bytes);
     begin_ = 0;
     end_ = inflated_ ? bytes : 0;
     return end_ >= want;
@@ -538,7 +578,7 @@ bool PlainPngReader::finish() {
     if (end_ != begin_)
         return false; // more data than the rows
     // Inflated whole, libdeflate saw the stream end where the rows did.
-    return !inflation_ || inflation_->endedRight();
+    return !inflation_ || inflation_->endedRight(adler_);
 }
 
 const uint8_t* PlainPngReader::readRow() {

@@ -23,6 +23,7 @@
 // so a large file costs about its inflating in wall-clock time: the thread
 // hands over blocks of whole rows of about kBlockBytes each, at most
 // kInflatedBlocks of them inflated and not yet read; it ends with the reader.
+// The stream's Adler-32 is summed on the caller's thread, block by block.
 //
 // Memory: at most kWholeInflateBytes, or else kInflatedBlocks blocks of
 // kBlockBytes of inflated data (at least one row each) and the inflater's
@@ -99,6 +100,7 @@ class PlainPngReader {
     // or in the window. Both are heap blocks, so a move of the reader keeps it valid.
     const uint8_t* above_;
     uint32_t next_ = 0;
+    uint32_t adler_ = 1; // Adler-32 of the blocks of rows taken so far, when streamed
     bool failed_ = false;
 };
 

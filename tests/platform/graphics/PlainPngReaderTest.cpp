@@ -280,8 +280,12 @@ TEST(GraphicsPlainPngReader, StreamedRowsMatchLibpngAndWhatGoesWrongLateIsLibpng
     std::vector<uint8_t> badFilter = raw, extra = raw;
     badFilter[size_t(h - 1) * (1 + w * 3)] = 9;
     extra.insert(extra.end(), 100, 0);
-    std::vector<uint8_t> wrongCheck = data;
+    std::vector<uint8_t> wrongCheck = data, wrongHeader = data;
     wrongCheck.back() ^= 1;
+    wrongHeader[1] ^= 1; // the zlib header's check bits
+    // The checksum after the deflate data, half of it in a chunk of its own, is read whole.
+    ASSERT_TRUE(readsWhole(file({ihdr, chunk("IDAT", std::vector<uint8_t>(data.begin(), data.end() - 2)),
+                                 chunk("IDAT", std::vector<uint8_t>(data.end() - 2, data.end())), iend})));
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -291,6 +295,7 @@ TEST(GraphicsPlainPngReader, StreamedRowsMatchLibpngAndWhatGoesWrongLateIsLibpng
         {"bad filter byte in the last row", file({ihdr, chunk("IDAT", deflated(badFilter)), iend})},
         {"more data than the rows", file({ihdr, chunk("IDAT", deflated(extra)), iend})},
         {"wrong Adler-32", file({ihdr, chunk("IDAT", wrongCheck), iend})},
+        {"wrong zlib header", file({ihdr, chunk("IDAT", wrongHeader), iend})},
     };
     // The pixel data's CRCs are checked while the first rows inflate, and a wrong one still
     // declines the file at once, in the first chunk or the last.
