@@ -13,7 +13,7 @@ set -u
 (( $# == 3 )) || { echo "usage: run-kwin.sh PROGRAM VIRTUAL_POINTER WORK_DIR"; exit 2; }
 program=$1 pointer=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
-tools=(kwin_wayland swaybg gdbus setpriv xhost xdotool mpv ffmpeg busctl convert compare)
+tools=(kwin_wayland Xwayland swaybg gdbus setpriv xhost xdotool mpv ffmpeg busctl convert compare)
 source "$here/begin-test.sh"
 source "$here/../../support/mpris-session.sh"
 needs_mpv_mpris
@@ -22,7 +22,22 @@ unset DISPLAY WAYLAND_DISPLAY
 user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 width=1280 height=800 scale=1.5
 
-# KWin runs as nobody when this script runs as root, as a person's session would not, in a
+runtime= session=
+cleanup() {
+  [[ -n $desk_pid ]] && kill "$desk_pid" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [[ -n ${VP_PID:-} ]] && kill "$VP_PID" 2>/dev/null
+  # KWin itself, and then its session bus ends with it; the session only where KWin never ran.
+  if [[ -s $runtime/kwin.pid ]]; then
+    kill "$(cat "$runtime/kwin.pid")" 2>/dev/null
+  elif [[ -n $session ]]; then
+    kill "$session" 2>/dev/null
+  fi
+  wait 2>/dev/null
+  [[ -n $runtime ]] && rm -rf "$runtime"
+}
+
+# KWin runs as nobody when this script runs as root (a compositor is no root's program), in a
 # runtime folder of its own outside the work folder (which other users may not be able to
 # enter). It runs from a copy: the installed program has a file capability, with which an
 # unprivileged start goes wrong, and KWin takes its own Qt platform only in a program named
@@ -52,24 +67,15 @@ DISPLAY=\$DISPLAY xhost +si:localuser:$(id -un) >/dev/null && echo "\$DISPLAY" >
 EOF
 chmod 755 "$runtime/started.sh"
 (( EUID == 0 )) && chown -R 65534:65534 "$runtime"
-kwin_pid=
-cleanup() {
-  [[ -n $desk_pid ]] && kill "$desk_pid" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  [[ -n ${VP_PID:-} ]] && kill "$VP_PID" 2>/dev/null
-  [[ -n $kwin_pid ]] && kill "$kwin_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$runtime"
-}
 # KWIN_SCREENSHOT_NO_PERMISSION_CHECKS: its screenshots go to any client of its bus.
 "${as_compositor[@]}" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
   KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 dbus-run-session -- sh -c \
-  'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0/bus" && exec "$0/kwin_wayland" --virtual --xwayland --no-lockscreen \
-     --no-global-shortcuts --no-kactivities --width '$width' --height '$height' --scale '$scale' \
+  'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0/bus" && echo $$ >"$0/kwin.pid" &&
+     exec "$0/kwin_wayland" --virtual --xwayland --no-lockscreen --no-global-shortcuts --no-kactivities --width '$width' --height '$height' --scale '$scale' \
      --socket wayland-0 "$0/started.sh"' "$runtime" >kwin.log 2>&1 &
-kwin_pid=$!
+session=$!
 started() { [[ -S $runtime/wayland-0 && -s $runtime/bus && -s $runtime/display ]]; }
-wait_while_running $kwin_pid 30 started || { echo "KWin did not start"; cat kwin.log; exit 1; }
+wait_while_running $session 30 started || { echo "KWin did not start"; cat kwin.log; exit 1; }
 kwin_bus=$(cat "$runtime/bus")
 export WAYLAND_DISPLAY=$runtime/wayland-0
 swaybg -c '#1040ff' >swaybg.log 2>&1 &
