@@ -71,8 +71,9 @@ chmod 755 "$runtime/started.sh"
 "${as_compositor[@]}" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
   KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 dbus-run-session -- sh -c \
   'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0/bus" && echo $$ >"$0/kwin.pid" &&
-     exec "$0/kwin_wayland" --virtual --xwayland --no-lockscreen --no-global-shortcuts --no-kactivities --width '$width' --height '$height' --scale '$scale' \
-     --socket wayland-0 "$0/started.sh"' "$runtime" >kwin.log 2>&1 &
+     exec "$0/kwin_wayland" --virtual --xwayland --no-lockscreen --no-global-shortcuts --no-kactivities \
+       --width '$width' --height '$height' --scale '$scale' --socket wayland-0 "$0/started.sh"' \
+  "$runtime" >kwin.log 2>&1 &
 session=$!
 started() { [[ -S $runtime/wayland-0 && -s $runtime/bus && -s $runtime/display ]]; }
 wait_while_running $session 30 started || { echo "KWin did not start"; cat kwin.log; exit 1; }
@@ -148,10 +149,9 @@ wait_for 20 mpv_status_is Playing || fail "a tap did not play mpv: $(mpv_propert
 
 # At 1.5 pixels a point the player is 262.5 pixels, drawn in as many of its own: a buffer of
 # 263 x 263 shown on 175 x 175 points (the fractional scale's viewport), not one of 350 pixels
-# at the output's whole scale of 2 that KWin brings down. A picture of
-# its 175 points scaled up would lose little when brought to 175 again and back; the player's
-# own pixels (its shapes' edges) lose more (measured: 0.047, against 0.020 for a 175-pixel
-# picture that KWin scales up).
+# at the output's whole scale of 2 that KWin brings down. A picture of its 175 points scaled up
+# would lose little when brought to 175 again and back; the player's own pixels (its shapes'
+# edges) lose more (measured: 0.047, against 0.020 for a 175-pixel picture that KWin scales up).
 buffer=$(grep -o 'create_buffer([^)]*)' desktop.out | tail -1)
 destination=$(grep -o 'set_destination([^)]*)' desktop.out | tail -1)
 [[ $buffer == *", 263, 263, 1052, 0)" && $destination == "set_destination(175, 175)" ]] ||
