@@ -37,18 +37,11 @@ cleanup() {
   [[ -n $runtime ]] && rm -rf "$runtime"
 }
 
-# KWin runs as nobody when this script runs as root (a compositor is no root's program), in a
-# runtime folder of its own outside the work folder (which other users may not be able to
-# enter). It runs from a copy: the installed program has a file capability, with which an
-# unprivileged start goes wrong, and KWin takes its own Qt platform only in a program named
-# kwin_wayland. The fake input goes only to a program whose desktop entry asks for it, which
+# KWin runs in a runtime folder of its own, as nobody under root (compositor_runtime), from a
+# copy there: the installed program has a file capability, with which an unprivileged start
+# goes wrong, and KWin takes its own Qt platform only in a program named kwin_wayland. The fake input goes only to a program whose desktop entry asks for it, which
 # KWin finds by the program's path: the pointer runs as KWin does, from a copy in that folder.
-runtime=$(mktemp -d /tmp/tunelet-kwin.XXXXXX) || exit 1
-as_compositor=()
-if (( EUID == 0 )); then
-  chown 65534:65534 "$runtime"
-  as_compositor=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+compositor_runtime kwin
 cp "$(command -v kwin_wayland)" "$pointer" "$runtime/" || exit 1
 mkdir -p "$runtime/.local/share/applications"
 cat >"$runtime/.local/share/applications/tunelet-test-pointer.desktop" <<EOF
