@@ -39,8 +39,9 @@ cleanup() {
 
 # KWin runs in a runtime folder of its own, as nobody under root (compositor_runtime), from a
 # copy there: the installed program has a file capability, with which an unprivileged start
-# goes wrong, and KWin takes its own Qt platform only in a program named kwin_wayland. The fake input goes only to a program whose desktop entry asks for it, which
-# KWin finds by the program's path: the pointer runs as KWin does, from a copy in that folder.
+# goes wrong, and KWin takes its own Qt platform only in a program named kwin_wayland. The
+# fake input goes only to a program whose desktop entry asks for it, which KWin finds by the
+# program's path: the pointer runs as KWin does, from a copy in that folder.
 compositor_runtime kwin
 cp "$(command -v kwin_wayland)" "$pointer" "$runtime/" || exit 1
 mkdir -p "$runtime/.local/share/applications"
