@@ -100,7 +100,9 @@ void RunLoop::runUntilIdle() {
         waitForWork(-1); // poll sources without sleeping
         bool did = runTasks();
         did |= runDueTimers();
-        if (!did && !hasPendingTasks() && !settleGlobalWork())
+        // The global queue first: a task that posts back and ends between a look at the
+        // main queue and a look at the global one would otherwise find both empty.
+        if (!did && !settleGlobalWork() && !hasPendingTasks())
             break;
     }
     notifyObservers();

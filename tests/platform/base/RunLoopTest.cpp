@@ -106,6 +106,17 @@ TEST_F(VirtualTime, ClockWaitsForGlobalWorkAndWhatItPostsBack) {
     EXPECT_EQ(seen, (Seen{{"first", 0.0}, {"second", 0.0}, {"timer", 1.0}}));
 }
 
+// What a global task posts back just as it ends is part of the same moment too,
+// however the task's end and the main thread's look at its queue interleave.
+TEST_F(VirtualTime, WhatGlobalWorkPostsBackAsItEndsRunsBeforeTheLoopIsIdle) {
+    int ran = 0;
+    for (int round = 1; round <= 20000; ++round) {
+        GlobalQueue::async([&] { MainQueue::async([&] { ++ran; }); });
+        RunLoop::main().runUntilIdle();
+        ASSERT_EQ(ran, round) << "the post-back was left for a later turn";
+    }
+}
+
 // A global task that never ends cannot stop the clock for good: past the
 // bound one line is logged and time goes on; the task's late post-back still
 // runs once it comes.
