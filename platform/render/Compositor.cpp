@@ -278,7 +278,7 @@ bool Compositor::isStill(const ui::View& view, bool self) {
         if (transition && now_ < transition->start + transition->duration)
             still = false;
     } else if (still) {
-        still = !view.hasRunningAnimations();
+        still = !view.hasRunningAnimationsAt(now_);
     }
     if (still) {
         // What cannot show (hidden, transparent, under an opaque sibling) cannot change the picture.

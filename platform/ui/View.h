@@ -252,8 +252,10 @@ class View : public std::enable_shared_from_this<View> {
     const std::vector<AnimationRecord>& animationHistory() const { return history_; }
     void clearAnimationHistory() { history_.clear(); }
     const std::optional<TransitionRecord>& currentTransition() const { return transition_; }
-    // Records, transition or layer animations still running on this view.
+    // Records, transition or layer animations still running on this view, now or at `time`
+    // (a frame is drawn for one moment, however long drawing it takes).
     bool hasRunningAnimations() const;
+    bool hasRunningAnimationsAt(double time) const;
 
     // One-line description and an indented dump of the subtree with model and
     // running animation values (for logs and failing tests).

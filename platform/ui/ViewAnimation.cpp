@@ -130,11 +130,14 @@ bool View::pruneFinished(double now) {
 }
 
 bool View::hasRunningAnimations() const {
-    double now = base::RunLoop::main().now();
+    return hasRunningAnimationsAt(base::RunLoop::main().now());
+}
+
+bool View::hasRunningAnimationsAt(double time) const {
     for (const auto& r : records_)
-        if (r.isRunningAt(now))
+        if (r.isRunningAt(time))
             return true;
-    if (transition_ && now < transition_->start + transition_->duration)
+    if (transition_ && time < transition_->start + transition_->duration)
         return true;
     return layer_.hasRunningAnimations();
 }

@@ -275,6 +275,45 @@ TEST_F(CompositorTest, ScrollingTextIsDrawnEveryFrameAndAnimatedChildrenKeepTheP
     EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << "at the end";
 }
 
+// Time that goes on while it is read, as a real clock's does while a slow frame is drawn.
+class RunningClock final : public base::Clock {
+  public:
+    explicit RunningClock(double from, double step) : now_(from), step_(step) {}
+    double now() const override { return now_ += step_; }
+    double absoluteTime() const override { return now(); }
+    bool isVirtual() const override { return false; }
+
+  private:
+    mutable double now_;
+    double step_;
+};
+
+// A frame shows one moment. Drawn so slowly that an animation inside a kept card ends while it
+// is drawn, the card's picture holds the child where that moment has it, and the card must not
+// be kept with it: once the animation is over the child shows where it rests.
+TEST_F(CompositorTest, AnAnimationEndingWhileAFrameIsDrawnLeavesNoPictureOfItsMiddle) {
+    base::VirtualClock frameTime;
+    Renderer renderer(ui::Application::shared(), ui::Screen::main(), frameTime);
+    renderer.renderAll();
+    card->setCenter({101, 146});
+    settle(renderer);
+    ASSERT_GT(renderer.keptPictures().pictureCount(), 0u);
+
+    ui::View::animate(1.0, 0, ui::AnimationOption::CurveLinear, [&] { inner->setCenter({80, 40}); });
+    base::RunLoop::main().runFor(0.5);
+    frameTime.advanceTo(0.5);
+    settle(renderer);
+    // The frame of 0.6 starts before the end, and the time read while it is drawn passes it.
+    frameTime.advanceTo(0.6);
+    base::RunLoop::main().setClock(std::make_shared<RunningClock>(0.6, 0.05));
+    renderer.renderIfNeeded();
+    base::RunLoop::main().setClock(clock_);
+    base::RunLoop::main().runFor(2);
+    frameTime.advanceTo(now());
+    settle(renderer);
+    EXPECT_LE(largestDifference(*renderer.screenImage(), *fresh()), 1) << "the child where it rests";
+}
+
 TEST_F(CompositorTest, KeptPicturesStayWithinTheirBounds) {
     // More large opaque cards than the budget holds, each kept in turn.
     std::vector<std::shared_ptr<ui::View>> cards;
