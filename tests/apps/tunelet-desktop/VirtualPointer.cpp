@@ -8,7 +8,7 @@
 // program whose desktop entry asks for it), which also puts fingers down.
 // Lines (BUTTON is the evdev code: 272 left, 273 right; places in the layout's points):
 //   move DX DY       relative motion
-//   to X Y           to X,Y (fake input only)
+//   to X Y [W H]     to X,Y (wlroots' virtual pointer needs the layout's size, W x H)
 //   press BUTTON     release BUTTON
 //   wheel NOTCHES    vertical wheel notches (negative: up)
 //   touch ID X Y     a finger ID down at X,Y (fake input only)
@@ -80,7 +80,7 @@ int main() {
     uint32_t time = 0;
     while (std::fgets(line, sizeof line, stdin)) {
         double dx = 0, dy = 0;
-        unsigned button = 0, id = 0;
+        unsigned button = 0, id = 0, width = 0, height = 0;
         int notches = 0;
         time += 10;
         const auto press = [&](uint32_t state) {
@@ -96,6 +96,9 @@ int main() {
             else
                 org_kde_kwin_fake_input_pointer_motion(fake, wl_fixed_from_double(dx),
                                                        wl_fixed_from_double(dy));
+        } else if (std::sscanf(line, "to %lf %lf %u %u", &dx, &dy, &width, &height) == 4 && pointer &&
+                   dx >= 0 && dy >= 0 && dx <= width && dy <= height) {
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, time, uint32_t(dx), uint32_t(dy), width, height);
         } else if (std::sscanf(line, "to %lf %lf", &dx, &dy) == 2 && fake) {
             org_kde_kwin_fake_input_pointer_motion_absolute(fake, wl_fixed_from_double(dx),
                                                             wl_fixed_from_double(dy));

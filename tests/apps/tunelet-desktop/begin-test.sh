@@ -17,6 +17,15 @@
 #                                  the command PLACE prints (by default geometry)
 #   drag_by DX DY                  drags `window` from its middle by DX DY with the pointer,
 #                                  aslant first and with a rest, so that no swipe takes it
+# for screenshots:
+#   pixel FILE X Y                 the red, green and blue (0-255) of FILE's pixel at X,Y
+#   near FILE X Y R G B            whether that pixel is within 12 of R G B in each channel
+#                                  (the artwork is a JPEG)
+# for Wayland compositors, with the tests' virtual pointer:
+#   pointer_start COMMAND...       the virtual pointer (COMMAND) as a coprocess, once it is ready
+#   pointer LINE                   the virtual pointer does LINE, and the compositor has handled it
+#   pointer_drag DX DY             a slow drag with the left button by DX DY points from where the
+#                                  pointer is, aslant first and with a rest, so that no swipe takes it
 # and for compositors that refuse to run as root:
 #   compositor_runtime NAME        a runtime folder of their own in `runtime`, outside the work
 #                                  folder (which other users may not be able to enter), and in
@@ -124,4 +133,33 @@ compositor_runtime() { # NAME
     chown 65534:65534 "$runtime"
     as_compositor=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   fi
+}
+
+pixel() { # FILE X Y
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
+}
+near() { # FILE X Y R G B
+  local r g b; read -r r g b < <(pixel "$1" "$2" "$3")
+  (( r - $4 <= 12 && $4 - r <= 12 && g - $5 <= 12 && $5 - g <= 12 && b - $6 <= 12 && $6 - b <= 12 ))
+}
+
+left=272 # the left button's evdev code
+pointer_start() { # COMMAND...
+  coproc VP { "$@" 2>vp.err; }
+  local ready
+  read -r -t 10 -u "${VP[0]}" ready && [[ $ready == ready ]] || { echo "no virtual pointer: $(cat vp.err)"; exit 1; }
+}
+pointer() { # LINE
+  echo "$*" >&"${VP[1]}"
+  local reply
+  read -r -t 10 -u "${VP[0]}" reply && [[ $reply == ok ]]
+}
+pointer_drag() { # DX DY
+  local step
+  pointer press $left
+  pointer move 5 5
+  sleep 0.6
+  for step in 1 2 3 4 5 6 7 8 9 10; do pointer move $(( ($1 - 5) / 10 )) $(( ($2 - 5) / 10 )); sleep 0.05; done
+  sleep 0.3
+  pointer release $left
 }

@@ -125,13 +125,6 @@ start_desktop() {
   settle || fail "the player's window never came to rest"
 }
 stop_desktop() { kill "$desk_pid"; wait "$desk_pid" 2>/dev/null; desk_pid=; }
-pixel() { # FILE X Y
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
-}
-near() { # FILE X Y R G B: each channel within 12 (the artwork is a JPEG)
-  local r g b; read -r r g b < <(pixel "$1" "$2" "$3")
-  (( r - $4 <= 12 && $4 - r <= 12 && g - $5 <= 12 && $5 - g <= 12 && b - $6 <= 12 && $6 - b <= 12 ))
-}
 
 mpv_run --loop-playlist media/1-alpha.ogg media/2-beta.ogg
 pids+=($!)

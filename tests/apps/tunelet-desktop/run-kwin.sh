@@ -94,13 +94,6 @@ box() { # [NATIVE]
     convert box.png -fuzz 4% -trim -format '%[fx:page.x] %[fx:page.y] %w %h' info: 2>/dev/null
 }
 points() { box false; }
-pixel() { # FILE X Y
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
-}
-near() { # FILE X Y R G B: each channel within 12 (the artwork is a JPEG)
-  local r g b; read -r r g b < <(pixel "$1" "$2" "$3")
-  (( r - $4 <= 12 && $4 - r <= 12 && g - $5 <= 12 && $5 - g <= 12 && b - $6 <= 12 && $6 - b <= 12 ))
-}
 start_desktop() { # ENVIRONMENT...: the player, waited for until it shows and stays put
   env "$@" "${user[@]}" "$program" >>desktop.out 2>&1 &
   desk_pid=$!

@@ -65,13 +65,9 @@ panel_up() { read -r _ uy _ uh < <(usable); (( uy > 0 && uh < height )); }
 wait_for 20 panel_up || fail "swaybar reserved no room at the top: $(usable)"
 read -r ux uy uw uh < <(usable)
 
-coproc VP { "$pointer" 2>vp.err; }
-read -r -t 10 -u "${VP[0]}" ready && [[ $ready == ready ]] || { echo "no virtual pointer: $(cat vp.err)"; exit 1; }
-# pointer LINE: the virtual pointer does it, and sway has handled it.
-pointer() { echo "$*" >&"${VP[1]}"; local reply; read -r -t 10 -u "${VP[0]}" reply && [[ $reply == ok ]]; }
+pointer_start "$pointer"
 # at X Y: the seat's cursor warps there (layout points).
 at() { swaymsg -q seat seat0 cursor set "$1" "$2"; }
-left=272
 
 # The player's box on output OUTPUT: x y width height in the output's pixels, from a screenshot
 # (the blue background all around it).
@@ -106,13 +102,6 @@ read -r x y w h < <(player)
 expected_x=$(awk -v X=$ux -v W=$uw 'BEGIN{c=int(W-175)*0.5+88; print X+int(c-87.5+0.999999)}')
 expected_y=$(awk -v Y=$uy -v H=$uh 'BEGIN{c=int(H-175)*0.5+88; print Y+int(c-87.5+0.999999)}')
 [[ "$x $y" == "$expected_x $expected_y" ]] || fail "the player is at $x,$y, not at $expected_x,$expected_y"
-pixel() { # FILE X Y
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
-}
-near() { # FILE X Y R G B: each channel within 12 (the artwork is a JPEG)
-  local r g b; read -r r g b < <(pixel "$1" "$2" "$3")
-  (( r - $4 <= 12 && $4 - r <= 12 && g - $5 <= 12 && $5 - g <= 12 && b - $6 <= 12 && $6 - b <= 12 ))
-}
 cx=$(( x + w / 2 )) cy=$(( y + h / 2 ))
 shows_red() { player >/dev/null; near box-HEADLESS-1.png $(( cx - 40 )) $(( cy - 40 )) 255 0 0; }
 wait_for 20 shows_red || fail "the player's artwork is not mpv's red cover: $(pixel box-HEADLESS-1.png $(( cx - 40 )) $(( cy - 40 )))"
@@ -127,13 +116,8 @@ pointer press $left && pointer release $left
 wait_for 20 mpv_status_is Playing || fail "a second click did not play mpv: $(mpv_property PlaybackStatus)"
 sleep 0.5
 
-# A slow drag moves it, a little aslant and with a rest first so that no swipe takes it.
-pointer press $left
-pointer move 5 5
-sleep 0.6
-for step in 1 2 3 4 5 6 7 8 9 10; do pointer move 29 19; sleep 0.05; done
-sleep 0.3
-pointer release $left
+# A slow drag moves it.
+pointer_drag 295 195
 dragged() { read -r dx dy _ _ < <(player); (( dx - x > 250 && dx - x <= 300 && dy - y > 160 && dy - y <= 200 )); }
 wait_for 20 dragged && settle $where || fail "the drag by 300,200 put the player at $(player) from $x,$y"
 read -r dx dy _ _ < <(player)
