@@ -17,6 +17,11 @@
 #                                  the command PLACE prints (by default geometry)
 #   drag_by DX DY                  drags `window` from its middle by DX DY with the pointer,
 #                                  aslant first and with a rest, so that no swipe takes it
+# for tests that follow a real mpv, once tests/support/mpris-session.sh is sourced:
+#   mpv_session                    mpv with its MPRIS plugin needed, the test songs made in
+#                                  $work/media, and in `user` the command prefix that gives the
+#                                  player's programs user folders of their own (not the window
+#                                  manager's, which finds its theme in the system's data folders)
 # for screenshots:
 #   pixel FILE X Y                 the red, green and blue (0-255) of FILE's pixel at X,Y
 #   near FILE X Y R G B            whether that pixel is within 12 of R G B in each channel
@@ -162,4 +167,10 @@ pointer_drag() { # DX DY
   for step in 1 2 3 4 5 6 7 8 9 10; do pointer move $(( ($1 - 5) / 10 )) $(( ($2 - 5) / 10 )); sleep 0.05; done
   sleep 0.3
   pointer release $left
+}
+
+mpv_session() {
+  needs_mpv_mpris
+  "$(dirname "${BASH_SOURCE[0]}")/../../mpris/make-media.sh" "$work/media" || exit 1
+  user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 }

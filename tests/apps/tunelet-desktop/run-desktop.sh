@@ -17,11 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 tools=(mpv ffmpeg busctl Xvfb openbox xdotool xprop xwininfo xmessage import convert)
 source "$here/begin-test.sh"
 source "$here/../../support/mpris-session.sh"
-needs_mpv_mpris
-"$here/../../mpris/make-media.sh" "$work/media" || exit 1
-# The user folders of tunelet-desktop and settings-sim (not of the window manager, which
-# finds its theme in the system's data folders).
-user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
+mpv_session
 XDG_DATA_HOME=$work/data
 # A program of the desktop for the press to start: it leaves a mark.
 mkdir -p "$XDG_DATA_HOME/applications"

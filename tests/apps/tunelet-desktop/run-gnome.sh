@@ -19,10 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 tools=(gnome-shell Xwayland dbus-daemon mpv ffmpeg busctl xdotool xprop xwininfo xmessage convert compare)
 source "$here/begin-test.sh"
 source "$here/../../support/mpris-session.sh"
-needs_mpv_mpris
-"$here/../../mpris/make-media.sh" "$work/media" || exit 1
+mpv_session
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
-user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 width=1280 height=800
 
 # GNOME Shell runs as nobody under root (as a session's user does, not as root), in a runtime

@@ -14,10 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 tools=(phoc grim mpv ffmpeg busctl convert compare)
 source "$here/begin-test.sh"
 source "$here/../../support/mpris-session.sh"
-needs_mpv_mpris
-"$here/../../mpris/make-media.sh" "$work/media" || exit 1
+mpv_session
 unset DISPLAY WAYLAND_DISPLAY
-user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 # The screen in points (pixels halved).
 width=360 height=720
 

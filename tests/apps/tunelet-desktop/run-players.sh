@@ -15,9 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 tools=(mpv ffmpeg busctl Xvfb openbox xdotool xprop xwininfo import convert)
 source "$here/begin-test.sh"
 source "$here/../../support/mpris-session.sh"
-needs_mpv_mpris
-"$here/../../mpris/make-media.sh" "$work/media" || exit 1
-user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
+mpv_session
 # The desktop's default audio player: a desktop entry that counts its starts.
 mkdir -p data/applications config
 printf '[Desktop Entry]\nType=Application\nName=Test Tones\nMimeType=audio/mpeg;\nExec=sh -c "echo started >> %s/started"\n' \

@@ -16,10 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 tools=(sway swaymsg grim mpv ffmpeg busctl convert)
 source "$here/begin-test.sh"
 source "$here/../../support/mpris-session.sh"
-needs_mpv_mpris
-"$here/../../mpris/make-media.sh" "$work/media" || exit 1
+mpv_session
 unset DISPLAY WAYLAND_DISPLAY
-user=(env XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-system-data)
 width=1280 height=800
 
 # sway refuses to run as root: then it runs as nobody, in a runtime folder of its own outside
